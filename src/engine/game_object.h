@@ -1,0 +1,416 @@
+// Scene objects, components and transforms.
+//
+// A GameObject has a name, a tag, an active flag, a Transform (always its first component) and
+// further components. Children are ordered: game code addresses them by index, and that order is
+// exactly creation/parenting order unless changed with SetSiblingIndex.
+//
+// Component lifecycle, as callers may rely on it:
+//  - Awake runs once, when the component first finds its object active in the hierarchy: at
+//    AddComponent, or when the object (or a parent) is activated later. Inside a wake scope
+//    (scene building, Instantiate) Awake is held back until the scope closes, so builders can set
+//    configuration fields first; then components wake in creation order.
+//  - OnEnable follows Awake directly (per component: Awake, OnEnable, next component), and runs
+//    again whenever the component becomes enabled and active again. OnDisable mirrors it.
+//  - Start runs once, before the component's first FixedUpdate/Update, in the frame after it was
+//    first enabled.
+//  - Update / LateUpdate run once per frame, FixedUpdate once per fixed step, for components that
+//    are enabled on active objects, in creation order.
+//  - engine::Destroy defers destruction to the end of the frame; then OnDisable (if enabled) and
+//    OnDestroy (if awoken) run, children first being part of the same pass, and Refs read null.
+//  - Deactivating an object stops the routines of every component below it.
+//  - Exceptions thrown by a callback are logged; the frame goes on.
+#pragma once
+
+#include <array>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+#include "engine/mathf.h"
+#include "engine/object.h"
+#include "engine/routine.h"
+
+namespace engine {
+
+class GameObject;
+class Transform;
+class Collider;
+class Engine;
+namespace detail {
+class Scheduler;
+}
+void DontDestroyOnLoad(GameObject& object);
+GameObject* CloneObject(const GameObject& original, Transform* parent);
+class WakeScope;
+
+class Component : public Object {
+ public:
+  Component() = default;
+  Component(const Component& other);
+  ~Component() override;
+
+  GameObject& gameObject() const { return *gameObject_; }
+  Transform& transform() const;
+  const std::string& name() const;
+  const std::string& tag() const;
+  bool CompareTag(std::string_view tag) const;
+
+  // Behaviour's enabled flag. Transforms are always enabled.
+  bool enabled() const { return enabled_; }
+  void SetEnabled(bool value);
+  bool isActiveAndEnabled() const;
+
+  template <class T>
+  T* GetComponent() const;
+  template <class T>
+  T* GetComponentInChildren(bool includeInactive = false) const;
+  template <class T>
+  T* GetComponentInParent() const;
+
+  // Lifecycle, called by the engine.
+  virtual void Awake() {}
+  virtual void OnEnable() {}
+  virtual void Start() {}
+  virtual void FixedUpdate() {}
+  virtual void Update() {}
+  virtual void LateUpdate() {}
+  virtual void OnDisable() {}
+  virtual void OnDestroy() {}
+  virtual void OnTriggerEnter(Collider&) {}
+  virtual void OnTriggerExit(Collider&) {}
+  virtual void OnApplicationFocus(bool /*hasFocus*/) {}
+  virtual void OnApplicationPause(bool /*paused*/) {}
+  virtual void OnApplicationQuit() {}
+
+  // Timed routines (see routine.h). Starting one on an inactive object is refused and logged.
+  Coroutine StartCoroutine(Routine routine);
+  void StopCoroutine(Coroutine routine);
+  void StopAllCoroutines();
+
+  // Delayed calls: run `method` once on this component after `seconds` of game time.
+  // They survive disabling and deactivation, and are dropped if the component is destroyed.
+  template <class T>
+  void Invoke(void (T::*method)(), float seconds);
+  template <class T>
+  void CancelInvoke(void (T::*method)());
+  void CancelInvoke();
+  template <class T>
+  bool IsInvoking(void (T::*method)()) const;
+
+  bool isAwake() const { return awoken_; }
+  bool wasStarted() const { return started_; }
+  bool isDestroying() const { return destroying_; }
+
+ protected:
+  // For components that want to be skipped by the per-frame loops (Transform and other pure
+  // data components).
+  void SetNoUpdate() { wantsUpdate_ = false; }
+
+ private:
+  friend class GameObject;
+  friend class Engine;
+  friend class Transform;
+  using InvokeKey = std::array<unsigned char, 16>;
+  template <class M>
+  static InvokeKey KeyOf(M method) {
+    static_assert(sizeof(M) <= sizeof(InvokeKey), "member pointer too large");
+    InvokeKey key{};
+    std::memcpy(key.data(), &method, sizeof(M));
+    return key;
+  }
+  void InvokeImpl(std::function<void()> fn, const InvokeKey& key, float seconds);
+  void CancelInvokeImpl(const InvokeKey* key);
+  bool IsInvokingImpl(const InvokeKey& key) const;
+
+  GameObject* gameObject_ = nullptr;
+  using Cloner = std::unique_ptr<Component> (*)(const Component&);
+  Cloner cloner_ = nullptr;
+  bool enabled_ = true;
+  bool awoken_ = false;
+  bool started_ = false;
+  bool enabledCalled_ = false;  // OnEnable ran and OnDisable has not
+  bool destroying_ = false;
+  bool startQueued_ = false;
+  bool wantsUpdate_ = true;
+  uint64_t sequence_ = 0;  // creation order, for the update loops
+  std::vector<uint64_t> routines_;
+  friend class detail::Scheduler;
+  friend void DontDestroyOnLoad(GameObject&);
+  friend GameObject* CloneObject(const GameObject&, Transform*);
+  friend class WakeScope;
+
+};
+
+class Transform final : public Component {
+ public:
+  Transform() { SetNoUpdate(); }
+  Transform(const Transform& other);
+
+  Vector3 localPosition() const { return localPosition_; }
+  void SetLocalPosition(const Vector3& p) { localPosition_ = p; }
+  Quaternion localRotation() const { return localRotation_; }
+  void SetLocalRotation(const Quaternion& q) { localRotation_ = glm::normalize(q); }
+  Vector3 localScale() const { return localScale_; }
+  void SetLocalScale(const Vector3& s) { localScale_ = s; }
+  Vector3 localEulerAngles() const;
+  void SetLocalEulerAngles(const Vector3& degrees);
+
+  Vector3 position() const;
+  void SetPosition(const Vector3& p);
+  Quaternion rotation() const;
+  void SetRotation(const Quaternion& q);
+  Vector3 eulerAngles() const;
+  void SetEulerAngles(const Vector3& degrees);
+  Vector3 lossyScale() const;
+  void SetPositionAndRotation(const Vector3& p, const Quaternion& q);
+
+  Vector3 forward() const;
+  Vector3 up() const;
+  Vector3 right() const;
+  void SetForward(const Vector3& f);
+
+  void LookAt(const Vector3& worldPoint, const Vector3& worldUp = Vec3::up);
+  void LookAt(const Transform& target, const Vector3& worldUp = Vec3::up);
+  void Translate(const Vector3& delta, bool worldSpace = false);
+  void Rotate(const Vector3& eulerDegrees, bool worldSpace = false);
+
+  Vector3 TransformPoint(const Vector3& local) const;
+  Vector3 InverseTransformPoint(const Vector3& world) const;
+  Vector3 TransformDirection(const Vector3& local) const;
+  Vector3 InverseTransformDirection(const Vector3& world) const;
+  Matrix4 localToWorldMatrix() const;
+
+  Transform* parent() const { return parent_; }
+  // worldPositionStays: keep world placement (recomputing local values) or keep local values.
+  void SetParent(Transform* newParent, bool worldPositionStays = true);
+  Transform* root();
+  int childCount() const { return static_cast<int>(children_.size()); }
+  // nullptr (and a log line) for an index out of range.
+  Transform* GetChild(int index) const;
+  const std::vector<Transform*>& children() const { return children_; }
+  int GetSiblingIndex() const;
+  void SetSiblingIndex(int index);
+  void SetAsFirstSibling() { SetSiblingIndex(0); }
+  void SetAsLastSibling();
+  bool IsChildOf(const Transform& other) const;
+  // Direct child by name, or a path "a/b/c".
+  Transform* Find(std::string_view path) const;
+
+ private:
+  friend class GameObject;
+  friend class Engine;
+  friend void DontDestroyOnLoad(GameObject&);
+  friend GameObject* CloneObject(const GameObject&, Transform*);
+  friend class WakeScope;
+  Vector3 localPosition_{0, 0, 0};
+  Quaternion localRotation_{1, 0, 0, 0};
+  Vector3 localScale_{1, 1, 1};
+  Transform* parent_ = nullptr;
+  std::vector<Transform*> children_;
+};
+
+class GameObject final : public Object {
+ public:
+  // Creates an active object in the active scene (or under `parent`, taking its scene).
+  static GameObject* Create(std::string name = "GameObject", Transform* parent = nullptr);
+  // A prototype: an object that never wakes or updates and is found by no search; copy it with
+  // Instantiate. It lives as long as the scene that made it.
+  static GameObject* CreatePrototype(std::string name);
+
+  ~GameObject() override;
+  GameObject(const GameObject&) = delete;
+  GameObject& operator=(const GameObject&) = delete;
+
+  std::string name;
+  std::string tag = "Untagged";
+  int layer = 0;
+
+  bool CompareTag(std::string_view t) const { return tag == t; }
+  bool activeSelf() const { return activeSelf_; }
+  bool activeInHierarchy() const { return activeInHierarchy_; }
+  void SetActive(bool value);
+  Transform& transform() const { return *transform_; }
+  // Build index of the scene the object belongs to; -1 for objects that survive loads.
+  int sceneBuildIndex() const;
+  bool isPrototype() const { return prototype_; }
+  bool isDestroying() const { return destroying_; }
+
+  template <class T, class... Args>
+  T* AddComponent(Args&&... args);
+  template <class T>
+  T* GetComponent() const;
+  template <class T>
+  std::vector<T*> GetComponents() const;
+  template <class T>
+  T* GetComponentInChildren(bool includeInactive = false) const;
+  template <class T>
+  std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const;
+  template <class T>
+  T* GetComponentInParent() const;
+  const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+
+  // Search of the loaded scenes (active objects only), in creation order.
+  static GameObject* Find(std::string_view name);
+  static GameObject* FindWithTag(std::string_view tag);
+  static std::vector<GameObject*> FindGameObjectsWithTag(std::string_view tag);
+
+ private:
+  friend class Engine;
+  friend class Transform;
+  friend class Component;
+  friend void DontDestroyOnLoad(GameObject&);
+  friend GameObject* CloneObject(const GameObject&, Transform*);
+  friend class WakeScope;
+  GameObject(std::string name, int scene);
+  Component* AttachComponent(std::unique_ptr<Component> component, Component::Cloner cloner);
+  void RefreshActiveInHierarchy();
+  void ActivateTree();
+  void DeactivateTree();
+
+  Transform* transform_ = nullptr;
+  std::vector<std::unique_ptr<Component>> components_;
+  int scene_ = 0;  // engine scene handle
+  uint64_t sequence_ = 0;
+  bool activeSelf_ = true;
+  bool activeInHierarchy_ = true;
+  bool prototype_ = false;
+  bool destroying_ = false;
+  bool destroyed_ = false;  // destroy steps ran; memory goes at the end of the pass
+};
+
+// Marks a root object (or the root of the given object) to survive scene loads.
+void DontDestroyOnLoad(GameObject& object);
+// Deferred destruction at the end of this frame (or after `delay` seconds of game time).
+void Destroy(GameObject* object, float delay = 0.0f);
+void Destroy(Component* component, float delay = 0.0f);
+
+// Object templates: either a function that builds a fresh object, or a prototype object to copy.
+// Copies wake and enable like created objects (their builders may set fields first).
+class Template {
+ public:
+  using Builder = std::function<GameObject*(Transform* parent)>;
+  Template() = default;
+  Template(Builder builder) : builder_(std::move(builder)) {}
+  Template(GameObject* prototype) : prototype_(prototype) {}
+  explicit operator bool() const { return builder_ || prototype_; }
+  GameObject* Make(Transform* parent) const;
+
+ private:
+  Builder builder_;
+  Ref<GameObject> prototype_;
+};
+
+GameObject* Instantiate(const Template& tmpl, Transform* parent = nullptr);
+GameObject* Instantiate(const Template& tmpl, const Vector3& position, const Quaternion& rotation,
+                        Transform* parent = nullptr);
+// Deep copy of an object (all components must be copyable); Refs into the copied hierarchy are
+// re-aimed at the copies.
+GameObject* CloneObject(const GameObject& original, Transform* parent);
+
+// Holds back Awake/OnEnable of everything created while alive; wakes it all, in creation order,
+// when the outermost scope closes.
+class WakeScope {
+ public:
+  WakeScope();
+  ~WakeScope();
+  WakeScope(const WakeScope&) = delete;
+  WakeScope& operator=(const WakeScope&) = delete;
+};
+
+// ---- templates ----
+
+template <class T, class... Args>
+T* GameObject::AddComponent(Args&&... args) {
+  static_assert(std::is_base_of_v<Component, T>, "components derive from engine::Component");
+  static_assert(!std::is_same_v<T, Transform>, "every object already has a Transform");
+  Component::Cloner cloner = nullptr;
+  if constexpr (std::is_copy_constructible_v<T>) {
+    cloner = [](const Component& c) -> std::unique_ptr<Component> {
+      return std::make_unique<T>(static_cast<const T&>(c));
+    };
+  }
+  auto component = std::make_unique<T>(std::forward<Args>(args)...);
+  return static_cast<T*>(AttachComponent(std::move(component), cloner));
+}
+
+template <class T>
+T* GameObject::GetComponent() const {
+  for (const auto& c : components_)
+    if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroying_) return t;
+  return nullptr;
+}
+
+template <class T>
+std::vector<T*> GameObject::GetComponents() const {
+  std::vector<T*> out;
+  for (const auto& c : components_)
+    if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroying_) out.push_back(t);
+  return out;
+}
+
+template <class T>
+T* GameObject::GetComponentInChildren(bool includeInactive) const {
+  if (!includeInactive && !activeInHierarchy_) return nullptr;
+  if (auto* t = GetComponent<T>()) return t;
+  for (Transform* child : transform_->children())
+    if (auto* t = child->gameObject().GetComponentInChildren<T>(includeInactive)) return t;
+  return nullptr;
+}
+
+template <class T>
+std::vector<T*> GameObject::GetComponentsInChildren(bool includeInactive) const {
+  std::vector<T*> out;
+  std::function<void(const GameObject&)> walk = [&](const GameObject& go) {
+    if (!includeInactive && !go.activeInHierarchy()) return;
+    for (T* t : go.GetComponents<T>()) out.push_back(t);
+    for (Transform* child : go.transform().children()) walk(child->gameObject());
+  };
+  walk(*this);
+  return out;
+}
+
+template <class T>
+T* GameObject::GetComponentInParent() const {
+  for (const Transform* t = transform_; t; t = t->parent())
+    if (auto* c = t->gameObject().GetComponent<T>()) return c;
+  return nullptr;
+}
+
+template <class T>
+T* Component::GetComponent() const {
+  return gameObject_->GetComponent<T>();
+}
+template <class T>
+T* Component::GetComponentInChildren(bool includeInactive) const {
+  return gameObject_->GetComponentInChildren<T>(includeInactive);
+}
+template <class T>
+T* Component::GetComponentInParent() const {
+  return gameObject_->GetComponentInParent<T>();
+}
+
+template <class T>
+void Component::Invoke(void (T::*method)(), float seconds) {
+  static_assert(std::is_base_of_v<Component, T>);
+  T* self = static_cast<T*>(this);
+  InvokeImpl([self, method] { (self->*method)(); }, KeyOf(method), seconds);
+}
+template <class T>
+void Component::CancelInvoke(void (T::*method)()) {
+  auto key = KeyOf(method);
+  CancelInvokeImpl(&key);
+}
+template <class T>
+bool Component::IsInvoking(void (T::*method)()) const {
+  return IsInvokingImpl(KeyOf(method));
+}
+
+// Finds the first active component of type T in the loaded scenes (creation order).
+template <class T>
+T* FindObjectOfType(bool includeInactive = false);
+
+}  // namespace engine

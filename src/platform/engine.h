@@ -1,0 +1,15 @@
+// The engine as game code sees it: include this, never the engine's internals or a backend.
+// Everything here runs on the main thread; see each header for what callers may rely on.
+#pragma once
+
+#include "engine/application.h"
+#include "engine/engine.h"
+#include "engine/game_object.h"
+#include "engine/input.h"
+#include "engine/log.h"
+#include "engine/mathf.h"
+#include "engine/object.h"
+#include "engine/random.h"
+#include "engine/routine.h"
+#include "engine/scene.h"
+#include "engine/time.h"

@@ -1,0 +1,131 @@
+#include <cmath>
+#include <set>
+
+#include "platform/engine.h"
+#include "support/launch_fixture.h"
+
+using namespace engine;
+
+namespace {
+
+class MiscTest : public testing_support::LaunchFixture {};
+
+class Reader : public Component {
+ public:
+  std::vector<TouchPhase> phases;
+  int mouseDowns = 0;
+  float horizontal = 0;
+  void Update() override {
+    if (Input::touchCount() > 0) phases.push_back(Input::GetTouch(0).phase);
+    if (Input::GetMouseButtonDown(0)) ++mouseDowns;
+    horizontal = Input::GetAxisRaw("Horizontal");
+  }
+};
+
+TEST_F(MiscTest, TouchPhasesAndQuickTapsAreNotLost) {
+  auto* r = GameObject::Create("r")->AddComponent<Reader>();
+  Frames(1);
+  InputWriter::TouchDown(0, {100, 100});
+  Frames(1);
+  Frames(1);
+  InputWriter::TouchMove(0, {140, 100});
+  Frames(1);
+  EXPECT_EQ(Input::GetTouch(0).deltaPosition, Vector2(40, 0));
+  InputWriter::TouchUp(0);
+  Frames(2);
+  // A tap that begins and ends between two frames still shows Began, then Ended.
+  InputWriter::TouchDown(1, {5, 5});
+  InputWriter::TouchUp(1);
+  Frames(3);
+  using P = TouchPhase;
+  EXPECT_EQ(r->phases, (std::vector<P>{P::Began, P::Stationary, P::Moved, P::Ended, P::Began, P::Ended}));
+
+  InputWriter::MouseButton(0, true);
+  InputWriter::MouseButton(0, false);
+  Frames(2);
+  EXPECT_EQ(r->mouseDowns, 1);
+
+  InputWriter::Key(KeyCode::LeftArrow, true);
+  Frames(1);
+  EXPECT_EQ(r->horizontal, -1.0f);
+  InputWriter::Key(KeyCode::D, true);
+  Frames(1);
+  EXPECT_EQ(r->horizontal, 0.0f);
+  InputWriter::SetAxis("Horizontal", 0.25f);
+  Frames(1);
+  EXPECT_EQ(r->horizontal, 0.25f);
+}
+
+TEST_F(MiscTest, FocusReachesComponentsAndSubscribersOnChangeOnly) {
+  struct Focus : Component {
+    std::vector<bool> seen;
+    void OnApplicationFocus(bool f) override { seen.push_back(f); }
+  };
+  auto* f = GameObject::Create("f")->AddComponent<Focus>();
+  std::vector<bool> events;
+  int id = Application::focusChanged().Subscribe([&](bool v) { events.push_back(v); });
+  eng().SetFocus(false);
+  eng().SetFocus(false);
+  eng().SetFocus(true);
+  Application::focusChanged().Unsubscribe(id);
+  eng().SetFocus(false);
+  EXPECT_EQ(f->seen, (std::vector<bool>{false, true, false}));
+  EXPECT_EQ(events, (std::vector<bool>{false, true}));
+}
+
+TEST_F(MiscTest, OpenUrlPassesOnlyWebAddresses) {
+  std::vector<std::string> opened;
+  eng().SetOpenUrlHandler([&](const std::string& u) { opened.push_back(u); });
+  Application::OpenURL("https://example.invalid/privacy");
+  Application::OpenURL("file:///etc/passwd");
+  Application::OpenURL("https://x.invalid/a b;rm -rf");
+  Application::OpenURL("javascript:alert(1)");
+  EXPECT_EQ(opened, (std::vector<std::string>{"https://example.invalid/privacy"}));
+  EXPECT_EQ(log().Count("Refusing to open"), 3);
+}
+
+TEST(RandomTest, SameSeedSameSequenceAndRangesHold) {
+  Random::InitState(42);
+  std::vector<int> a;
+  for (int i = 0; i < 50; ++i) a.push_back(Random::Range(0, 10));
+  Random::InitState(42);
+  std::set<int> seen;
+  for (int i = 0; i < 50; ++i) {
+    int v = Random::Range(0, 10);
+    EXPECT_EQ(v, a[static_cast<size_t>(i)]);
+    seen.insert(v);
+  }
+  EXPECT_GE(*seen.begin(), 0);
+  EXPECT_LE(*seen.rbegin(), 9);
+  EXPECT_GT(seen.size(), 5u);
+  EXPECT_EQ(Random::Range(3, 3), 3);
+  for (int i = 0; i < 1000; ++i) {
+    float f = Random::Range(-1.0f, 1.0f);
+    EXPECT_GE(f, -1.0f);
+    EXPECT_LE(f, 1.0f);
+  }
+}
+
+TEST(MathfTest, ApproximatelyAndAngleHelpers) {
+  EXPECT_TRUE(Mathf::Approximately(1.0f, 1.0f + 1e-7f));
+  EXPECT_FALSE(Mathf::Approximately(1.0f, 1.001f));
+  EXPECT_TRUE(Mathf::Approximately(0.0f, 0.0f));
+  EXPECT_FALSE(Mathf::Approximately(0.0f, 1e-6f));
+  EXPECT_FLOAT_EQ(Mathf::DeltaAngle(350, 10), 20);
+  EXPECT_FLOAT_EQ(Mathf::DeltaAngle(10, 350), -20);
+  EXPECT_FLOAT_EQ(Mathf::PingPong(3.5f, 2), 0.5f);
+  EXPECT_FLOAT_EQ(Mathf::MoveTowards(0, 10, 3), 3);
+  EXPECT_FLOAT_EQ(Mathf::MoveTowards(9, 10, 3), 10);
+  EXPECT_EQ(Mathf::RoundToInt(2.5f), 2);
+  EXPECT_EQ(Mathf::RoundToInt(3.5f), 4);
+}
+
+TEST_F(MiscTest, LogCaptureAndScreenSleep) {
+  Debug::LogWarning("careful");
+  EXPECT_EQ(log().lines().back().level, LogLevel::Warning);
+  Screen::SetSleepTimeout(Screen::NeverSleep);
+  EXPECT_EQ(Screen::sleepTimeout(), -1);
+  EXPECT_EQ(Application::version(), VOLTLIFT_VERSION);
+}
+
+}  // namespace
