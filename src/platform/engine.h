@@ -13,3 +13,4 @@
 #include "engine/routine.h"
 #include "engine/scene.h"
 #include "engine/time.h"
+#include "engine/type_name.h"
