@@ -12,6 +12,10 @@ class GameFixture : public LaunchFixture {
     game::ResetLaunchStatics();
     LaunchFixture::SetUp();
   }
+  void Relaunch() override {
+    LaunchFixture::Relaunch();
+    game::ResetLaunchStatics();
+  }
   void TearDown() override {
     LaunchFixture::TearDown();
     game::ResetLaunchStatics();

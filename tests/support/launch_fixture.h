@@ -27,6 +27,12 @@ class LaunchFixture : public ::testing::Test {
     log_.reset();
   }
   virtual engine::LaunchConfig Config() { return {}; }
+  // Ends this launch (as if the process were killed: no quitting event) and starts a new one.
+  virtual void Relaunch() {
+    backend_.reset();
+    engine_ = &engine::Engine::StartLaunch(Config());
+    backend_ = std::make_unique<backend::HeadlessBackend>(*engine_);
+  }
 
   engine::Engine& eng() { return *engine_; }
   engine::LogCapture& log() { return *log_; }
