@@ -1,0 +1,402 @@
+#include "platform/preference_store.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/log.h"
+#include "engine/preference_store_sqlite.h"
+#include "support/launch_fixture.h"
+
+using namespace engine;
+namespace fs = std::filesystem;
+
+namespace {
+
+// A private directory under the system's temporary one, removed with everything in it.
+class TempDir {
+ public:
+  TempDir() {
+    std::string pattern = (fs::temp_directory_path() / "voltlift-prefs-XXXXXX").string();
+    if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+    path_ = pattern;
+  }
+  ~TempDir() {
+    std::error_code ec;
+    fs::remove_all(path_, ec);
+  }
+  const fs::path& path() const { return path_; }
+
+ private:
+  fs::path path_;
+};
+
+unsigned ModeOf(const fs::path& p) {
+  struct stat st {};
+  if (::stat(p.c_str(), &st) != 0) return 0;
+  return st.st_mode & 0777;
+}
+
+std::string ReadAll(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+void WriteAll(const fs::path& p, const std::string& bytes) {
+  std::ofstream out(p, std::ios::binary | std::ios::trunc);
+  out << bytes;
+}
+
+// Files next to the store whose name says they were moved aside.
+std::vector<fs::path> MovedAside(const fs::path& dir) {
+  std::vector<fs::path> found;
+  for (const auto& e : fs::directory_iterator(dir))
+    if (e.path().filename().string().starts_with("prefs.sqlite3.corrupt-") &&
+        !e.path().filename().string().ends_with("-wal") &&
+        !e.path().filename().string().ends_with("-shm"))
+      found.push_back(e.path());
+  return found;
+}
+
+// ---------------------------------------------------------------- both backends
+
+// Each backend as a "device": Open() gives the store a launch would see, the same data each time.
+struct MemoryDevice {
+  std::shared_ptr<MemoryPreferenceStore> store = std::make_shared<MemoryPreferenceStore>();
+  std::shared_ptr<PreferenceStore> Open() { return store; }
+};
+
+struct SqliteDevice {
+  TempDir dir;
+  std::shared_ptr<PreferenceStore> Open() {
+    return std::make_shared<SqlitePreferenceStore>(dir.path() / "data");
+  }
+};
+
+template <class Device>
+class PreferenceStoreTest : public ::testing::Test {
+ protected:
+  Device device;
+};
+
+using Devices = ::testing::Types<MemoryDevice, SqliteDevice>;
+TYPED_TEST_SUITE(PreferenceStoreTest, Devices);
+
+TYPED_TEST(PreferenceStoreTest, ValuesSurviveAReopenWithTheirKind) {
+  LogCapture log;
+  const std::string record = "{\n  \"Coins\": 100,\n  \"name\": \"\xc3\xa9\"\n}";
+  const std::string withNul("a\0b", 3);
+  {
+    auto store = this->device.Open();
+    EXPECT_FALSE(store->Has("GameData"));
+    EXPECT_EQ(store->GetString("GameData", "none"), "none");
+    EXPECT_EQ(store->GetInt("Coins", -5), -5);
+
+    EXPECT_TRUE(store->SetString("GameData", record));
+    EXPECT_TRUE(store->SetInt("Coins", 100));
+    EXPECT_TRUE(store->SetInt("Coins", INT32_MIN));  // overwrite
+    EXPECT_TRUE(store->SetString("", "empty key"));
+    EXPECT_TRUE(store->SetString("empty", ""));
+    EXPECT_TRUE(store->SetString("nul", withNul));
+    // Looks like SQL; must be stored as the plain text it is.
+    EXPECT_TRUE(store->SetString("x'); DROP TABLE prefs;--", "'; DELETE FROM prefs;--"));
+    EXPECT_TRUE(store->SetInt("kind", 7));
+    EXPECT_TRUE(store->SetString("kind", "now text"));
+    EXPECT_TRUE(store->SetInt("gone", 1));
+    EXPECT_TRUE(store->Delete("gone"));
+    EXPECT_FALSE(store->Delete("gone"));
+    EXPECT_TRUE(store->Save());
+  }
+  auto store = this->device.Open();
+  EXPECT_EQ(store->GetString("GameData"), record);
+  EXPECT_EQ(store->GetInt("Coins"), INT32_MIN);
+  EXPECT_EQ(store->GetString(""), "empty key");
+  EXPECT_TRUE(store->Has("empty"));
+  EXPECT_EQ(store->GetString("empty", "default"), "");
+  EXPECT_EQ(store->GetString("nul"), withNul);
+  EXPECT_EQ(store->GetString("x'); DROP TABLE prefs;--"), "'; DELETE FROM prefs;--");
+  // One key, one value of one kind: reading it as the other kind gives the default.
+  EXPECT_EQ(store->GetString("kind"), "now text");
+  EXPECT_EQ(store->GetInt("kind", 42), 42);
+  EXPECT_EQ(store->GetString("Coins", "dflt"), "dflt");
+  EXPECT_FALSE(store->Has("gone"));
+  EXPECT_FALSE(log.Contains("cannot")) << (log.lines().empty() ? "" : log.lines()[0].text);
+}
+
+// ---------------------------------------------------------------- the facade, per launch
+
+class PrefsTest : public testing_support::LaunchFixture {};
+
+TEST_F(PrefsTest, FacadeUsesTheInstalledStoreAndARelaunchCanShareIt) {
+  auto disk = std::make_shared<MemoryPreferenceStore>();
+  Prefs::Install(disk);
+  Prefs::SetInt("Coins", 250);
+  Prefs::SetString("GameData", "{}");
+  Prefs::Save();
+  EXPECT_EQ(&Prefs::store(), disk.get());
+  EXPECT_TRUE(Prefs::HasKey("Coins"));
+  Prefs::DeleteKey("Coins");
+  EXPECT_FALSE(Prefs::HasKey("Coins"));
+  Prefs::SetInt("Coins", 260);
+
+  Relaunch();
+  // A new launch starts unbound: nothing leaks from the last one by accident.
+  EXPECT_FALSE(Prefs::HasKey("Coins"));
+  EXPECT_TRUE(log().Contains("No preference store was installed"));
+  Prefs::Install(disk);
+  EXPECT_EQ(Prefs::GetInt("Coins"), 260);
+  EXPECT_EQ(Prefs::GetString("GameData"), "{}");
+}
+
+TEST(DataDirectoryTest, FollowsTheEnvironmentUnlessOverridden) {
+  struct Env {
+    const char* name;
+    std::string old;
+    bool had;
+    explicit Env(const char* n) : name(n), had(std::getenv(n) != nullptr) {
+      if (had) old = std::getenv(n);
+    }
+    ~Env() { had ? ::setenv(name, old.c_str(), 1) : ::unsetenv(name); }
+  } xdg("XDG_DATA_HOME"), home("HOME");
+
+  ::setenv("HOME", "/home/player", 1);
+  struct Case {
+    const char* xdg;  // nullptr: unset
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"/srv/xdg", "/srv/xdg/voltlift"},
+      {nullptr, "/home/player/.local/share/voltlift"},
+      {"", "/home/player/.local/share/voltlift"},
+      {"relative/dir", "/home/player/.local/share/voltlift"},  // relative values are ignored
+  };
+  for (const Case& c : cases) {
+    c.xdg ? ::setenv("XDG_DATA_HOME", c.xdg, 1) : ::unsetenv("XDG_DATA_HOME");
+    EXPECT_EQ(DefaultDataDirectory(), fs::path(c.expected)) << (c.xdg ? c.xdg : "(unset)");
+    EXPECT_EQ(DataDirectory(), fs::path(c.expected));
+  }
+  SetDataDirectory("/tmp/elsewhere/../chosen");
+  EXPECT_EQ(DataDirectory(), fs::path("/tmp/chosen"));
+  SetDataDirectory("rel");
+  EXPECT_EQ(DataDirectory(), fs::current_path() / "rel");
+  SetDataDirectory({});
+  EXPECT_EQ(DataDirectory(), fs::path("/home/player/.local/share/voltlift"));
+}
+
+// ---------------------------------------------------------------- the SQLite file
+
+TEST(SqlitePreferenceStoreTest, FileIsOwnerOnlyAndHoldsIntegersAndTexts) {
+  TempDir tmp;
+  const fs::path dir = tmp.path() / "nested" / "voltlift";
+  SqlitePreferenceStore store(dir);
+  ASSERT_TRUE(store.persistent());
+  ASSERT_TRUE(store.SetInt("Coins", 100));
+  ASSERT_TRUE(store.SetString("GameData", "{}"));
+  EXPECT_EQ(store.path(), dir / "prefs.sqlite3");
+  EXPECT_EQ(ModeOf(dir), 0700u);
+  EXPECT_EQ(ModeOf(store.path()), 0600u);
+  for (const char* journal : {"-wal", "-shm"}) {
+    fs::path p = store.path().string() + journal;
+    if (fs::exists(p)) {
+      EXPECT_EQ(ModeOf(p), 0600u) << journal;
+    }
+  }
+
+  // Anyone reading the file with SQLite sees the documented table.
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open_v2(store.path().c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+  sqlite3_stmt* s = nullptr;
+  ASSERT_EQ(
+      sqlite3_prepare_v2(db, "SELECT key, typeof(value) FROM prefs ORDER BY key", -1, &s, nullptr),
+      SQLITE_OK);
+  std::vector<std::string> rows;
+  while (sqlite3_step(s) == SQLITE_ROW)
+    rows.push_back(std::string(reinterpret_cast<const char*>(sqlite3_column_text(s, 0))) + "=" +
+                   reinterpret_cast<const char*>(sqlite3_column_text(s, 1)));
+  sqlite3_finalize(s);
+  sqlite3_close(db);
+  EXPECT_EQ(rows, (std::vector<std::string>{"Coins=integer", "GameData=text"}));
+}
+
+TEST(SqlitePreferenceStoreTest, AnExistingFileReadableByOthersIsTightened) {
+  TempDir tmp;
+  { SqlitePreferenceStore(tmp.path()).SetInt("a", 1); }
+  ::chmod((tmp.path() / "prefs.sqlite3").c_str(), 0644);
+  SqlitePreferenceStore store(tmp.path());
+  EXPECT_EQ(store.GetInt("a"), 1);
+  EXPECT_EQ(ModeOf(store.path()), 0600u);
+}
+
+TEST(SqlitePreferenceStoreTest, UnreadableFileIsKeptAsideAndAFreshStoreUsed) {
+  std::string validButWrongTable;
+  {
+    TempDir tmp;
+    sqlite3* db = nullptr;
+    fs::path p = tmp.path() / "other.db";
+    sqlite3_open(p.c_str(), &db);
+    sqlite3_exec(db, "CREATE TABLE prefs(k INTEGER, v BLOB); INSERT INTO prefs VALUES(1, x'00')",
+                 nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    validButWrongTable = ReadAll(p);
+  }
+  std::string truncatedDb;
+  {
+    TempDir tmp;
+    SqlitePreferenceStore s(tmp.path());
+    for (int i = 0; i < 200; ++i) s.SetString("k" + std::to_string(i), std::string(500, 'x'));
+    s.Save();
+    truncatedDb = ReadAll(s.path()).substr(0, 5000);
+  }
+  struct Case {
+    const char* what;
+    std::string bytes;
+  };
+  const Case cases[] = {
+      {"zero-length file", ""},
+      {"not a database", "this is not a database, just some text someone left here\n"},
+      {"damaged header", std::string("SQLite format 3\0", 16) + std::string(4080, '\x7f')},
+      {"truncated database", truncatedDb},
+      {"another table layout", validButWrongTable},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir tmp;
+    const fs::path file = tmp.path() / "prefs.sqlite3";
+    WriteAll(file, c.bytes);
+    LogCapture log;
+    {
+      SqlitePreferenceStore store(tmp.path());
+      EXPECT_TRUE(store.persistent());
+      EXPECT_FALSE(store.Has("k1"));
+      EXPECT_TRUE(store.SetInt("Coins", 5));
+      EXPECT_EQ(store.GetInt("Coins"), 5);
+    }
+    ASSERT_EQ(log.Count("moved aside"), 1);
+    EXPECT_EQ(log.lines()[0].level, LogLevel::Error);
+    auto aside = MovedAside(tmp.path());
+    ASSERT_EQ(aside.size(), 1u);
+    EXPECT_TRUE(ReadAll(aside[0]) == c.bytes);  // kept exactly as it was (bytes: not printed)
+    // The fresh store persists, and a second open finds nothing wrong.
+    log.Clear();
+    SqlitePreferenceStore again(tmp.path());
+    EXPECT_EQ(again.GetInt("Coins"), 5);
+    EXPECT_EQ(log.lines().size(), 0u);
+    EXPECT_EQ(MovedAside(tmp.path()).size(), 1u);
+  }
+}
+
+TEST(SqlitePreferenceStoreTest, AStoreThatCannotBeCreatedKeepsValuesInMemory) {
+  TempDir tmp;
+  const fs::path blocker = tmp.path() / "file";
+  WriteAll(blocker, "x");
+  LogCapture log;
+  SqlitePreferenceStore store(blocker / "voltlift");  // its parent is a file
+  EXPECT_FALSE(store.persistent());
+  EXPECT_TRUE(log.Contains("kept in memory"));
+  EXPECT_TRUE(store.SetInt("a", 3));
+  EXPECT_EQ(store.GetInt("a"), 3);
+}
+
+// ---------------------------------------------------------------- kill safety
+
+// The value the writer stores under key `k` in generation `g`: long, and different every time,
+// so a torn write could not pass for a whole one.
+std::string ValueFor(int k, long g) {
+  std::string v = std::to_string(g) + ":";
+  size_t length = 200 + static_cast<size_t>((g * 131 + k * 17) % 2500);
+  for (size_t i = 0; i < length; ++i) v += static_cast<char>('a' + (g + k + i) % 26);
+  return v + ":end";
+}
+
+long GenerationOf(const std::string& value, int k) {
+  size_t colon = value.find(':');
+  if (colon == std::string::npos) return -1;
+  long g = std::strtol(value.substr(0, colon).c_str(), nullptr, 10);
+  return value == ValueFor(k, g) ? g : -1;
+}
+
+constexpr int kKeys = 4;
+
+// Runs in the child: writes generation after generation until killed, reporting each finished
+// generation on `report` only after every write of it has returned.
+[[noreturn]] void WriteForever(const fs::path& dir, int report) {
+  Debug::SetSink([](LogLevel, std::string_view) {});
+  SqlitePreferenceStore store(dir);
+  long g = store.GetInt("generation", 0);
+  for (;;) {
+    ++g;
+    for (int k = 0; k < kKeys; ++k) store.SetString("key" + std::to_string(k), ValueFor(k, g));
+    store.SetInt("generation", static_cast<int>(g));
+    if (::write(report, &g, sizeof g) != sizeof g) _exit(3);
+  }
+}
+
+TEST(SqlitePreferenceStoreTest, KilledWriterNeverLeavesATornOrLostValue) {
+  TempDir tmp;
+  const fs::path dir = tmp.path() / "voltlift";
+  std::mt19937 rng(77);
+  std::uniform_int_distribution<int> delayMs(0, 60);
+  long reportedBefore = 0;
+  int rounds = 0;
+  auto started = std::chrono::steady_clock::now();
+  for (; rounds < 50; ++rounds) {
+    SCOPED_TRACE("round " + std::to_string(rounds));
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      ::close(fds[0]);
+      WriteForever(dir, fds[1]);
+    }
+    ::close(fds[1]);
+    std::this_thread::sleep_for(std::chrono::milliseconds(delayMs(rng)));
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the writer stopped by itself";
+    // Everything reported before the kill was written completely.
+    long reported = reportedBefore, g = 0;
+    while (::read(fds[0], &g, sizeof g) == sizeof g) reported = g;
+    ::close(fds[0]);
+
+    LogCapture log;
+    SqlitePreferenceStore store(dir);
+    ASSERT_TRUE(store.persistent());
+    long stored = store.GetInt("generation", 0);
+    // A write that returned survives the kill; at most the one in progress is missing.
+    EXPECT_GE(stored, reported);
+    EXPECT_LE(stored, reported + 1);
+    for (int k = 0; k < kKeys; ++k) {
+      std::string key = "key" + std::to_string(k);
+      if (stored == 0 && !store.Has(key)) continue;  // killed before the first value
+      long held = GenerationOf(store.GetString(key), k);
+      // Whole, and either the generation last completed or the one being written.
+      EXPECT_TRUE(held == stored || held == stored + 1)
+          << key << " holds generation " << held << ", completed " << stored;
+    }
+    EXPECT_EQ(log.lines().size(), 0u) << log.lines()[0].text;
+    EXPECT_TRUE(MovedAside(dir).empty());
+    reportedBefore = stored;
+    if (HasFailure()) break;
+  }
+  EXPECT_EQ(rounds, 50);
+  EXPECT_GT(reportedBefore, 50) << "the writer hardly wrote anything";
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(20));
+}
+
+}  // namespace
