@@ -46,7 +46,7 @@ bool ConsentFormSimulator::AcceptAll() { return Choose(std::string(kConsentPurpo
 bool ConsentFormSimulator::RejectAll() { return Choose(std::string(kConsentPurposeCount, '0')); }
 
 bool ConsentFormSimulator::Choose(const std::string& purposes) {
-  if (!showing_) return false;
+  if (!showing_ || shared_->closed) return false;
   if (purposes.empty() ||
       !std::all_of(purposes.begin(), purposes.end(), [](char c) { return c == '0' || c == '1'; })) {
     engine::Debug::LogWarning("A consent choice must be a text of 0 and 1; the form stays open.");
