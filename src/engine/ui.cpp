@@ -340,16 +340,20 @@ Button* UI::FindButton(std::string_view name) {
 
 bool UI::PressButton(std::string_view name) {
   Button* target = nullptr;
+  bool blocked = false;  // a button of that name is shown but cannot be pressed
   Engine::Current().ForEachObject([&](const GameObject& go) {
     if (target || go.name != name || !go.activeInHierarchy() || go.isDestroying()) return;
-    for (Button* b : go.GetComponents<Button>())
+    for (Button* b : go.GetComponents<Button>()) {
       if (b->IsInteractable()) {
         target = b;
         return;
       }
+      if (b->enabled()) blocked = true;
+    }
   });
   if (!target) {
-    Debug::LogWarning("No active, interactable button is called '" + std::string(name) + "'.");
+    Debug::LogWarning(blocked ? "Button '" + std::string(name) + "' is not interactable."
+                              : "No active button is called '" + std::string(name) + "'.");
     return false;
   }
   return target->Press();
