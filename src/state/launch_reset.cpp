@@ -1,5 +1,9 @@
 #include "state/launch_reset.h"
 
+#include "ads/ad_analytics.h"
+#include "ads/admob_ads_manager.h"
+#include "ads/ads_config.h"
+#include "ads/max_ads_manager.h"
 #include "state/game_constants.h"
 #include "state/save_data_progress.h"
 
@@ -9,6 +13,10 @@ namespace game {
 void ResetLaunchStatics() {
   GameConstants::ResetStatics();
   SaveDataProgress::ResetStatics();
+  MaxAdsManager::ResetStatics();
+  AdmobAdsManager::ResetStatics();
+  AdsConfig::ResetStatics();
+  ads::ResetStatics();
 }
 
 }  // namespace game
