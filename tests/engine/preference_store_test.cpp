@@ -160,6 +160,14 @@ TEST_F(PrefsTest, FacadeUsesTheInstalledStoreAndARelaunchCanShareIt) {
   Prefs::Install(disk);
   EXPECT_EQ(Prefs::GetInt("Coins"), 260);
   EXPECT_EQ(Prefs::GetString("GameData"), "{}");
+
+  // Even the in-memory fallback can be carried over, as the next launch on the same device.
+  Relaunch();
+  Prefs::SetInt("Level", 3);
+  auto carried = Prefs::shared();
+  Relaunch();
+  Prefs::Install(carried);
+  EXPECT_EQ(Prefs::GetInt("Level"), 3);
 }
 
 TEST(DataDirectoryTest, FollowsTheEnvironmentUnlessOverridden) {
