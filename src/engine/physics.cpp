@@ -14,22 +14,20 @@ namespace {
 constexpr float kInf = std::numeric_limits<float>::infinity();
 
 // One walk up the parent chain gives the world point of `local`, the world rotation and the lossy
-// scale (the same arithmetic as Transform::TransformPoint), and a fingerprint of the chain so a
-// reparenting is noticed without asking.
-detail::ColliderPose PoseOf(const Transform& t, const Vector3& local, uint64_t* chain) {
+// scale (the same arithmetic as Transform::TransformPoint).
+detail::ColliderPose PoseOf(const Transform& t, const Vector3& local) {
   detail::ColliderPose pose;
   pose.origin = local;
-  uint64_t sig = 0xcbf29ce484222325ull;
   for (const Transform* x = &t; x; x = x->parent()) {
     const Quaternion r = x->localRotation();
     const Vector3 s = x->localScale();
     pose.origin = r * (s * pose.origin) + x->localPosition();
-    pose.rotation = r * pose.rotation;
-    pose.scale *= s;
-    sig = (sig ^ static_cast<uint64_t>(reinterpret_cast<uintptr_t>(x))) * 0x100000001b3ull;
+    glm::mat3 step = glm::mat3_cast(r);
+    step[0] *= s.x;
+    step[1] *= s.y;
+    step[2] *= s.z;
+    pose.linear = step * pose.linear;
   }
-  pose.rotation = glm::normalize(pose.rotation);
-  if (chain) *chain = sig;
   return pose;
 }
 
@@ -38,10 +36,6 @@ bool IsFinite(const Vector3& v) {
 }
 bool IsFinite(const Bounds& b) {
   return IsFinite(b.center) && IsFinite(b.extents);
-}
-
-float MaxAbs(float a, float b) {
-  return std::max(std::abs(a), std::abs(b));
 }
 
 // Whether the colliders' object or any parent is on its way out (destruction is deferred).
@@ -61,19 +55,18 @@ Collider::Collider(const Collider& other)
 
 Collider::~Collider() {
   if (proxy_ < 0 || !Engine::HasCurrent()) return;
-  if (auto* world = Engine::Current().FindSystem<PhysicsWorld>()) world->Remove(*this);
+  if (auto* world = Engine::Current().FindSystem<PhysicsWorld>()) world->Remove(*this, false);
 }
 
 Bounds Collider::bounds() const {
-  return ShapeBounds(PoseOf(transform(), center, nullptr));
+  return ShapeBounds(PoseOf(transform(), center));
 }
 
 Rigidbody* Collider::attachedRigidbody() const {
-  for (const Transform* t = &transform(); t; t = t->parent())
-    for (const auto& c : t->gameObject().components())
-      if (auto* rb = dynamic_cast<Rigidbody*>(c.get());
-          rb && rb->isActiveAndEnabled() && !rb->isDestroying())
-        return rb;
+  for (const auto& c : gameObject().components())
+    if (auto* rb = dynamic_cast<Rigidbody*>(c.get());
+        rb && rb->isActiveAndEnabled() && !rb->isDestroying())
+      return rb;
   return nullptr;
 }
 
@@ -82,11 +75,12 @@ void Collider::OnEnable() {
 }
 
 void Collider::OnDisable() {
-  if (auto* world = Engine::Current().FindSystem<PhysicsWorld>()) world->Remove(*this);
+  if (auto* world = Engine::Current().FindSystem<PhysicsWorld>()) world->Remove(*this, true);
 }
 
+// Destroying an enabled collider disables it first; this covers one that was already disabled.
 void Collider::OnDestroy() {
-  if (auto* world = Engine::Current().FindSystem<PhysicsWorld>()) world->Remove(*this);
+  if (auto* world = Engine::Current().FindSystem<PhysicsWorld>()) world->Remove(*this, true);
 }
 
 void Collider::WarnOnce(const char* what) const {
@@ -101,9 +95,10 @@ Bounds BoxCollider::ShapeBounds(const detail::ColliderPose& pose) const {
     WarnOnce("has a negative size; its absolute value is used.");
     s = glm::abs(s);
   }
-  const Vector3 half = glm::abs(s * pose.scale) * 0.5f;
-  // Each world axis gets the projections of the three rotated half-axes.
-  const glm::mat3 m = glm::mat3_cast(pose.rotation);
+  const Vector3 half = s * 0.5f;
+  // Each world axis gets the projections of the three mapped half-axes (exact for any chain of
+  // rotations and scales, sheared ones included).
+  const glm::mat3& m = pose.linear;
   Bounds b;
   b.center = pose.origin;
   b.extents = glm::abs(m[0]) * half.x + glm::abs(m[1]) * half.y + glm::abs(m[2]) * half.z;
@@ -116,7 +111,8 @@ Bounds SphereCollider::ShapeBounds(const detail::ColliderPose& pose) const {
     WarnOnce("has a negative radius; its absolute value is used.");
     r = -r;
   }
-  const float scale = std::max(MaxAbs(pose.scale.x, pose.scale.y), std::abs(pose.scale.z));
+  // It stays a sphere, grown by the largest scale of its object.
+  const float scale = std::max({pose.AxisScale(0), pose.AxisScale(1), pose.AxisScale(2)});
   Bounds b;
   b.center = pose.origin;
   b.extents = Vector3(r * scale);
@@ -147,8 +143,8 @@ Bounds CharacterController::ShapeBounds(const detail::ColliderPose& pose) const 
     h = std::abs(h);
   }
   // The capsule stays upright whatever the object's rotation.
-  const float rs = r * MaxAbs(pose.scale.x, pose.scale.z);
-  const float halfHeight = std::max(h * std::abs(pose.scale.y) * 0.5f, rs);
+  const float rs = r * std::max(pose.AxisScale(0), pose.AxisScale(2));
+  const float halfHeight = std::max(h * pose.AxisScale(1) * 0.5f, rs);
   Bounds b;
   b.center = pose.origin;
   b.extents = Vector3(rs, halfHeight, rs);
@@ -277,37 +273,52 @@ void PhysicsWorld::Add(Collider& c) {
   c.proxy_ = static_cast<int32_t>(slot);
   ++registered_;
   // Placed by the next Refresh; until then it pairs with nothing.
-  entries_.push_back(Entry{kInf, -kInf, kInf, -kInf, kInf, -kInf, slot, p.uid, 0, 0, 0});
+  entries_.push_back(Entry{kInf, -kInf, kInf, -kInf, kInf, -kInf, slot, p.uid, 0, 0});
   ++unsorted_;
+  if (dynamic_cast<CharacterController*>(&c)) BodyChanged(c.gameObject());
 }
 
-void PhysicsWorld::Remove(Collider& c) {
+void PhysicsWorld::Remove(Collider& c, bool notify) {
   if (c.proxy_ < 0) return;
   const auto slot = static_cast<uint32_t>(c.proxy_);
-  // Its entry and contacts are dropped lazily: they no longer match the slot's uid.
+  const uint32_t uid = proxies_[slot].uid;
+  // Its contacts end here; its sweep entry is dropped lazily (it no longer matches the slot).
+  size_t w = 0;
+  for (size_t r = 0; r < contacts_.size(); ++r) {
+    const Contact& k = contacts_[r];
+    const auto lo = static_cast<uint32_t>(k.key >> 32), hi = static_cast<uint32_t>(k.key);
+    if (lo != uid && hi != uid) {
+      contacts_[w++] = k;
+      continue;
+    }
+    if (notify && k.entered && !unloading_)
+      pendingExits_.push_back(Exit{proxies_[k.slotA].collider, proxies_[k.slotB].collider});
+  }
+  contacts_.resize(w);
   proxies_[slot] = Proxy{};
   free_.push_back(slot);
   c.proxy_ = -1;
   --registered_;
+  if (dynamic_cast<CharacterController*>(&c)) BodyChanged(c.gameObject());
+  // Inside a step the step delivers them after the running callback.
+  if (!stepping_) DrainExits();
 }
 
 void PhysicsWorld::BodyChanged(GameObject& go) {
   for (const auto& c : go.components())
     if (auto* col = dynamic_cast<Collider*>(c.get()); col && col->proxy_ >= 0)
       proxies_[static_cast<size_t>(col->proxy_)].bodyDirty = true;
-  for (Transform* child : go.transform().children()) BodyChanged(child->gameObject());
 }
 
 void PhysicsWorld::ResolveBody(Proxy& p) {
   p.bodyDirty = false;
-  Component* body = nullptr;
-  if (auto* cc = dynamic_cast<CharacterController*>(p.collider))
-    body = cc;
-  else
-    body = p.collider->attachedRigidbody();
-  p.bodyKey = body ? body->instanceSlot() : 0;
-  GameObject* own = &p.collider->gameObject();
-  p.bodyObject = body && &body->gameObject() != own ? &body->gameObject() : nullptr;
+  p.body = false;
+  for (const auto& c : p.collider->gameObject().components()) {
+    if (c->isDestroying() || !c->isActiveAndEnabled()) continue;
+    if (dynamic_cast<Rigidbody*>(c.get())) p.body = true;
+    if (auto* cc = dynamic_cast<CharacterController*>(c.get()); cc && cc->proxy_ >= 0)
+      p.body = true;
+  }
 }
 
 bool PhysicsWorld::Live(uint32_t slot, uint32_t uid) const {
@@ -321,7 +332,7 @@ bool PhysicsWorld::AreTouching(const Collider& a, const Collider& b) const {
   const uint64_t key = ua < ub ? (ua << 32 | ub) : (ub << 32 | ua);
   auto it = std::lower_bound(contacts_.begin(), contacts_.end(), key,
                              [](const Contact& c, uint64_t k) { return c.key < k; });
-  return it != contacts_.end() && it->key == key;
+  return it != contacts_.end() && it->key == key && it->entered;
 }
 
 const std::vector<Bounds>& PhysicsWorld::SolidsNear(const CharacterController& self,
@@ -329,7 +340,7 @@ const std::vector<Bounds>& PhysicsWorld::SolidsNear(const CharacterController& s
   solids_.clear();
   for (const Proxy& p : proxies_) {
     if (p.uid == 0 || p.collider == &self || p.collider->isTrigger) continue;
-    const Bounds b = p.collider->ShapeBounds(PoseOf(*p.transform, p.collider->center, nullptr));
+    const Bounds b = p.collider->ShapeBounds(PoseOf(*p.transform, p.collider->center));
     if (!IsFinite(b) || !b.Intersects(region)) continue;
     if (p.transform->IsChildOf(self.transform()) || Going(*p.collider)) continue;
     solids_.push_back(b);
@@ -345,6 +356,7 @@ void PhysicsWorld::Step() {
     return;
   }
   stepping_ = true;
+  unloading_ = false;
   Refresh();
   Sort();
   candidates_.clear();
@@ -354,8 +366,15 @@ void PhysicsWorld::Step() {
     AllPairs();
   Merge();
   // Callbacks cannot reach exits_/enters_ (a nested step is refused above).
-  for (const Contact& c : exits_) Deliver(c, false);
-  for (const Contact& c : enters_) Deliver(c, true);
+  for (const Exit& e : exits_) {
+    DeliverExit(e);
+    DrainExits();
+  }
+  for (const Contact& c : enters_) {
+    DeliverEnter(c);
+    DrainExits();
+  }
+  exits_.clear();  // drop the Refs; the capacity stays
   stepping_ = false;
 }
 
@@ -365,15 +384,13 @@ void PhysicsWorld::Refresh() {
     Entry e = entries_[r];
     Proxy& p = proxies_[e.slot];
     if (p.uid != e.uid) continue;  // unregistered since the last step
-    uint64_t chain = 0;
-    const Bounds now = p.collider->ShapeBounds(PoseOf(*p.transform, p.collider->center, &chain));
+    const Bounds now = p.collider->ShapeBounds(PoseOf(*p.transform, p.collider->center));
     if (!IsFinite(now)) {
       p.collider->WarnOnce(
           "has a position, rotation, scale or size that is not a finite number; it takes part "
           "in no contacts until that is fixed.");
       p.fresh = true;  // no sweep from garbage once it is fixed
-      e = Entry{kInf, -kInf, kInf, -kInf, kInf, -kInf, e.slot, e.uid, 0, 0, 0};
-      entries_[w++] = e;
+      entries_[w++] = Entry{kInf, -kInf, kInf, -kInf, kInf, -kInf, e.slot, e.uid, 0, 0};
       continue;
     }
     if (p.fresh) {
@@ -383,19 +400,14 @@ void PhysicsWorld::Refresh() {
       p.prev = p.cur;
     }
     p.cur = now;
-    if (p.bodyDirty || chain != p.chain) {
-      p.chain = chain;
-      ResolveBody(p);
-    }
+    if (p.bodyDirty) ResolveBody(p);
     const Vector3 lo = glm::min(p.prev.min(), now.min()), hi = glm::max(p.prev.max(), now.max());
     e.minX = lo.x, e.maxX = hi.x, e.minY = lo.y, e.maxY = hi.y, e.minZ = lo.z, e.maxZ = hi.z;
-    e.body = p.bodyKey;
     e.object = p.objectKey;
-    e.flags =
-        static_cast<uint8_t>((p.collider->isTrigger ? kTrigger : 0) | (p.bodyKey ? kBody : 0));
+    e.flags = static_cast<uint8_t>((p.collider->isTrigger ? kTrigger : 0) | (p.body ? kBody : 0));
     entries_[w++] = e;
   }
-  entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(w), entries_.end());
+  entries_.resize(w);
 }
 
 void PhysicsWorld::Sort() {
@@ -453,11 +465,12 @@ void PhysicsWorld::AllPairs() {
 }
 
 void PhysicsWorld::Consider(const Entry& a, const Entry& b) {
-  if (a.object == b.object || (a.body != 0 && a.body == b.body)) return;
+  if (a.object == b.object) return;
   const Entry& lo = a.uid < b.uid ? a : b;
   const Entry& hi = a.uid < b.uid ? b : a;
   const bool overlapping = proxies_[lo.slot].cur.Intersects(proxies_[hi.slot].cur);
-  candidates_.push_back(Contact{uint64_t{lo.uid} << 32 | hi.uid, lo.slot, hi.slot, overlapping});
+  candidates_.push_back(
+      Contact{uint64_t{lo.uid} << 32 | hi.uid, lo.slot, hi.slot, overlapping, false});
 }
 
 void PhysicsWorld::Merge() {
@@ -466,66 +479,81 @@ void PhysicsWorld::Merge() {
   nextContacts_.clear();
   exits_.clear();
   enters_.clear();
+  auto exit = [&](const Contact& c) {
+    if (c.entered) exits_.push_back(Exit{proxies_[c.slotA].collider, proxies_[c.slotB].collider});
+  };
   size_t i = 0, j = 0;
   const size_t ni = contacts_.size(), nj = candidates_.size();
   while (i < ni || j < nj) {
     if (j == nj || (i < ni && contacts_[i].key < candidates_[j].key)) {
-      // Touching before, not a candidate now: an exit, unless a side has left the world.
-      const Contact& c = contacts_[i++];
-      if (Live(c.slotA, static_cast<uint32_t>(c.key >> 32)) &&
-          Live(c.slotB, static_cast<uint32_t>(c.key)))
-        exits_.push_back(c);
+      exit(contacts_[i++]);  // touching before, not even a swept overlap now
       continue;
     }
-    const Contact& c = candidates_[j++];
+    Contact c = candidates_[j++];
     if (i == ni || c.key < contacts_[i].key) {
       enters_.push_back(c);  // swept overlap is enough to enter
       nextContacts_.push_back(c);
       continue;
     }
-    ++i;  // touching before and now: it stays while the current bounds overlap
+    // Touching before and now: it stays while the current bounds overlap.
+    c.entered = contacts_[i++].entered;
     if (c.overlapping)
       nextContacts_.push_back(c);
     else
-      exits_.push_back(c);
+      exit(c);
   }
   std::swap(contacts_, nextContacts_);
 }
 
-void PhysicsWorld::Deliver(const Contact& c, bool enter) {
+void PhysicsWorld::DeliverEnter(const Contact& c) {
   const auto uidA = static_cast<uint32_t>(c.key >> 32), uidB = static_cast<uint32_t>(c.key);
-  DeliverSide(c.slotA, uidA, c.slotB, uidB, enter);
-  DeliverSide(c.slotB, uidB, c.slotA, uidA, enter);
+  if (!Live(c.slotA, uidA) || !Live(c.slotB, uidB)) return;
+  auto it = std::lower_bound(contacts_.begin(), contacts_.end(), c.key,
+                             [](const Contact& x, uint64_t k) { return x.key < k; });
+  if (it == contacts_.end() || it->key != c.key) return;  // ended by an earlier callback
+  it->entered = true;                                     // from here on it owes an exit
+  const Ref<Collider> a(proxies_[c.slotA].collider), b(proxies_[c.slotB].collider);
+  SendTo(a, b, true);
+  SendTo(b, a, true);
 }
 
-void PhysicsWorld::DeliverSide(uint32_t self, uint32_t selfUid, uint32_t other, uint32_t otherUid,
-                               bool enter) {
-  if (!Live(self, selfUid) || !Live(other, otherUid)) return;
-  GameObject& own = proxies_[self].collider->gameObject();
-  const Ref<GameObject> bodyObject = proxies_[self].bodyObject;  // callbacks may reuse the slot
-  SendTo(own, self, selfUid, other, otherUid, enter);
-  if (GameObject* body = bodyObject.get()) SendTo(*body, self, selfUid, other, otherUid, enter);
+void PhysicsWorld::DeliverExit(const Exit& e) {
+  SendTo(e.a, e.b, false);
+  SendTo(e.b, e.a, false);
 }
 
-void PhysicsWorld::SendTo(GameObject& go, uint32_t self, uint32_t selfUid, uint32_t other,
-                          uint32_t otherUid, bool enter) {
-  const Ref<GameObject> ref(&go);
-  const size_t n = go.components().size();  // components added by a callback wait for next time
+void PhysicsWorld::DrainExits() {
+  if (draining_) return;  // the outer drain picks up exits queued by its callbacks
+  draining_ = true;
+  for (size_t i = 0; i < pendingExits_.size(); ++i) {
+    const Exit e = pendingExits_[i];  // callbacks may append (and reallocate)
+    DeliverExit(e);
+  }
+  pendingExits_.clear();
+  draining_ = false;
+}
+
+void PhysicsWorld::SendTo(const Ref<Collider>& self, const Ref<Collider>& other, bool enter) {
+  Collider* mine = self.get();
+  if (!mine) return;
+  const Ref<GameObject> ref(&mine->gameObject());
+  // Components added by a callback wait for the next event.
+  const size_t n = mine->gameObject().components().size();
   for (size_t i = 0; i < n; ++i) {
     GameObject* g = ref.get();
     if (!g || !g->activeInHierarchy() || g->isDestroying()) return;
-    if (!Live(self, selfUid) || !Live(other, otherUid)) return;
+    Collider* them = other.get();
+    if (!them || !self) return;
     const auto& comps = g->components();
     if (i >= comps.size()) return;
     Component* c = comps[i].get();
     if (c == &g->transform() || !c->enabled() || !c->isAwake() || c->isDestroying()) continue;
-    Collider& them = *proxies_[other].collider;
     const char* step = enter ? "OnTriggerEnter" : "OnTriggerExit";
     try {
       if (enter)
-        c->OnTriggerEnter(them);
+        c->OnTriggerEnter(*them);
       else
-        c->OnTriggerExit(them);
+        c->OnTriggerExit(*them);
     } catch (const std::exception& ex) {
       Debug::LogError(std::string(step) + " of '" + (ref ? ref->name : std::string("?")) +
                       "' failed : " + ex.what());

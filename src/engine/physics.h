@@ -4,15 +4,15 @@
 //
 // Who gets events. A pair of colliders produces OnTriggerEnter/OnTriggerExit only when
 //  - at least one of the two is a trigger (isTrigger), and
-//  - at least one of the two belongs to a body: an enabled Rigidbody on the collider's object or
-//    on a parent (the nearest one), or the collider is itself a CharacterController.
-// Two static colliders (neither belongs to a body) never produce events, even if a scene places
-// one inside the other. Colliders of the same object or of the same body never pair.
+//  - at least one of the two objects is a body: it has an enabled Rigidbody or an enabled
+//    CharacterController.
+// Two static colliders never produce events, even if a scene places one inside the other.
+// Colliders of the same object never pair.
 //
 // What callers may rely on:
 //  - Detection runs once per fixed step, right after FixedUpdate. An event goes to every enabled,
-//    awake component on the collider's object, and then (once) to those on the body's object when
-//    the body is a Rigidbody on a parent. Each side receives the other side's collider.
+//    awake component of both objects (the two objects of the pair, nothing above them); each
+//    side receives the other side's collider. Every enter is followed by exactly one exit.
 //  - Within a step, all exits are delivered before all enters (leaving one zone and entering the
 //    next in the same step ends with the new zone's state); within each group, pairs go in
 //    registration order of their colliders. Both sides of a pair are told in that order too.
@@ -20,12 +20,19 @@
 //    at this step, so nothing passes a thin trigger unseen. A pair whose current bounds no longer
 //    overlap exits on the step that sees it (a fast pass-through: enter, then exit next step).
 //    The first step after a collider is enabled is not swept (placing a pooled object is no move).
-//  - A collider that is disabled, whose object (or a parent) is deactivated, or that is destroyed
-//    leaves its pairs without an exit; enabled again while overlapping, it gets a fresh enter.
-//    A pair that stops qualifying (isTrigger cleared, body removed) exits normally.
+//  - A collider that leaves the world while touching (disabled, its object or a parent
+//    deactivated, or destroyed) ends its contacts with an exit at once, inside the call that
+//    removed it (for a destroy: in the end-of-frame destroy pass). When that happens inside a
+//    trigger callback, the exits follow right after that callback returns. The other side is
+//    told; the leaving side is told only if its object is still active and not being destroyed
+//    (a collider switched off on a live object). Enabled again while overlapping, it enters
+//    afresh at the next step. A scene unload ends the unloaded scene's contacts silently.
+//    A pair that stops qualifying (isTrigger cleared, body removed) exits at the next step.
 //  - Callbacks may disable colliders, deactivate or destroy objects, change tags, add or enable
-//    colliders. Once either collider of a pair is disabled, deactivated or being destroyed, the
-//    rest of that pair's events this step are dropped. A callback that throws is logged.
+//    colliders. A pair's enter, once begun, reaches both sides (while their objects are active
+//    and not being destroyed), even if a callback removes a collider meanwhile; enters of later
+//    pairs with a collider that has left are dropped, and so are their exits (nothing exits
+//    that did not enter). A callback that throws is logged; the others still run.
 //  - Broadphase: sweep and prune along z (the track axis), kept sorted by insertion sort; a step
 //    allocates nothing once the collider and contact counts have been reached before.
 #pragma once
@@ -43,12 +50,14 @@ class PhysicsWorld;
 class Rigidbody;
 
 namespace detail {
-// A collider's placement in world space: the world point of its `center`, the world rotation and
-// the lossy scale of its object.
+// A collider's placement in world space: the world point of its `center`, and the linear part
+// of its object's local-to-world map (rotations and scales of the whole parent chain; column j
+// is where the local axis j goes).
 struct ColliderPose {
   Vector3 origin{0, 0, 0};
-  Quaternion rotation{1, 0, 0, 0};
-  Vector3 scale{1, 1, 1};
+  glm::mat3 linear{1.0f};
+  // Length of the image of local axis `axis` (the object's world scale along it).
+  float AxisScale(int axis) const { return glm::length(linear[axis]); }
 };
 }  // namespace detail
 
@@ -67,7 +76,7 @@ class Collider : public Component {
   // The world AABB now, computed from the transform (also while the collider is disabled).
   Bounds bounds() const;
   Vector3 ClosestPointOnBounds(const Vector3& point) const { return bounds().ClosestPoint(point); }
-  // The enabled Rigidbody on this object or the nearest parent that has one, if any.
+  // The enabled Rigidbody on this object, if any.
   Rigidbody* attachedRigidbody() const;
 
   void OnEnable() final;
@@ -104,7 +113,7 @@ class SphereCollider final : public Collider {
   Bounds ShapeBounds(const detail::ColliderPose& pose) const override;
 };
 
-// Marks its object, and the colliders of its children, as one moving body. Bodies move only with
+// Marks its object as a moving body, so its colliders get trigger events. Bodies move only with
 // their transforms (kinematic): there is no gravity and no force.
 class Rigidbody : public Component {
  public:
@@ -127,8 +136,8 @@ constexpr bool Any(CollisionFlags f) {
 }
 
 // An upright capsule (treated as its AABB) that is moved by Move and stopped by solid colliders.
-// It is a body of its own: triggers it passes fire. Its own object's and children's colliders do
-// not block it.
+// It makes its object a body: triggers it (or another collider of its object) passes fire. Its
+// own object's and children's colliders do not block it; other character controllers do.
 //
 // Move(delta) moves the object by `delta` in world space, axis by axis (y, then x, then z): the
 // part of each axis' movement that would enter a solid (enabled, non-trigger) collider is cut
@@ -170,6 +179,7 @@ class PhysicsWorld final : public System {
   Broadphase broadphase() const { return broadphase_; }
 
   void OnFixedStep() override { Step(); }
+  void OnSceneUnloading() override { unloading_ = true; }
   // One detection pass: refresh bounds, find pairs, deliver exits then enters.
   void Step();
 
@@ -188,28 +198,32 @@ class PhysicsWorld final : public System {
     const Transform* transform = nullptr;
     uint32_t uid = 0;  // 0: free slot; a new one at each registration
     Bounds cur, prev;
-    uint64_t chain = 0;          // the parent chain the body was found along
-    Ref<GameObject> bodyObject;  // body's object when it is not the collider's own
-    uint32_t bodyKey = 0;        // identity of the body (0: none)
-    uint32_t objectKey = 0;      // identity of the collider's object
-    bool fresh = true, bodyDirty = true, valid = true;
+    uint32_t objectKey = 0;  // identity of the collider's object
+    bool body = false;       // its object has an enabled Rigidbody or CharacterController
+    bool fresh = true, bodyDirty = true;
   };
   // The sweep reads only these: swept box, identity and pairing flags, kept sorted by minZ.
   struct Entry {
     float minX, maxX, minY, maxY, minZ, maxZ;
-    uint32_t slot, uid, body, object;
+    uint32_t slot, uid, object;
     uint8_t flags;
   };
   struct Contact {
     uint64_t key;  // lower uid << 32 | higher uid: registration order
     uint32_t slotA, slotB;
     bool overlapping;  // current (not swept) bounds overlap
+    bool entered;      // its enter has been delivered (only an entered pair exits)
+  };
+  // An exit to deliver; the colliders may leave the world before it is delivered.
+  struct Exit {
+    Ref<Collider> a, b;
   };
   static constexpr uint8_t kTrigger = 1, kBody = 2;
 
   void Add(Collider& c);
-  void Remove(Collider& c);
-  void BodyChanged(GameObject& root);
+  // `notify`: end its contacts with exits (not while the collider is being freed).
+  void Remove(Collider& c, bool notify);
+  void BodyChanged(GameObject& go);
   // Fills `solids_` with the current bounds of solid colliders meeting `region`, leaving out
   // `self` and colliders on its object or below it.
   const std::vector<Bounds>& SolidsNear(const CharacterController& self, const Bounds& region);
@@ -220,10 +234,12 @@ class PhysicsWorld final : public System {
   void AllPairs();
   void Consider(const Entry& a, const Entry& b);
   void Merge();
-  void Deliver(const Contact& c, bool enter);
-  void DeliverSide(uint32_t self, uint32_t selfUid, uint32_t other, uint32_t otherUid, bool enter);
-  void SendTo(GameObject& go, uint32_t self, uint32_t selfUid, uint32_t other, uint32_t otherUid,
-              bool enter);
+  void DeliverEnter(const Contact& c);
+  void DeliverExit(const Exit& e);
+  void DrainExits();
+  // Tells the components of `self`'s object that `other` entered or left; stops early when the
+  // object or either collider goes away meanwhile.
+  void SendTo(const Ref<Collider>& self, const Ref<Collider>& other, bool enter);
   bool Live(uint32_t slot, uint32_t uid) const;
   void ResolveBody(Proxy& p);
 
@@ -231,12 +247,13 @@ class PhysicsWorld final : public System {
   std::vector<Proxy> proxies_;
   std::vector<uint32_t> free_;
   std::vector<Entry> entries_;
-  std::vector<Contact> candidates_, contacts_, nextContacts_, exits_, enters_;
+  std::vector<Contact> candidates_, contacts_, nextContacts_, enters_;
+  std::vector<Exit> exits_, pendingExits_;
   std::vector<Bounds> solids_;
   size_t registered_ = 0;
   size_t unsorted_ = 0;  // entries appended since the last sort
   uint32_t nextUid_ = 0;
-  bool stepping_ = false;
+  bool stepping_ = false, draining_ = false, unloading_ = false;
 };
 
 }  // namespace engine
