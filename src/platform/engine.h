@@ -9,6 +9,7 @@
 #include "engine/log.h"
 #include "engine/mathf.h"
 #include "engine/object.h"
+#include "engine/physics.h"
 #include "engine/random.h"
 #include "engine/routine.h"
 #include "engine/scene.h"
