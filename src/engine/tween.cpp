@@ -60,6 +60,9 @@ void SetTarget(Id id, const GameObject& target) {
 void SetTarget(Id id, const Component& target) {
   VOLTLIFT_TWEEN_CALL(SetTarget(id, target, target.gameObject()));
 }
+void SetRelative(Id id, bool relative) {
+  VOLTLIFT_TWEEN_CALL(SetRelative(id, relative));
+}
 void OnUpdate(Id id, std::function<void()> callback) {
   VOLTLIFT_TWEEN_CALL(SetOnUpdate(id, std::move(callback)));
 }
@@ -87,8 +90,14 @@ void Join(Id sequence, Id member) {
 void Insert(Id sequence, float atSeconds, Id member) {
   VOLTLIFT_TWEEN_CALL(Add(sequence, TweenSystem::Place::Insert, atSeconds, member));
 }
+void Prepend(Id sequence, Id member) {
+  VOLTLIFT_TWEEN_CALL(Add(sequence, TweenSystem::Place::Prepend, 0, member));
+}
 void AppendInterval(Id sequence, float seconds) {
-  VOLTLIFT_TWEEN_CALL(AddInterval(sequence, seconds));
+  VOLTLIFT_TWEEN_CALL(AddInterval(sequence, seconds, false));
+}
+void PrependInterval(Id sequence, float seconds) {
+  VOLTLIFT_TWEEN_CALL(AddInterval(sequence, seconds, true));
 }
 void AppendCallback(Id sequence, std::function<void()> callback) {
   VOLTLIFT_TWEEN_CALL(AddCallback(sequence, TweenSystem::Place::Append, 0, std::move(callback)));
@@ -190,6 +199,15 @@ Tween ShakeRotation(Transform& t, float s, const Vector3& strength, int vibrato,
 
 Tween Float(float from, float to, float seconds, std::function<void(float)> setter) {
   return Tween(System().MakeFloat(from, to, seconds, std::move(setter)));
+}
+Tween To(std::function<float()> getter, std::function<void(float)> setter, float to,
+         float seconds) {
+  return Tween(System().MakeFloatTo(std::move(getter), std::move(setter), to, seconds));
+}
+Tween To(Component& owner, float& value, float to, float seconds) {
+  float* p = &value;
+  return Tween(System().MakeFloatTo([p] { return *p; }, [p](float v) { *p = v; }, to, seconds))
+      .SetTarget(owner);
 }
 Tween Delay(float seconds, std::function<void()> callback) {
   return Tween(System().MakeDelay(seconds, std::move(callback)));

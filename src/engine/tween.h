@@ -83,6 +83,7 @@ void SetRealTime(Id id, bool realTime);
 void SetLoops(Id id, int count, LoopMode mode);
 void SetTarget(Id id, const GameObject& target);
 void SetTarget(Id id, const Component& target);
+void SetRelative(Id id, bool relative);
 void OnUpdate(Id id, std::function<void()> callback);
 void OnComplete(Id id, std::function<void()> callback);
 void ChangeEndValue(Id id, const Vector3& end, bool restart);
@@ -92,7 +93,9 @@ void Kill(Id id, bool complete);
 void Append(Id sequence, Id member);
 void Join(Id sequence, Id member);
 void Insert(Id sequence, float atSeconds, Id member);
+void Prepend(Id sequence, Id member);
 void AppendInterval(Id sequence, float seconds);
+void PrependInterval(Id sequence, float seconds);
 void AppendCallback(Id sequence, std::function<void()> callback);
 void InsertCallback(Id sequence, float atSeconds, std::function<void()> callback);
 }  // namespace detail
@@ -142,6 +145,8 @@ class Handle {
   // complete = true: end value and completion callback now; false: stop where it is, silently.
   // A member of a sequence is killed through its sequence.
   void Kill(bool complete = false) const { detail::Kill(id_, complete); }
+  // Kill(true): jump to the end now and run the completion callback.
+  void Complete() const { detail::Kill(id_, true); }
 
   detail::Id id() const { return id_; }
   friend bool operator==(const Handle& a, const Handle& b) {
@@ -180,6 +185,12 @@ class Tween : public Handle<Tween> {
     detail::ChangeEndValue(id_, end, restart);
     return *this;
   }
+  // Moves, scalings and jumps: the end given is an offset from the start value (read when the
+  // tween starts). Set it before the first step. ChangeEndValue later takes an absolute end.
+  Tween SetRelative(bool relative = true) const {
+    detail::SetRelative(id_, relative);
+    return *this;
+  }
 };
 
 // A timeline of tweens and callbacks. Build it in the frame it is made: once it has taken its
@@ -201,8 +212,14 @@ class Sequence : public Handle<Sequence> {
     detail::Insert(id_, atSeconds, t.id());
     return *this;
   }
+  // Before everything added so far, which moves later by its span.
+  Sequence Prepend(const Tween& t) const { return With(detail::Prepend, t); }
   Sequence AppendInterval(float seconds) const {
     detail::AppendInterval(id_, seconds);
+    return *this;
+  }
+  Sequence PrependInterval(float seconds) const {
+    detail::PrependInterval(id_, seconds);
     return *this;
   }
   // Runs `callback` once when the timeline reaches the end of what was added so far.
@@ -281,6 +298,11 @@ Tween ShakeRotation(Transform& target, float seconds, const Vector3& strengthDeg
 
 // Calls `setter` with the eased value from `from` to `to` at every step.
 Tween Float(float from, float to, float seconds, std::function<void(float)> setter);
+// From the value `getter` reads when the tween starts, to `to`.
+Tween To(std::function<float()> getter, std::function<void(float)> setter, float to, float seconds);
+// Animates a float that lives in `owner` (a field of the component); the tween targets `owner`,
+// so it dies with it instead of writing into freed memory.
+Tween To(Component& owner, float& value, float to, float seconds);
 // Runs `callback` once after `seconds` (its completion callback; OnComplete replaces it).
 Tween Delay(float seconds, std::function<void()> callback);
 Sequence NewSequence();

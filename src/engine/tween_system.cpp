@@ -121,6 +121,17 @@ TweenSystem* TweenSystem::Find() {
 TweenSystem::TweenSystem() = default;
 TweenSystem::~TweenSystem() = default;
 
+template <class F>
+void TweenSystem::Guarded(F&& fn) {
+  try {
+    fn();
+  } catch (const std::exception& e) {
+    Debug::LogError(std::string("A tween callback failed : ") + e.what());
+  } catch (...) {
+    Debug::LogError("A tween callback failed.");
+  }
+}
+
 // ---------------------------------------------------------------- records
 
 uint32_t TweenSystem::Lookup(detail::Id id) const {
@@ -197,6 +208,7 @@ void TweenSystem::Flush() {
       h.onUpdate = nullptr;
       h.onComplete = nullptr;
       h.setter = nullptr;
+      h.getter = nullptr;
       rec(index).state = State::Free;
       free_.push_back(index);
     }
@@ -269,7 +281,10 @@ void TweenSystem::Advance(uint32_t index, double t, bool forceEnd, bool finishin
   r.restarted = false;
   r.reaimed = false;
   if (!forceEnd && t + kEpsilon < r.delay) return;
-  if (!r.started) Start(r);
+  if (!r.started) {
+    Start(index);
+    if (!Alive(index, serial)) return;  // a getter may kill its own tween
+  }
   const double total = Total(r);
   double local = std::max(0.0, t - r.delay);
   const bool atEnd = forceEnd || local + kEpsilon >= total;
@@ -318,13 +333,20 @@ void TweenSystem::AdvanceMembers(uint32_t sequence, double t, bool forceEnd, boo
   }
 }
 
-void TweenSystem::Start(Record& r) {
+void TweenSystem::Start(uint32_t index) {
+  Record& r = rec(index);
   r.started = true;
   Transform* t = r.channel != Channel::None ? static_cast<Transform*>(r.target.get()) : nullptr;
   switch (r.kind) {
     case Kind::Vector:
     case Kind::Jump:
-      if (t) r.from = ReadVector(*t, r.channel);
+      if (!t) break;
+      r.from = ReadVector(*t, r.channel);
+      if (r.relative) {
+        r.relative = false;  // a restart keeps the end this start gave
+        for (int i = 0; i < 3; ++i)
+          if (r.axes & (1 << i)) r.to[i] += r.from[i];
+      }
       break;
     case Kind::Rotate:
       if (!t) break;
@@ -345,7 +367,14 @@ void TweenSystem::Start(Record& r) {
       r.shakeLeg = -1;
       break;
     case Kind::Float:
-      r.current = r.from.x;
+      if (hooks(index).getter) {
+        float value = r.from.x;
+        const uint32_t serial = r.serial;
+        Guarded([&] { value = hooks(index).getter(); });
+        if (!Alive(index, serial)) return;
+        rec(index).from.x = value;
+      }
+      rec(index).current = rec(index).from.x;
       break;
     case Kind::Delay:
     case Kind::Callback:
@@ -494,16 +523,6 @@ void TweenSystem::CompleteNow(uint32_t index) {
   Advance(index, std::max(r.elapsed, r.delay), true, true);
 }
 
-void TweenSystem::Guarded(const std::function<void()>& fn) {
-  try {
-    fn();
-  } catch (const std::exception& e) {
-    Debug::LogError(std::string("A tween callback failed : ") + e.what());
-  } catch (...) {
-    Debug::LogError("A tween callback failed.");
-  }
-}
-
 void TweenSystem::CallHook(uint32_t index, std::function<void()> Hooks::*which) {
   // The callback is moved out while it runs, so it may kill its tween or replace itself; it goes
   // back only if the tween still lives and nothing took its place.
@@ -589,6 +608,13 @@ detail::Id TweenSystem::MakeFloat(float from, float to, float seconds,
   r.duration = SanitizeSeconds(seconds, "float tween");
   hooks(index).setter = std::move(setter);
   return {index, r.serial};
+}
+
+detail::Id TweenSystem::MakeFloatTo(std::function<float()> getter,
+                                    std::function<void(float)> setter, float to, float seconds) {
+  const detail::Id id = MakeFloat(0.0f, to, seconds, std::move(setter));
+  hooks(id.index).getter = std::move(getter);
+  return id;
 }
 
 detail::Id TweenSystem::MakeDelay(float seconds, std::function<void()> callback) {
@@ -685,6 +711,21 @@ void TweenSystem::SetTarget(detail::Id id, const Object& target, const GameObjec
   r.ownerId = owner.GetInstanceID();
 }
 
+void TweenSystem::SetRelative(detail::Id id, bool relative) {
+  const uint32_t i = Lookup(id);
+  if (i == kNone) return;
+  Record& r = rec(i);
+  if (r.kind != Kind::Vector && r.kind != Kind::Jump) {
+    Debug::LogWarning("Only moves, scalings and jumps take a relative end.");
+    return;
+  }
+  if (r.started) {
+    Debug::LogWarning("A tween that has started keeps the end it has.");
+    return;
+  }
+  r.relative = relative;
+}
+
 void TweenSystem::SetOnUpdate(detail::Id id, std::function<void()> callback) {
   const uint32_t i = Lookup(id);
   if (i != kNone) hooks(i).onUpdate = std::move(callback);
@@ -705,10 +746,12 @@ void TweenSystem::Restart(uint32_t index) {
   if (r.kind == Kind::Float) {
     r.from.x = r.current;
   } else {
-    Start(r);
+    const uint32_t serial = r.serial;
+    Start(index);
+    if (!Alive(index, serial)) return;
   }
-  r.elapsed = r.delay;
-  r.restarted = true;
+  rec(index).elapsed = rec(index).delay;
+  rec(index).restarted = true;
 }
 
 void TweenSystem::ChangeEndValue(detail::Id id, const Vector3& end, bool restart) {
@@ -787,17 +830,30 @@ uint32_t TweenSystem::OpenSequence(detail::Id id) {
 }
 
 void TweenSystem::Link(uint32_t s, uint32_t m, double at) {
+  // Members are kept in order of start time (ties in the order added), so a step that crosses
+  // several of them starts each one after the ones before it have finished.
   Record& seq = rec(s);
   Record& member = rec(m);
   member.parent = s;
   member.at = at;
-  member.next = kNone;
-  if (seq.lastChild == kNone)
+  uint32_t before = kNone;
+  for (uint32_t i = seq.firstChild; i != kNone && rec(i).at <= at; i = rec(i).next) before = i;
+  if (before == kNone) {
+    member.next = seq.firstChild;
     seq.firstChild = m;
-  else
-    rec(seq.lastChild).next = m;
-  seq.lastChild = m;
+  } else {
+    member.next = rec(before).next;
+    rec(before).next = m;
+  }
+  if (member.next == kNone) seq.lastChild = m;
   compact_ = true;
+}
+
+void TweenSystem::Shift(uint32_t s, double seconds) {
+  Record& seq = rec(s);
+  for (uint32_t i = seq.firstChild; i != kNone; i = rec(i).next) rec(i).at += seconds;
+  seq.duration += seconds;
+  seq.lastStart += seconds;
 }
 
 void TweenSystem::Add(detail::Id sequence, Place place, float atSeconds, detail::Id member) {
@@ -827,16 +883,25 @@ void TweenSystem::Add(detail::Id sequence, Place place, float atSeconds, detail:
     case Place::Insert:
       at = SanitizeSeconds(atSeconds, "sequence insert time");
       break;
+    case Place::Prepend:
+      at = 0;
+      break;
   }
   const double span = mr.delay + Total(mr);
+  if (place == Place::Prepend) Shift(s, span);
   seq.lastStart = at;
   seq.duration = std::max(seq.duration, at + span);
   Link(s, m, at);
 }
 
-void TweenSystem::AddInterval(detail::Id sequence, float seconds) {
+void TweenSystem::AddInterval(detail::Id sequence, float seconds, bool prepend) {
   const uint32_t s = OpenSequence(sequence);
-  if (s != kNone) rec(s).duration += SanitizeSeconds(seconds, "sequence interval");
+  if (s == kNone) return;
+  const double span = SanitizeSeconds(seconds, "sequence interval");
+  if (prepend)
+    Shift(s, span);
+  else
+    rec(s).duration += span;
 }
 
 void TweenSystem::AddCallback(detail::Id sequence, Place place, float atSeconds,

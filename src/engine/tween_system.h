@@ -60,6 +60,9 @@ class TweenSystem : public System {
   detail::Id MakeShake(Channel channel, Transform& target, const Vector3& strength, float seconds,
                        int vibrato, float randomness, bool fadeOut);
   detail::Id MakeFloat(float from, float to, float seconds, std::function<void(float)> setter);
+  // Reads its start from `getter` when it starts.
+  detail::Id MakeFloatTo(std::function<float()> getter, std::function<void(float)> setter, float to,
+                         float seconds);
   detail::Id MakeDelay(float seconds, std::function<void()> callback);
   detail::Id MakeSequence();
 
@@ -72,15 +75,16 @@ class TweenSystem : public System {
   void SetRealTime(detail::Id id, bool realTime);
   void SetLoops(detail::Id id, int count, LoopMode mode);
   void SetTarget(detail::Id id, const Object& target, const GameObject& owner);
+  void SetRelative(detail::Id id, bool relative);
   void SetOnUpdate(detail::Id id, std::function<void()> callback);
   void SetOnComplete(detail::Id id, std::function<void()> callback);
   void ChangeEndValue(detail::Id id, const Vector3& end, bool restart);
   void ChangeEndValue(detail::Id id, float end, bool restart);
   void SetPaused(detail::Id id, bool paused);
   void Kill(detail::Id id, bool complete);
-  enum class Place : uint8_t { Append, Join, Insert };
+  enum class Place : uint8_t { Append, Join, Insert, Prepend };
   void Add(detail::Id sequence, Place place, float atSeconds, detail::Id member);
-  void AddInterval(detail::Id sequence, float seconds);
+  void AddInterval(detail::Id sequence, float seconds, bool prepend);
   void AddCallback(detail::Id sequence, Place place, float atSeconds,
                    std::function<void()> callback);
 
@@ -113,8 +117,9 @@ class TweenSystem : public System {
     bool restarted = false;  // restarted during a step: that step does not complete
     bool reaimed = false;    // end changed during a step: a last step lands on the new end
     bool fadeOut = false;
-    int loops = 1;  // -1: forever
-    int count = 0;  // jumps, vibrato
+    bool relative = false;  // `to` is an offset from the start, until the start is read
+    int loops = 1;          // -1: forever
+    int count = 0;          // jumps, vibrato
     uint64_t createdFrame = 0;
     Ref<Object> target;
     uint64_t targetId = 0, ownerId = 0;  // instance ids of the target and its GameObject
@@ -135,6 +140,7 @@ class TweenSystem : public System {
   struct Hooks {
     std::function<void()> onUpdate, onComplete;
     std::function<void(float)> setter;
+    std::function<float()> getter;
   };
   struct Chunk {
     Record records[kChunk];
@@ -161,7 +167,7 @@ class TweenSystem : public System {
   // finishing (Kill(true)) also skips update callbacks.
   void Advance(uint32_t index, double t, bool forceEnd, bool finishing);
   void AdvanceMembers(uint32_t sequence, double t, bool forceEnd, bool finishing);
-  void Start(Record& r);
+  void Start(uint32_t index);
   void Apply(uint32_t index, double local, bool atEnd);
   void NextShakeLeg(Record& r);
   void Finish(uint32_t index);
@@ -169,10 +175,12 @@ class TweenSystem : public System {
   void Restart(uint32_t index);
   uint32_t OpenSequence(detail::Id id);  // the sequence if it may still take members
   void Link(uint32_t sequence, uint32_t member, double at);
+  void Shift(uint32_t sequence, double seconds);  // moves every member later (prepending)
   int KillWhere(uint64_t objectId, bool wholeObject, bool all, bool complete);
   void CallHook(uint32_t index, std::function<void()> Hooks::*which);
   void CallSetter(uint32_t index, float value);
-  void Guarded(const std::function<void()>& fn);
+  template <class F>
+  void Guarded(F&& fn);
 
   std::vector<std::unique_ptr<Chunk>> chunks_;
   std::vector<uint32_t> free_;     // reusable now
