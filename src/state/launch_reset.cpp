@@ -1,5 +1,8 @@
 #include "state/launch_reset.h"
 
+#include "camera/qm_advanced_cam_follow.h"
+#include "camera/qm_camera_shake.h"
+#include "level/game_manager.h"
 #include "state/game_constants.h"
 #include "state/save_data_progress.h"
 
@@ -9,6 +12,9 @@ namespace game {
 void ResetLaunchStatics() {
   GameConstants::ResetStatics();
   SaveDataProgress::ResetStatics();
+  GameManager::ResetStatics();
+  qm_advancedCamFollow::ResetStatics();
+  qm_cameraShake::ResetStatics();
 }
 
 }  // namespace game
