@@ -20,8 +20,8 @@ struct ConsentProfile {
   // This device's id as test-device lists name it (32 hexadecimal characters).
   std::string deviceHashedId = "5E1D2C3B4A5F60718293A4B5C6D7E8F9";
   double answerSeconds = 0.3;  // game seconds until an update or a load answers
-  std::optional<platform::ConsentError> updateError;
-  std::optional<platform::ConsentError> loadError;
+  std::optional<platform::ConsentError> updateError = std::nullopt;
+  std::optional<platform::ConsentError> loadError = std::nullopt;
 };
 
 // Purposes our form asks for, purpose 1 first.
