@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -17,7 +19,18 @@ namespace {
 using engine::MainThreadQueue;
 using platform::DependencyStatus;
 
-class MainThreadTest : public testing_support::LaunchFixture {};
+class MainThreadTest : public testing_support::LaunchFixture {
+ protected:
+  // A worker thread keeps wall-clock time, which headless frames outrun: wait by the clock.
+  bool FramesUntil(const std::function<bool()>& done) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!done() && std::chrono::steady_clock::now() < deadline) {
+      Frames(1);
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return done();
+  }
+};
 
 TEST_F(MainThreadTest, DependencyCheckOfTheSimulatorCompletesOnAWorkerAndContinuesOnTheMainThread) {
   const auto mainId = std::this_thread::get_id();
@@ -51,7 +64,7 @@ TEST_F(MainThreadTest, UnavailableSimulatorAnswersItsStatus) {
   sdk::AppAnalyticsSimulator analytics(
       nullptr, {.dependencyCheckSeconds = 0, .dependencyStatus = DependencyStatus::UnavailableMissing});
   auto task = analytics.CheckAndFixDependenciesAsync();
-  ASSERT_TRUE(RunUntil([&] { return task.IsDone(); }, 600));
+  ASSERT_TRUE(FramesUntil([&] { return task.IsDone(); }));
   EXPECT_EQ(task.result(), DependencyStatus::UnavailableMissing);
 }
 
