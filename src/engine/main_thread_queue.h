@@ -102,7 +102,7 @@ class MainThreadQueue final : public System {
 
   std::shared_ptr<detail::MainThreadChannel> channel_;
   std::vector<detail::MainThreadChannel::Item> running_;  // swapped with the channel's
-  std::vector<Timer> timers_;  // min-heap on (due, seq)
+  std::vector<Timer> timers_;                             // min-heap on (due, seq)
   uint64_t timerSeq_ = 0;
   bool draining_ = false;
 };
@@ -184,15 +184,12 @@ class TaskSource {
 
   // Each returns false, changing nothing, when the task was already settled.
   template <class U = T>
-    requires(!std::is_void_v<U>)
-  bool SetResult(U value) const {
+  requires(!std::is_void_v<U>) bool SetResult(U value) const {
     return Settle(TaskStatus::Completed, Value(std::move(value)), {});
   }
   template <class U = T>
-    requires std::is_void_v<U>
-  bool SetResult() const {
-    return Settle(TaskStatus::Completed, Value{}, {});
-  }
+  requires std::is_void_v<U>
+  bool SetResult() const { return Settle(TaskStatus::Completed, Value{}, {}); }
   bool SetError(std::string message) const {
     return Settle(TaskStatus::Faulted, std::nullopt, std::move(message));
   }
@@ -243,13 +240,11 @@ void Task<T>::RunContinuation(const std::function<void(const Task&)>& fn, const 
   try {
     fn(task);
   } catch (const std::exception& e) {
-    detail::LogTaskContinuationFailure(task.state_ ? task.state_->dispatcher
-                                                   : MainThreadDispatcher{},
-                                       e.what());
+    detail::LogTaskContinuationFailure(
+        task.state_ ? task.state_->dispatcher : MainThreadDispatcher{}, e.what());
   } catch (...) {
-    detail::LogTaskContinuationFailure(task.state_ ? task.state_->dispatcher
-                                                   : MainThreadDispatcher{},
-                                       "unknown exception");
+    detail::LogTaskContinuationFailure(
+        task.state_ ? task.state_->dispatcher : MainThreadDispatcher{}, "unknown exception");
   }
 }
 

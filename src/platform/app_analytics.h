@@ -1,5 +1,6 @@
 // The app analytics SDK: a dependency check that must pass before the SDK is used, named events
-// with parameters, and the collection switch. Its remote config service is platform/remote_config.h.
+// with parameters, and the collection switch. Its remote config service is
+// platform/remote_config.h.
 //
 // What callers may rely on:
 //  - CheckAndFixDependenciesAsync() answers once per launch: its task completes with the status
@@ -40,11 +41,16 @@ enum class DependencyStatus {
 
 inline const char* ToString(DependencyStatus status) {
   switch (status) {
-    case DependencyStatus::Available: return "Available";
-    case DependencyStatus::UnavailableMissing: return "UnavailableMissing";
-    case DependencyStatus::UnavailableDisabled: return "UnavailableDisabled";
-    case DependencyStatus::UnavailableUpdateRequired: return "UnavailableUpdateRequired";
-    case DependencyStatus::UnavailableOther: return "UnavailableOther";
+    case DependencyStatus::Available:
+      return "Available";
+    case DependencyStatus::UnavailableMissing:
+      return "UnavailableMissing";
+    case DependencyStatus::UnavailableDisabled:
+      return "UnavailableDisabled";
+    case DependencyStatus::UnavailableUpdateRequired:
+      return "UnavailableUpdateRequired";
+    case DependencyStatus::UnavailableOther:
+      return "UnavailableOther";
   }
   return "UnavailableOther";
 }
@@ -54,11 +60,12 @@ struct AnalyticsParameter {
   using Value = std::variant<int64_t, double, std::string>;
 
   template <std::integral I>
-    requires(!std::same_as<I, bool>)
-  AnalyticsParameter(std::string n, I v) : name(std::move(n)), value(static_cast<int64_t>(v)) {}
+  requires(!std::same_as<I, bool>) AnalyticsParameter(std::string n, I v)
+      : name(std::move(n)), value(static_cast<int64_t>(v)) {}
   AnalyticsParameter(std::string n, double v) : name(std::move(n)), value(v) {}
   AnalyticsParameter(std::string n, std::string v) : name(std::move(n)), value(std::move(v)) {}
-  AnalyticsParameter(std::string n, std::string_view v) : name(std::move(n)), value(std::string(v)) {}
+  AnalyticsParameter(std::string n, std::string_view v)
+      : name(std::move(n)), value(std::string(v)) {}
   AnalyticsParameter(std::string n, const char* v) : name(std::move(n)), value(std::string(v)) {}
   AnalyticsParameter(std::string n, bool) = delete;  // say 1/0 or a text instead
 

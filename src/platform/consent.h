@@ -37,10 +37,14 @@ enum class DebugGeography { Disabled, Eea, NotEea };
 
 inline const char* ToString(ConsentStatus status) {
   switch (status) {
-    case ConsentStatus::Unknown: return "Unknown";
-    case ConsentStatus::Required: return "Required";
-    case ConsentStatus::NotRequired: return "NotRequired";
-    case ConsentStatus::Obtained: return "Obtained";
+    case ConsentStatus::Unknown:
+      return "Unknown";
+    case ConsentStatus::Required:
+      return "Required";
+    case ConsentStatus::NotRequired:
+      return "NotRequired";
+    case ConsentStatus::Obtained:
+      return "Obtained";
   }
   return "Unknown";
 }

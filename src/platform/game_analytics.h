@@ -29,27 +29,38 @@ enum class AdType { Interstitial, RewardedVideo, Banner, OfferWall };
 // The words the event log and the SDK use for these.
 inline const char* ToString(ProgressStatus status) {
   switch (status) {
-    case ProgressStatus::Start: return "Start";
-    case ProgressStatus::Complete: return "Complete";
-    case ProgressStatus::Fail: return "Fail";
+    case ProgressStatus::Start:
+      return "Start";
+    case ProgressStatus::Complete:
+      return "Complete";
+    case ProgressStatus::Fail:
+      return "Fail";
   }
   return nullptr;
 }
 inline const char* ToString(AdAction action) {
   switch (action) {
-    case AdAction::Clicked: return "Clicked";
-    case AdAction::Show: return "Show";
-    case AdAction::FailedShow: return "FailedShow";
-    case AdAction::RewardReceived: return "RewardReceived";
+    case AdAction::Clicked:
+      return "Clicked";
+    case AdAction::Show:
+      return "Show";
+    case AdAction::FailedShow:
+      return "FailedShow";
+    case AdAction::RewardReceived:
+      return "RewardReceived";
   }
   return nullptr;
 }
 inline const char* ToString(AdType type) {
   switch (type) {
-    case AdType::Interstitial: return "Interstitial";
-    case AdType::RewardedVideo: return "RewardedVideo";
-    case AdType::Banner: return "Banner";
-    case AdType::OfferWall: return "OfferWall";
+    case AdType::Interstitial:
+      return "Interstitial";
+    case AdType::RewardedVideo:
+      return "RewardedVideo";
+    case AdType::Banner:
+      return "Banner";
+    case AdType::OfferWall:
+      return "OfferWall";
   }
   return nullptr;
 }

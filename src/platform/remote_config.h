@@ -45,9 +45,12 @@ enum class FetchFailureReason { None, Throttled, Error };
 
 inline const char* ToString(ValueSource source) {
   switch (source) {
-    case ValueSource::Static: return "static";
-    case ValueSource::Default: return "default";
-    case ValueSource::Remote: return "remote";
+    case ValueSource::Static:
+      return "static";
+    case ValueSource::Default:
+      return "default";
+    case ValueSource::Remote:
+      return "remote";
   }
   return "static";
 }
@@ -68,8 +71,7 @@ struct FetchInfo {
 struct ConfigDefault {
   ConfigDefault(bool b) : text(b ? "true" : "false") {}
   template <std::integral I>
-    requires(!std::same_as<I, bool>)
-  ConfigDefault(I n) : text(std::to_string(n)) {}
+  requires(!std::same_as<I, bool>) ConfigDefault(I n) : text(std::to_string(n)) {}
   ConfigDefault(double d) {
     char buffer[32];
     auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, d);

@@ -98,8 +98,8 @@ void GameAnalyticsSimulator::AddAdEvent(platform::AdAction action, platform::AdT
 void GameAnalyticsSimulator::SubscribeAdImpressions() {
   // The feed holds only a copy of the sink: it never reaches back into this object.
   SinkHandle sink = sink_;
-  subscription_ = platform::AdImpressionFeed::Subscribe(
-      [sink](const platform::AdImpression& impression) {
+  subscription_ =
+      platform::AdImpressionFeed::Subscribe([sink](const platform::AdImpression& impression) {
         sink.Send(ImpressionEventJson(0, impression));
       });
 }

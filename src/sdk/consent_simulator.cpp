@@ -42,8 +42,12 @@ void ConsentFormSimulator::Show(platform::ConsentDismissCallback onDismissed) {
   if (shared_->hook) shared_->hook(this);
 }
 
-bool ConsentFormSimulator::AcceptAll() { return Choose(std::string(kConsentPurposeCount, '1')); }
-bool ConsentFormSimulator::RejectAll() { return Choose(std::string(kConsentPurposeCount, '0')); }
+bool ConsentFormSimulator::AcceptAll() {
+  return Choose(std::string(kConsentPurposeCount, '1'));
+}
+bool ConsentFormSimulator::RejectAll() {
+  return Choose(std::string(kConsentPurposeCount, '0'));
+}
 
 bool ConsentFormSimulator::Choose(const std::string& purposes) {
   if (!showing_ || shared_->closed) return false;
@@ -96,8 +100,9 @@ void ConsentSimulator::RequestConsentInfoUpdate(
     if (std::find(ids.begin(), ids.end(), profile_.deviceHashedId) != ids.end())
       eea = debug->geography == platform::DebugGeography::Eea;
     else
-      engine::Debug::Log("Consent debug settings ignored: this device is not a listed test device (" +
-                         profile_.deviceHashedId + ").");
+      engine::Debug::Log(
+          "Consent debug settings ignored: this device is not a listed test device (" +
+          profile_.deviceHashedId + ").");
   }
   std::weak_ptr<ConsentFormSimulator::Shared> weak = shared_;
   auto error = profile_.updateError;
@@ -125,26 +130,32 @@ void ConsentSimulator::RequestConsentInfoUpdate(
       });
 }
 
-platform::ConsentStatus ConsentSimulator::consentStatus() const { return shared_->status; }
+platform::ConsentStatus ConsentSimulator::consentStatus() const {
+  return shared_->status;
+}
 
-bool ConsentSimulator::IsConsentFormAvailable() const { return shared_->formAvailable; }
+bool ConsentSimulator::IsConsentFormAvailable() const {
+  return shared_->formAvailable;
+}
 
 void ConsentSimulator::LoadForm(platform::ConsentLoadCallback onAnswer) {
   std::weak_ptr<ConsentFormSimulator::Shared> weak = shared_;
   auto error = profile_.loadError;
-  shared_->dispatcher.PostAfter(
-      profile_.answerSeconds, [weak, error, onAnswer = std::move(onAnswer)] {
-        auto shared = weak.lock();
-        if (!shared || shared->closed || !onAnswer) return;
-        if (error) return onAnswer(nullptr, error);
-        if (!shared->formAvailable)
-          return onAnswer(nullptr, platform::ConsentError{3, "No consent form is available for this user."});
-        onAnswer(std::shared_ptr<ConsentFormSimulator>(new ConsentFormSimulator(shared)),
-                 std::nullopt);
-      });
+  shared_->dispatcher.PostAfter(profile_.answerSeconds, [weak, error,
+                                                         onAnswer = std::move(onAnswer)] {
+    auto shared = weak.lock();
+    if (!shared || shared->closed || !onAnswer) return;
+    if (error) return onAnswer(nullptr, error);
+    if (!shared->formAvailable)
+      return onAnswer(nullptr,
+                      platform::ConsentError{3, "No consent form is available for this user."});
+    onAnswer(std::shared_ptr<ConsentFormSimulator>(new ConsentFormSimulator(shared)), std::nullopt);
+  });
 }
 
-ConsentFormSimulator* ConsentSimulator::showingForm() const { return shared_->showing; }
+ConsentFormSimulator* ConsentSimulator::showingForm() const {
+  return shared_->showing;
+}
 
 void ConsentSimulator::SetOverlayHook(std::function<void(ConsentFormSimulator*)> hook) {
   shared_->hook = std::move(hook);

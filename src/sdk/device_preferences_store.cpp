@@ -26,7 +26,8 @@ void DevicePreferencesStore::Load() {
     std::string aside = *path_ + ".broken";
     std::filesystem::rename(*path_, aside, ec);
     engine::Debug::LogError("The device preferences file " + *path_ +
-                            " is broken; it was set aside as " + aside + " and the store starts empty.");
+                            " is broken; it was set aside as " + aside +
+                            " and the store starts empty.");
     return;
   }
   for (const auto& [key, value] : doc.items()) {
@@ -73,7 +74,9 @@ void DevicePreferencesStore::Save() {
   saveFailed_ = false;
 }
 
-bool DevicePreferencesStore::HasKey(std::string_view key) const { return values_.contains(key); }
+bool DevicePreferencesStore::HasKey(std::string_view key) const {
+  return values_.contains(key);
+}
 
 int64_t DevicePreferencesStore::GetInt(std::string_view key, int64_t defaultValue) const {
   auto it = values_.find(key);

@@ -111,7 +111,9 @@ void SinkHandle::Send(Json event) const {
 
 // ---------------------------------------------------------------- shapes
 
-double EventTime() { return engine::Engine::HasCurrent() ? engine::Time::timeAsDouble() : 0.0; }
+double EventTime() {
+  return engine::Engine::HasCurrent() ? engine::Time::timeAsDouble() : 0.0;
+}
 
 namespace {
 Json Head(double t, const char* sdkName) {

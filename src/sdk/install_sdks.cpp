@@ -50,8 +50,7 @@ SimulatedSdks InstallSimulatedSdks(const SimulatedSdkOptions& options) {
       InstallOne<platform::Attribution>(std::make_unique<AttributionSimulator>(sinks));
   // The attribution SDK starts with the app, before any game code runs.
   out.attribution->Initialize();
-  out.consent =
-      InstallOne<platform::Consent>(std::make_unique<ConsentSimulator>(options.consent));
+  out.consent = InstallOne<platform::Consent>(std::make_unique<ConsentSimulator>(options.consent));
   return out;
 }
 

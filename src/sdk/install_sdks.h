@@ -46,7 +46,7 @@ struct ScriptedSdks {
   ScriptedAppAnalytics* appAnalytics = nullptr;
   ScriptedRemoteConfig* remoteConfig = nullptr;
   GameAnalyticsSimulator* gameAnalytics = nullptr;  // initialised by the game, as in the app
-  AttributionSimulator* attribution = nullptr;  // started
+  AttributionSimulator* attribution = nullptr;      // started
   ScriptedConsent* consent = nullptr;
   DevicePreferencesStore* devicePreferences = nullptr;  // in memory
 };

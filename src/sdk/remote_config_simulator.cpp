@@ -113,14 +113,17 @@ struct RemoteConfigSimulator::Core {
 };
 
 RemoteConfigSimulator::RemoteConfigSimulator(ConfigValues held, RemoteConfigProfile profile)
-    : core_(std::make_shared<Core>()), dispatcher_(engine::MainThreadQueue::Current().dispatcher()) {
+    : core_(std::make_shared<Core>()),
+      dispatcher_(engine::MainThreadQueue::Current().dispatcher()) {
   core_->held = std::move(held);
   core_->profile = profile;
   core_->rng.seed(profile.seed);
   core_->dispatcher = dispatcher_;
 }
 
-RemoteConfigSimulator::~RemoteConfigSimulator() { core_->Close(); }
+RemoteConfigSimulator::~RemoteConfigSimulator() {
+  core_->Close();
+}
 
 std::optional<ConfigValues> RemoteConfigSimulator::LoadHeldValues(const std::string& path,
                                                                   bool quietIfMissing) {
@@ -186,7 +189,9 @@ engine::Task<bool> RemoteConfigSimulator::ActivateAsync() {
   return source.task();
 }
 
-platform::FetchInfo RemoteConfigSimulator::info() const { return core_->info; }
+platform::FetchInfo RemoteConfigSimulator::info() const {
+  return core_->info;
+}
 
 platform::ConfigValue RemoteConfigSimulator::GetValue(std::string_view key) const {
   return core_->layers.Read(key);
@@ -196,8 +201,12 @@ void RemoteConfigSimulator::SetHeldValue(const std::string& key, std::string tex
   core_->held[key] = std::move(text);
 }
 
-const ConfigValues& RemoteConfigSimulator::heldValues() const { return core_->held; }
+const ConfigValues& RemoteConfigSimulator::heldValues() const {
+  return core_->held;
+}
 
-int RemoteConfigSimulator::fetchesAnswered() const { return core_->answered; }
+int RemoteConfigSimulator::fetchesAnswered() const {
+  return core_->answered;
+}
 
 }  // namespace sdk

@@ -90,12 +90,15 @@ engine::Task<void> ScriptedRemoteConfig::FetchAsync(double cacheExpirationSecond
 engine::Task<bool> ScriptedRemoteConfig::ActivateAsync() {
   ++activateCalls_;
   engine::TaskSource<bool> source(dispatcher_);
-  bool posted = dispatcher_.Post([layers = layers_, source] { source.SetResult(layers->Activate()); });
+  bool posted =
+      dispatcher_.Post([layers = layers_, source] { source.SetResult(layers->Activate()); });
   if (!posted) source.SetCanceled();
   return source.task();
 }
 
-platform::FetchInfo ScriptedRemoteConfig::info() const { return info_; }
+platform::FetchInfo ScriptedRemoteConfig::info() const {
+  return info_;
+}
 
 platform::ConfigValue ScriptedRemoteConfig::GetValue(std::string_view key) const {
   return layers_->Read(key);

@@ -47,7 +47,8 @@ class ConsentTest : public testing_support::LaunchFixture {
     EXPECT_TRUE(RunUntil([&] { return u.answered; }, 120));
     return u;
   }
-  std::shared_ptr<ConsentForm> Load(Consent& consent, std::optional<ConsentError>* error = nullptr) {
+  std::shared_ptr<ConsentForm> Load(Consent& consent,
+                                    std::optional<ConsentError>* error = nullptr) {
     bool answered = false;
     std::shared_ptr<ConsentForm> form;
     consent.LoadForm([&](std::shared_ptr<ConsentForm> f, const auto& e) {
@@ -137,11 +138,13 @@ TEST_F(ConsentTest, DebugGeographyCountsOnlyForListedTestDevices) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(static_cast<int>(&c - cases));
-    ConsentSimulator consent({.geography = c.region, .deviceHashedId = "AAAA0000AAAA0000AAAA0000AAAA0000"});
+    ConsentSimulator consent(
+        {.geography = c.region, .deviceHashedId = "AAAA0000AAAA0000AAAA0000AAAA0000"});
     ConsentRequestParameters parameters;
     parameters.debugSettings = ConsentDebugSettings{
-        c.debug, {"FFFF0000FFFF0000FFFF0000FFFF0000",
-                  c.listed ? "AAAA0000AAAA0000AAAA0000AAAA0000" : "BBBB0000BBBB0000BBBB0000BBBB0000"}};
+        c.debug,
+        {"FFFF0000FFFF0000FFFF0000FFFF0000",
+         c.listed ? "AAAA0000AAAA0000AAAA0000AAAA0000" : "BBBB0000BBBB0000BBBB0000BBBB0000"}};
     EXPECT_EQ(RequestUpdate(consent, parameters).status, c.expected);
   }
 }
@@ -188,7 +191,8 @@ TEST_F(ConsentTest, BrokenPreferencesFileIsSetAsideNotOverwritten) {
 TEST_F(ConsentTest, ScriptedConsentAnswersAsTheTestSays) {
   sdk::ScriptedConsent consent;
   std::vector<ConsentStatus> statuses;
-  consent.RequestConsentInfoUpdate({}, [&](ConsentStatus s, const auto&) { statuses.push_back(s); });
+  consent.RequestConsentInfoUpdate({},
+                                   [&](ConsentStatus s, const auto&) { statuses.push_back(s); });
   EXPECT_TRUE(consent.updatePending());
   ASSERT_TRUE(consent.AnswerUpdate(ConsentStatus::Required));
   EXPECT_FALSE(consent.AnswerUpdate(ConsentStatus::Required));  // answered once

@@ -125,7 +125,7 @@ TEST_F(EventLogTest, TimeIsGameSecondsAndWorkerThreadEventsAreWrittenOnTheMainTh
   app->LogEvent("first");
   std::thread([&] { app->LogEvent("from_worker", "n", 1); }).join();
   EXPECT_EQ(ReadLines(path).size(), 1u);  // handed over, not yet written
-  game->AddDesignEvent("after");  // main thread: at once
+  game->AddDesignEvent("after");          // main thread: at once
   Frames(1);
   auto events = recorder->events();
   ASSERT_EQ(events.size(), 3u);
@@ -188,9 +188,10 @@ TEST_F(EventLogTest, ImpressionsReachGameAnalyticsOnlyOnceSubscribed) {
   game->SubscribeAdImpressions();
   EXPECT_TRUE(game->subscribedToAdImpressions());
   EXPECT_TRUE(AdImpressionFeed::Publish(impression));
-  EXPECT_EQ(recorder->lines(),
-            std::vector<std::string>{
-                R"({"t":0.0,"sdk":"game_analytics","kind":"impression","network":"NetA","adUnit":"unit-9","format":"INTER","placement":"home","revenue":0.002,"currency":"USD"})"});
+  EXPECT_EQ(
+      recorder->lines(),
+      std::vector<std::string>{
+          R"({"t":0.0,"sdk":"game_analytics","kind":"impression","network":"NetA","adUnit":"unit-9","format":"INTER","placement":"home","revenue":0.002,"currency":"USD"})"});
   game.reset();  // the SDK going away leaves the feed
   EXPECT_FALSE(AdImpressionFeed::HasSubscriber());
 }

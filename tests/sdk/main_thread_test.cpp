@@ -62,7 +62,8 @@ TEST_F(MainThreadTest, DependencyCheckOfTheSimulatorCompletesOnAWorkerAndContinu
 
 TEST_F(MainThreadTest, UnavailableSimulatorAnswersItsStatus) {
   sdk::AppAnalyticsSimulator analytics(
-      nullptr, {.dependencyCheckSeconds = 0, .dependencyStatus = DependencyStatus::UnavailableMissing});
+      nullptr,
+      {.dependencyCheckSeconds = 0, .dependencyStatus = DependencyStatus::UnavailableMissing});
   auto task = analytics.CheckAndFixDependenciesAsync();
   ASSERT_TRUE(FramesUntil([&] { return task.IsDone(); }));
   EXPECT_EQ(task.result(), DependencyStatus::UnavailableMissing);

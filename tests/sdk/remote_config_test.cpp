@@ -21,7 +21,9 @@ std::string TempPath(const std::string& name) {
   std::filesystem::create_directories(dir);
   return (dir / name).string();
 }
-void WriteFile(const std::string& path, const std::string& text) { std::ofstream(path) << text; }
+void WriteFile(const std::string& path, const std::string& text) {
+  std::ofstream(path) << text;
+}
 
 class RemoteConfigTest : public testing_support::LaunchFixture {
  protected:
@@ -42,8 +44,9 @@ TEST_F(RemoteConfigTest, ShippedContentHoldsEveryKeyTheGameReads) {
   auto activated = config.ActivateAsync();
   Frames(1);
   EXPECT_TRUE(activated.result());
-  for (const char* key : {"Move_Camera", "Internet_Must", "MaxAdmob_Impression",
-                          "Show_Ads_With_Version", "Off_Ads_For_Version", "Show_Meta", "Off_AppOpen"})
+  for (const char* key :
+       {"Move_Camera", "Internet_Must", "MaxAdmob_Impression", "Show_Ads_With_Version",
+        "Off_Ads_For_Version", "Show_Meta", "Off_AppOpen"})
     EXPECT_TRUE(platform::ConfigValue::ParseBool(config.GetString(key))) << key;
   EXPECT_EQ(config.GetValue("Version_Number").source(), platform::ValueSource::Remote);
   EXPECT_EQ(config.GetLong("LevelPerAd"), 1);
@@ -55,17 +58,18 @@ TEST_F(RemoteConfigTest, ShippedContentHoldsEveryKeyTheGameReads) {
 
 TEST_F(RemoteConfigTest, DataDirectoryCopyWinsAndABrokenFileFallsBackWithALogLine) {
   std::string shipped = TempPath("shipped.json"), copy = TempPath("copy.json");
-  WriteFile(shipped, R"({"StartInter": 2, "Version_Number": "1.2", "Show_Meta": false, "Odd": [1]})");
+  WriteFile(shipped,
+            R"({"StartInter": 2, "Version_Number": "1.2", "Show_Meta": false, "Odd": [1]})");
   WriteFile(copy, R"({"StartInter": 7})");
   EXPECT_EQ(RemoteConfigSimulator::LoadHeldValues(copy, shipped),
             (sdk::ConfigValues{{"StartInter", "7"}}));
   WriteFile(copy, "{ not json");
   auto held = RemoteConfigSimulator::LoadHeldValues(copy, shipped);
   EXPECT_TRUE(log().Contains("is not a JSON object"));
-  EXPECT_EQ(held, (sdk::ConfigValues{{"StartInter", "2"},
-                                     {"Version_Number", "1.2"},
-                                     {"Show_Meta", "false"},
-                                     {"Odd", "[1]"}}));
+  EXPECT_EQ(
+      held,
+      (sdk::ConfigValues{
+          {"StartInter", "2"}, {"Version_Number", "1.2"}, {"Show_Meta", "false"}, {"Odd", "[1]"}}));
   // No copy at all: quietly the shipped file.
   log().Clear();
   EXPECT_EQ(RemoteConfigSimulator::LoadHeldValues(TempPath("absent.json"), shipped), held);
@@ -111,7 +115,8 @@ TEST_F(RemoteConfigTest, FetchWithinTheMinimumIntervalIsThrottledUntilItEnds) {
 }
 
 TEST_F(RemoteConfigTest, FailingProfileFaultsTheFetchAndKeepsTheValuesInUse) {
-  RemoteConfigSimulator config({{"StartInter", "5"}}, {.fetchLatencySeconds = 0, .failureChance = 1});
+  RemoteConfigSimulator config({{"StartInter", "5"}},
+                               {.fetchLatencySeconds = 0, .failureChance = 1});
   auto task = FetchAndWait(config);
   EXPECT_TRUE(task.IsFaulted());
   EXPECT_FALSE(task.error().empty());
@@ -142,10 +147,10 @@ TEST_F(RemoteConfigTest, OddRemoteValuesReadAsSafeDefaultsWithALogLine) {
     int64_t longValue;
   };
   const Case cases[] = {
-      {"true", true, true, false, 0},   {"FALSE", true, false, false, 0},
-      {"1", true, true, true, 1},       {"maybe", false, false, false, 0},
+      {"true", true, true, false, 0},    {"FALSE", true, false, false, 0},
+      {"1", true, true, true, 1},        {"maybe", false, false, false, 0},
       {"12abc", false, false, false, 0}, {"3.9", false, false, true, 3},
-      {"-4", false, false, true, -4},   {"1e30", false, false, false, 0},
+      {"-4", false, false, true, -4},    {"1e30", false, false, false, 0},
       {"[1]", false, false, false, 0},
   };
   sdk::ScriptedRemoteConfig config;
