@@ -5,6 +5,7 @@
 
 #include "camera/qm_advanced_cam_follow.h"
 #include "platform/haptics.h"
+#include "startup/analytics_forms.h"
 #include "state/game_constants.h"
 #include "state/save_data_progress.h"
 
@@ -120,9 +121,12 @@ void GameManager::ShowBannerAd() {
 void GameManager::StartGamePlay() {
   GameConstants::IsPlayerMoving = true;
   GameConstants::LevelStarted = true;
+  analytics::ProgressionPair(analytics::Progression::Start, GameConstants::Instance().currentLevelNo);
 }
 
-void GameManager::CompleteGamePlay() {}
+void GameManager::CompleteGamePlay() {
+  analytics::ProgressionPair(analytics::Progression::Complete, GameConstants::Instance().currentLevelNo);
+}
 
 void GameManager::ShowRockets() {
   qm_advancedCamFollow* cam = qm_advancedCamFollow::Instance.get();

@@ -3,6 +3,8 @@
 #include "camera/qm_advanced_cam_follow.h"
 #include "camera/qm_camera_shake.h"
 #include "level/game_manager.h"
+#include "startup/data.h"
+#include "startup/event_handler.h"
 #include "state/game_constants.h"
 #include "state/save_data_progress.h"
 
@@ -15,6 +17,8 @@ void ResetLaunchStatics() {
   GameManager::ResetStatics();
   qm_advancedCamFollow::ResetStatics();
   qm_cameraShake::ResetStatics();
+  Data::ResetStatics();
+  EventHandler::ResetStatics();
 }
 
 }  // namespace game
