@@ -589,6 +589,36 @@ TEST_F(TweenTest, CallbacksMayKillAndStartTweensIncludingTheirOwn) {
   EXPECT_EQ(chained, 1);
 }
 
+TEST_F(TweenTest, AnUpdateCallbackMayReplaceOrClearItselfFromInside) {
+  Transform& t = Make("t");
+  int first = 0, second = 0;
+  tween::Tween m;
+  m = tween::MoveX(t, 1, 0.1f).OnUpdate([&] {
+    ++first;
+    m.OnUpdate([&] {
+      if (++second == 2) m.OnUpdate(nullptr);
+    });
+  });
+  Frames(6);
+  EXPECT_EQ(first, 1);
+  EXPECT_EQ(second, 2);
+  EXPECT_EQ(t.position().x, 1.0f);
+}
+
+TEST_F(TweenTest, RelativeEndsAreOffsetsFromTheStart) {
+  Transform& popup = Make("popup");
+  popup.SetLocalPosition({0, 50, 0});
+  Transform& t = Make("t");
+  t.SetPosition({1, 1, 1});
+  tween::LocalMoveY(popup, 200, 0.4f).SetRelative();
+  tween::Jump(t, {0, 0, 5}, 1, 1, 0.2f).SetRelative().SetDelay(0.1f);
+  Frames(3);
+  t.SetPosition({2, 2, 2});  // before the delayed jump starts: the offset applies from here
+  Frames(21);
+  EXPECT_EQ(popup.localPosition(), Vector3(0, 250, 0));
+  EXPECT_EQ(t.position(), Vector3(2, 2, 7));
+}
+
 TEST_F(TweenTest, ACallbackThatThrowsIsLoggedAndTheTweenGoesOn) {
   Transform& t = Make("t");
   int done = 0;
