@@ -384,6 +384,24 @@ TEST_F(TweenTest, LoopsRestartOrYoyo) {
   EXPECT_EQ(done, 1);
 }
 
+TEST_F(TweenTest, PauseHoldsATweenUntilPlay) {
+  Transform& t = Make("t");
+  int updates = 0;
+  tween::Tween m = tween::MoveX(t, 1, 0.5f).SetEase(Ease::Linear).OnUpdate([&] { ++updates; });
+  Frames(15);
+  m.Pause();
+  EXPECT_FALSE(m.IsPlaying());
+  EXPECT_TRUE(m.IsActive());
+  const int before = updates;
+  Frames(30);
+  EXPECT_NEAR(t.position().x, 0.5f, 1e-4f);
+  EXPECT_EQ(updates, before);
+  m.Play();
+  Frames(15);
+  EXPECT_EQ(t.position().x, 1.0f);
+  EXPECT_FALSE(m.IsActive());
+}
+
 TEST_F(TweenTest, GameTimeFollowsTimeScaleAndRealTimeIgnoresIt) {
   Transform& game = Make("game");
   Transform& real = Make("real");
