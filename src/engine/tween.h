@@ -180,7 +180,10 @@ class Tween : public Handle<Tween> {
   // restart = false keeps its start and its clock, so it carries on smoothly towards the new end;
   // restart = true starts it again from the current value with its full duration (its delay is
   // not repeated). Safe from its own update callback, where a restart also stops it from
-  // completing in that step. Not for punch, shake, delays or sequences.
+  // completing in that step. Not for punch, shake, delays or sequences. To re-aim from its own
+  // callback, make the tween first and then set the callback capturing the handle by value:
+  //   tween::Tween m = tween::Move(icon, goal, 0.2f);
+  //   m.OnUpdate([m, this] { if (TooFar()) m.ChangeEndValue(Goal(), true); });
   Tween ChangeEndValue(const Vector3& end, bool restart = false) const {
     detail::ChangeEndValue(id_, end, restart);
     return *this;

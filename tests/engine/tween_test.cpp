@@ -531,17 +531,15 @@ TEST_F(TweenTest, ChangeEndValueKeepsTheClockOrRestartsFromHere) {
   Transform& chase = Make("chase");
   int keepDone = 0, chaseDone = 0, restarts = 0;
   tween::Tween k = tween::MoveX(keep, 10, 1).SetEase(Ease::Linear).OnComplete([&] { ++keepDone; });
-  tween::Tween c;
-  Vector3 goal{100, 0, 0};
-  c = tween::Move(chase, {1, 0, 0}, 0.2f)
-          .OnUpdate([&] {
-            // Re-aim at a far goal once, as the icon flight does when its target runs off.
-            if (Vec3::Distance(chase.position(), goal) > 50 && restarts == 0) {
-              ++restarts;
-              c.ChangeEndValue(goal, true);
-            }
-          })
-          .OnComplete([&] { ++chaseDone; });
+  const Vector3 goal{100, 0, 0};
+  tween::Tween c = tween::Move(chase, {1, 0, 0}, 0.2f).OnComplete([&] { ++chaseDone; });
+  c.OnUpdate([c, &chase, &goal, &restarts] {
+    // Re-aim at a far goal once, as the icon flight does when its target runs off.
+    if (Vec3::Distance(chase.position(), goal) > 50 && restarts == 0) {
+      ++restarts;
+      c.ChangeEndValue(goal, true);
+    }
+  });
   Frames(30);
   EXPECT_NEAR(keep.position().x, 5, 1e-4f);
   k.ChangeEndValue(-10.0f);
