@@ -138,6 +138,14 @@ void TweenSystem::Guarded(F&& fn) {
   }
 }
 
+void TweenSystem::SetDefaultEase(Ease ease) {
+  if (static_cast<unsigned>(ease) >= static_cast<unsigned>(kEaseCount)) {
+    Debug::LogWarning("The default ease was given an unknown ease; it stays as it is.");
+    return;
+  }
+  defaultEase_ = ease;
+}
+
 // ---------------------------------------------------------------- records
 
 uint32_t TweenSystem::Lookup(detail::Id id) const {
@@ -470,6 +478,8 @@ void TweenSystem::Apply(uint32_t index, double local, bool atEnd) {
           const double x = p * legs;
           const int leg = std::min(static_cast<int>(std::floor(x)), legs - 1);
           if (leg < r.shakeLeg) r.shakeLeg = -1;  // a new loop
+          // A step never works through more than two legs, however large the vibrato.
+          if (leg - r.shakeLeg > 2) r.shakeLeg = leg - 2;
           while (r.shakeLeg < leg) NextShakeLeg(r);
           offset = Mix(r.shakeA, r.shakeB, static_cast<float>(x - leg));
         }
@@ -497,7 +507,7 @@ void TweenSystem::NextShakeLeg(Record& r) {
     return;
   }
   Vector3 dir;
-  if (point == 1) {
+  if (point == 1 || glm::dot(r.shakeDir, r.shakeDir) < 1e-8f) {
     dir = RandomDirection(r.strength);
   } else {
     // Roughly back the way it came: the reverse of the last direction, turned by up to

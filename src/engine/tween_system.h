@@ -32,7 +32,7 @@ class TweenSystem : public System {
   void OnSceneUnloading() override;
 
   Ease defaultEase() const { return defaultEase_; }
-  void SetDefaultEase(Ease ease) { defaultEase_ = ease; }
+  void SetDefaultEase(Ease ease);
 
   enum class Kind : uint8_t {
     Vector,

@@ -657,6 +657,16 @@ TEST_F(TweenTest, BadArgumentsAreLoggedAndTakeSafeValues) {
   Frames(1);
   EXPECT_EQ(done, 1);
   EXPECT_EQ(t.position(), Vector3(0, 0, 0));
+  tween::SetDefaultEase(static_cast<Ease>(77));
+  EXPECT_TRUE(log().Contains("default ease was given an unknown ease"));
+  EXPECT_EQ(tween::DefaultEase(), Ease::OutQuad);
+  // An absurd vibrato costs no more per step than a small one, and still ends at the start.
+  Transform& text = Make("text");
+  tween::ShakeScale(text, 1, 0.2f, 1000000000);
+  Frames(30);
+  EXPECT_NE(text.localScale(), Vector3(1, 1, 1));
+  Frames(30);
+  EXPECT_EQ(text.localScale(), Vector3(1, 1, 1));
   // A sequence that has started takes no more members.
   tween::Sequence s = tween::NewSequence().AppendInterval(1);
   Frames(1);
