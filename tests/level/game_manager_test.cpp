@@ -167,6 +167,19 @@ TEST_F(GameManagerTest, NextLevelGoesToIdleOrRestart) {
   }
 }
 
+TEST_F(GameManagerTest, SavedIndicesOutsideTheSceneFallBackSafely) {
+  GameConstants::Instance().currentLevelNo = 30;
+  GameConstants::Instance().restartLevelNo = 10;  // past the last of 10 levels
+  GameConstants::Instance().selectedRocketIndex = 9;  // only 4 rockets
+  GameManager* gm = Build();
+  int child = ActiveLevelChild(gm);
+  EXPECT_GE(child, 0);
+  EXPECT_LT(child, 10);
+  EXPECT_TRUE(gm->allRockets->GetChild(0)->gameObject().activeSelf());
+  EXPECT_TRUE(log().Contains("past the last level"));
+  EXPECT_TRUE(log().Contains("selectedRocketIndex 9"));
+}
+
 TEST_F(GameManagerTest, EmptyContainerIsLoggedNotACrash) {
   Build(0);
   EXPECT_TRUE(log().Contains("holds no levels"));
