@@ -31,12 +31,14 @@
 
 namespace platform {
 
+// UnavailableOther comes first so that the result() of a check that never completed (canceled
+// when the launch ended) reads as unavailable, never as available.
 enum class DependencyStatus {
+  UnavailableOther,
   Available,
   UnavailableMissing,
   UnavailableDisabled,
   UnavailableUpdateRequired,
-  UnavailableOther,
 };
 
 inline const char* ToString(DependencyStatus status) {

@@ -137,3 +137,16 @@ TEST_F(MainThreadTest, PostsAfterTheLaunchEndedAreDroppedAndMainThreadContinuati
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(MainThreadTest, CheckCutShortByTheSdkGoingAwayNeverReadsAsAvailable) {
+  auto analytics = std::make_unique<sdk::AppAnalyticsSimulator>(
+      nullptr, sdk::AppAnalyticsProfile{.dependencyCheckSeconds = 60});
+  auto task = analytics->CheckAndFixDependenciesAsync();
+  analytics.reset();  // joins at once, not after a minute
+  EXPECT_TRUE(task.IsCanceled());
+  EXPECT_NE(task.result(), DependencyStatus::Available);
+}
+
+}  // namespace
