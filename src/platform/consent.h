@@ -12,7 +12,7 @@
 //    has written kPurposeConsentsKey (a text of '0'/'1', one per purpose, purpose 1 first) and
 //    kGdprAppliesKey (1 or 0) and answers with no error. A form that cannot be shown (already
 //    used, another form on screen) answers with an error instead.
-//  - Debug settings are honoured only for devices whose hashed id is in the test-device list.
+//  - Debug options are honoured only for devices whose id is in the test-device list.
 //  - Install/Get/ResetForLaunch: see platform/sdk_slot.h. With nothing installed, Get() returns
 //    an implementation that logs once and answers every request with an error.
 #pragma once
