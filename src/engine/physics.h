@@ -200,6 +200,8 @@ class PhysicsWorld final : public System {
     Bounds cur, prev;
     uint32_t objectKey = 0;  // identity of the collider's object
     bool body = false;       // its object has an enabled Rigidbody or CharacterController
+    Vector3 sweptMin{0, 0, 0}, sweptMax{0, 0, 0};  // union of prev and cur
+    uint8_t flags = 0;
     bool fresh = true, bodyDirty = true;
   };
   // The sweep reads only these: swept box, identity and pairing flags, kept sorted by minZ.
@@ -233,6 +235,7 @@ class PhysicsWorld final : public System {
   void SweepPairs();
   void AllPairs();
   void Consider(const Entry& a, const Entry& b);
+  void SortCandidates();
   void Merge();
   void DeliverEnter(const Contact& c);
   void DeliverExit(const Exit& e);
@@ -241,13 +244,15 @@ class PhysicsWorld final : public System {
   // object or either collider goes away meanwhile.
   void SendTo(const Ref<Collider>& self, const Ref<Collider>& other, bool enter);
   bool Live(uint32_t slot, uint32_t uid) const;
+  // Both sides of `c` are still the registrations it was made for.
+  bool Registered(const Contact& c) const;
   void ResolveBody(Proxy& p);
 
   Broadphase broadphase_ = Broadphase::SweepAndPrune;
   std::vector<Proxy> proxies_;
   std::vector<uint32_t> free_;
   std::vector<Entry> entries_;
-  std::vector<Contact> candidates_, contacts_, nextContacts_, enters_;
+  std::vector<Contact> candidates_, sortScratch_, contacts_, nextContacts_, enters_;
   std::vector<Exit> exits_, pendingExits_;
   std::vector<Bounds> solids_;
   size_t registered_ = 0;
