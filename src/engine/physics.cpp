@@ -280,7 +280,8 @@ void PhysicsWorld::Add(Collider& c) {
   c.proxy_ = static_cast<int32_t>(slot);
   ++registered_;
   // Placed by the next Refresh; until then it pairs with nothing.
-  entries_.push_back(Entry{kInf, -kInf, kInf, -kInf, kInf, -kInf, slot, p.uid, 0, 0});
+  entries_.push_back(Entry{kInf, -kInf, kInf, -kInf, kInf, -kInf, Vector3(kInf), Vector3(-kInf),
+                           slot, p.uid, 0, 0});
   ++unsorted_;
   if (dynamic_cast<CharacterController*>(&c)) BodyChanged(c.gameObject());
 }
@@ -430,6 +431,8 @@ void PhysicsWorld::Refresh() {
     e.minX = p.sweptMin.x, e.maxX = p.sweptMax.x;
     e.minY = p.sweptMin.y, e.maxY = p.sweptMax.y;
     e.minZ = p.sweptMin.z, e.maxZ = p.sweptMax.z;
+    e.curMin = p.cur.min();
+    e.curMax = p.cur.max();
     e.object = p.objectKey;
     e.flags = p.flags;
     entries_[w++] = e;
@@ -461,17 +464,41 @@ void PhysicsWorld::Sort() {
 }
 
 void PhysicsWorld::SweepPairs() {
-  const Entry* e = entries_.data();
-  const size_t n = entries_.size();
-  for (size_t i = 0; i < n; ++i) {
-    const Entry& a = e[i];
-    // What a partner must bring so the pair has a trigger and a body.
-    const uint8_t need = static_cast<uint8_t>((kTrigger | kBody) & ~a.flags);
-    for (size_t j = i + 1; j < n && e[j].minZ <= a.maxZ; ++j) {
-      const Entry& b = e[j];
-      if ((b.flags & need) != need) continue;
-      if (a.maxX < b.minX || b.maxX < a.minX || a.maxY < b.minY || b.maxY < a.minY) continue;
-      Consider(a, b);
+  // Every pair needs a body, and bodies are few: split the sorted list in two and never walk
+  // static against static.
+  bodies_.clear();
+  statics_.clear();
+  for (const Entry& e : entries_) (e.flags & kBody ? bodies_ : statics_).push_back(e);
+  const Entry* b = bodies_.data();
+  const Entry* s = statics_.data();
+  const size_t nb = bodies_.size(), ns = statics_.size();
+  auto acrossOverlap = [](const Entry& x, const Entry& y) {
+    return x.maxX >= y.minX && y.maxX >= x.minX && x.maxY >= y.minY && y.maxY >= x.minY;
+  };
+  // Bodies among themselves: one of the two must be a trigger.
+  for (size_t i = 0; i < nb; ++i) {
+    const Entry& a = b[i];
+    const uint8_t need = a.flags & kTrigger ? 0 : kTrigger;
+    for (size_t j = i + 1; j < nb && b[j].minZ <= a.maxZ; ++j)
+      if ((b[j].flags & need) == need && acrossOverlap(a, b[j])) Consider(a, b[j]);
+  }
+  // Bodies against the rest, walking both lists in order: whichever starts first looks ahead
+  // in the other list, so each pair is seen once.
+  auto first = [](const Entry& x, const Entry& y) {
+    return x.minZ < y.minZ || (x.minZ == y.minZ && x.uid < y.uid);
+  };
+  size_t i = 0, k = 0;
+  while (i < nb && k < ns) {
+    if (first(b[i], s[k])) {
+      const Entry& a = b[i++];
+      const uint8_t need = a.flags & kTrigger ? 0 : kTrigger;
+      for (size_t m = k; m < ns && s[m].minZ <= a.maxZ; ++m)
+        if ((s[m].flags & need) == need && acrossOverlap(a, s[m])) Consider(a, s[m]);
+    } else {
+      const Entry& a = s[k++];
+      const uint8_t need = a.flags & kTrigger ? 0 : kTrigger;
+      for (size_t m = i; m < nb && b[m].minZ <= a.maxZ; ++m)
+        if ((b[m].flags & need) == need && acrossOverlap(a, b[m])) Consider(a, b[m]);
     }
   }
 }
@@ -495,7 +522,8 @@ void PhysicsWorld::Consider(const Entry& a, const Entry& b) {
   if (a.object == b.object) return;
   const Entry& lo = a.uid < b.uid ? a : b;
   const Entry& hi = a.uid < b.uid ? b : a;
-  const bool overlapping = proxies_[lo.slot].cur.Intersects(proxies_[hi.slot].cur);
+  const bool overlapping = glm::all(glm::lessThanEqual(a.curMin, b.curMax)) &&
+                           glm::all(glm::lessThanEqual(b.curMin, a.curMax));
   candidates_.push_back(
       Contact{uint64_t{lo.uid} << 32 | hi.uid, lo.slot, hi.slot, overlapping, false});
 }

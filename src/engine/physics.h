@@ -206,7 +206,8 @@ class PhysicsWorld final : public System {
   };
   // The sweep reads only these: swept box, identity and pairing flags, kept sorted by minZ.
   struct Entry {
-    float minX, maxX, minY, maxY, minZ, maxZ;
+    float minX, maxX, minY, maxY, minZ, maxZ;  // swept
+    Vector3 curMin, curMax;                    // this step's bounds
     uint32_t slot, uid, object;
     uint8_t flags;
   };
@@ -251,7 +252,7 @@ class PhysicsWorld final : public System {
   Broadphase broadphase_ = Broadphase::SweepAndPrune;
   std::vector<Proxy> proxies_;
   std::vector<uint32_t> free_;
-  std::vector<Entry> entries_;
+  std::vector<Entry> entries_, bodies_, statics_;
   std::vector<Contact> candidates_, sortScratch_, contacts_, nextContacts_, enters_;
   std::vector<Exit> exits_, pendingExits_;
   std::vector<Bounds> solids_;
