@@ -129,10 +129,12 @@ Bounds SphereCollider::ShapeBounds(const detail::ColliderPose& pose) const {
 // ---------------------------------------------------------------- Rigidbody
 
 void Rigidbody::OnEnable() {
-  if (!isKinematic)
+  if (!isKinematic && !warned_) {
+    warned_ = true;
     Debug::LogWarning("The rigidbody on '" + name() +
                       "' is not kinematic, but forces and gravity are not simulated; it moves "
                       "only with its transform.");
+  }
   PhysicsWorld::Get().BodyChanged(gameObject());
 }
 
@@ -293,7 +295,7 @@ void PhysicsWorld::Remove(Collider& c, bool notify) {
   // Its contacts end here with exits. Its sweep entry is dropped lazily (it no longer matches the
   // slot), and so are its contacts when nobody is told (a scene unload, the collider being
   // freed): the next step drops contacts whose sides have left, which spares a scan per collider.
-  if (notify && !unloading_) {
+  if (notify && !(unloading_ && Going(c))) {
     size_t w = 0;
     for (size_t r = 0; r < contacts_.size(); ++r) {
       const Contact& k = contacts_[r];

@@ -122,6 +122,9 @@ class Rigidbody : public Component {
 
   void OnEnable() override;
   void OnDisable() override;
+
+ private:
+  bool warned_ = false;  // about isKinematic, once per body
 };
 
 enum class CollisionFlags : uint8_t { None = 0, Sides = 1, Above = 2, Below = 4 };
