@@ -12,7 +12,8 @@
 // What callers may rely on:
 //  - Detection runs once per fixed step, right after FixedUpdate. An event goes to every enabled,
 //    awake component of both objects (the two objects of the pair, nothing above them); each
-//    side receives the other side's collider. Every enter is followed by exactly one exit.
+//    side receives the other side's collider. Every enter is followed by exactly one exit (a
+//    scene unload aside).
 //  - Within a step, all exits are delivered before all enters (leaving one zone and entering the
 //    next in the same step ends with the new zone's state); within each group, pairs go in
 //    registration order of their colliders. Both sides of a pair are told in that order too.
@@ -33,8 +34,9 @@
 //    and not being destroyed), even if a callback removes a collider meanwhile; enters of later
 //    pairs with a collider that has left are dropped, and so are their exits (nothing exits
 //    that did not enter). A callback that throws is logged; the others still run.
-//  - Broadphase: sweep and prune along z (the track axis), kept sorted by insertion sort; a step
-//    allocates nothing once the collider and contact counts have been reached before.
+//  - Broadphase: sweep and prune along z (the track axis), kept sorted by insertion sort; bodies
+//    are swept against each other and against the rest, static against static is never walked.
+//    A step allocates nothing once the collider and contact counts have been reached before.
 #pragma once
 
 #include <cstdint>
@@ -95,7 +97,8 @@ class Collider : public Component {
   mutable bool warned_ = false;
 };
 
-// A box of `size` around `center`, rotated and scaled with its object.
+// A box of `size` around `center`, turned and scaled with its object and its parents; `bounds`
+// is the smallest world AABB holding the turned box.
 class BoxCollider final : public Collider {
  public:
   Vector3 size{1, 1, 1};
@@ -139,8 +142,9 @@ constexpr bool Any(CollisionFlags f) {
 }
 
 // An upright capsule (treated as its AABB) that is moved by Move and stopped by solid colliders.
-// It makes its object a body: triggers it (or another collider of its object) passes fire. Its
-// own object's and children's colliders do not block it; other character controllers do.
+// It makes its object a body: triggers it (or another collider of its object) passes fire, at
+// the next fixed step. Its own object's and children's colliders do not block it; other
+// character controllers do.
 //
 // Move(delta) moves the object by `delta` in world space, axis by axis (y, then x, then z): the
 // part of each axis' movement that would enter a solid (enabled, non-trigger) collider is cut

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "engine/application.h"
+#include "engine/bounds.h"
 #include "engine/engine.h"
 #include "engine/game_object.h"
 #include "engine/input.h"
