@@ -2,6 +2,8 @@
 // triggers (gates, cells, zones), 10% bodies moving along the track at 20 units/s.
 #include <benchmark/benchmark.h>
 
+#include "alloc_counter.h"
+
 #include <atomic>
 #include <cstdlib>
 #include <new>
@@ -11,25 +13,6 @@
 #include "engine/log.h"
 #include "platform/engine.h"
 
-// Counts heap allocations so the benchmark can show that a steady step makes none.
-namespace {
-std::atomic<uint64_t> g_allocations{0};
-}
-// The replacements pair malloc with free; the compiler cannot see that through inlining.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t size) {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-  std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-  std::free(p);
-}
-#pragma GCC diagnostic pop
 
 using namespace engine;
 
@@ -108,7 +91,7 @@ void RunSteps(benchmark::State& state, PhysicsWorld::Broadphase broadphase) {
     track.Move();
     world.Step();
   }
-  const uint64_t allocationsBefore = g_allocations.load();
+  const uint64_t allocationsBefore = bench::Allocations();
   const int64_t eventsBefore = track.Events();
   int64_t steps = 0;
   for (auto _ : state) {
@@ -121,7 +104,7 @@ void RunSteps(benchmark::State& state, PhysicsWorld::Broadphase broadphase) {
   state.counters["events/step"] =
       static_cast<double>(track.Events() - eventsBefore) / static_cast<double>(steps);
   state.counters["allocs/step"] =
-      static_cast<double>(g_allocations.load() - allocationsBefore) / static_cast<double>(steps);
+      static_cast<double>(bench::Allocations() - allocationsBefore) / static_cast<double>(steps);
 }
 
 void BM_TriggerStep(benchmark::State& state) {
