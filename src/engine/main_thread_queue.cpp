@@ -22,10 +22,14 @@ CurrentChannel& Global() {
 
 const char* ToString(TaskStatus status) {
   switch (status) {
-    case TaskStatus::Pending: return "pending";
-    case TaskStatus::Completed: return "completed";
-    case TaskStatus::Faulted: return "faulted";
-    case TaskStatus::Canceled: return "canceled";
+    case TaskStatus::Pending:
+      return "pending";
+    case TaskStatus::Completed:
+      return "completed";
+    case TaskStatus::Faulted:
+      return "faulted";
+    case TaskStatus::Canceled:
+      return "canceled";
   }
   return "pending";
 }
@@ -75,7 +79,9 @@ bool MainThreadDispatcher::IsOpen() const {
 
 // ---------------------------------------------------------------- queue
 
-MainThreadQueue& MainThreadQueue::Current() { return Engine::Current().GetSystem<MainThreadQueue>(); }
+MainThreadQueue& MainThreadQueue::Current() {
+  return Engine::Current().GetSystem<MainThreadQueue>();
+}
 
 MainThreadQueue::MainThreadQueue() : channel_(std::make_shared<detail::MainThreadChannel>()) {
   channel_->mainThread = std::this_thread::get_id();

@@ -3,7 +3,8 @@
 // EventRecorder keeps them in memory for tests and the bot; EventFanout sends to several.
 //
 // Event shapes (keys in this order; "t" is game seconds since the launch started):
-//   {"t","sdk":"app_analytics","name","params":{...}}           integers as numbers, texts as strings
+//   {"t","sdk":"app_analytics","name","params":{...}}           integers as numbers, texts as
+//   strings
 //   {"t","sdk":"game_analytics","kind":"design","text"[,"value"]}
 //   {"t","sdk":"game_analytics","kind":"progression","status":"Start|Complete|Fail","text"}
 //   {"t","sdk":"game_analytics","kind":"ad","action","adType","network","placement"}

@@ -1,9 +1,13 @@
 #include "state/launch_reset.h"
 
-#include "ads/ad_analytics.h"
 #include "ads/admob_ads_manager.h"
 #include "ads/ads_config.h"
 #include "ads/max_ads_manager.h"
+#include "camera/qm_advanced_cam_follow.h"
+#include "camera/qm_camera_shake.h"
+#include "level/game_manager.h"
+#include "startup/data.h"
+#include "startup/event_handler.h"
 #include "state/game_constants.h"
 #include "state/save_data_progress.h"
 
@@ -13,10 +17,14 @@ namespace game {
 void ResetLaunchStatics() {
   GameConstants::ResetStatics();
   SaveDataProgress::ResetStatics();
+  GameManager::ResetStatics();
+  qm_advancedCamFollow::ResetStatics();
+  qm_cameraShake::ResetStatics();
+  Data::ResetStatics();
+  EventHandler::ResetStatics();
   MaxAdsManager::ResetStatics();
   AdmobAdsManager::ResetStatics();
   AdsConfig::ResetStatics();
-  ads::ResetStatics();
 }
 
 }  // namespace game
