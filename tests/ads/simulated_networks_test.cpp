@@ -24,9 +24,9 @@ class SimulatedNetworksTest : public testing_support::GameFixture {
   void InstallAnalytics() {
     recorder = std::make_shared<sdk::EventRecorder>();
     platform::AppAnalytics::Install(std::make_unique<sdk::ScriptedAppAnalytics>(recorder));
-    auto game = std::make_unique<sdk::GameAnalyticsSimulator>(recorder);
+    auto game = std::make_unique<sdk::GameplayAnalyticsSimulator>(recorder);
     game->Initialize();
-    platform::GameAnalytics::Install(std::move(game));
+    platform::GameplayAnalytics::Install(std::move(game));
     auto attribution = std::make_unique<sdk::AttributionSimulator>(recorder);
     attribution->Initialize();
     platform::Attribution::Install(std::move(attribution));
