@@ -10,6 +10,7 @@
 #include "backend/sdl_gles/assets.h"
 #include "backend/sdl_gles/font_atlas.h"
 #include "backend/sdl_gles/gl.h"
+#include "backend/sdl_gles/mesh_batcher.h"
 #include "backend/sdl_gles/pictures.h"
 #include "backend/sdl_gles/primitive_meshes.h"
 #include "backend/sdl_gles/shaders.h"
@@ -46,36 +47,10 @@ struct UiVertex {
   float params[4];
 };
 
-// One entry per mesh draw while batching. The key orders opaque draws so that those that can
-// share a call sit together.
-struct DrawItem {
-  uint64_t key;
-  float depth;
-  uint32_t index;
-};
-
-struct MeshBatch {
-  uint64_t key;
-  uint32_t first, count;
-};
-
 struct UiBatch {
   GLuint texture;
   uint32_t firstQuad, quads;
 };
-
-constexpr uint64_t MakeKey(int mesh, bool mirrored, GLuint texture) {
-  return (static_cast<uint64_t>(mesh) << 40) | (static_cast<uint64_t>(mirrored) << 32) | texture;
-}
-int KeyMesh(uint64_t key) {
-  return static_cast<int>((key >> 40) & 0xFF);
-}
-bool KeyMirrored(uint64_t key) {
-  return ((key >> 32) & 1) != 0;
-}
-GLuint KeyTexture(uint64_t key) {
-  return static_cast<GLuint>(key & 0xFFFFFFFFu);
-}
 
 Vector3 Rgb(const Color& c) {
   return {c.r, c.g, c.b};
@@ -186,9 +161,8 @@ struct GlRenderer::Impl {
   int targetW = 0, targetH = 0;
 
   // Per-frame scratch, kept between frames so drawing does not allocate once warmed up.
-  std::vector<DrawItem> opaque, transparent;
+  MeshBatcher batcher;
   std::vector<MeshInstance> instances;
-  std::vector<MeshBatch> batches;
   std::vector<ParticleInstance> particleData;
   std::vector<std::pair<float, uint32_t>> particleOrder;
   std::vector<UiVertex> uiVertices;
@@ -568,55 +542,30 @@ void GlRenderer::Impl::DrawSky(const engine::RenderList& list, const Matrix4& pr
 }
 
 void GlRenderer::Impl::DrawMeshes(const engine::RenderList& list, const Vector3& fogColor) {
-  opaque.clear();
-  transparent.clear();
-  for (size_t i = 0; i < list.meshes.size(); ++i) {
-    const engine::MeshDraw& d = list.meshes[i];
-    int mesh = static_cast<int>(d.mesh);
-    if (mesh < 0 || mesh >= kPrimitiveCount) continue;
-    if (d.material.transparent && d.material.color.a <= 0.0f) continue;
-    GLuint texture = d.material.texture.empty() ? 0 : pictures.Get(d.material.texture).texture;
-    bool mirrored = glm::determinant(glm::mat3(d.world)) < 0.0f;
-    Vector3 position(d.world[3]);
-    float depth = glm::dot(position - cameraPosition, cameraForward);
-    DrawItem item{MakeKey(mesh, mirrored, texture), depth, static_cast<uint32_t>(i)};
-    (d.material.transparent ? transparent : opaque).push_back(item);
-  }
-  stats.meshes = static_cast<int>(opaque.size() + transparent.size());
+  batcher.Build(list.meshes, cameraPosition, cameraForward, [this](const std::string& id) {
+    return static_cast<unsigned>(pictures.Get(id).texture);
+  });
+  stats.meshes = static_cast<int>(batcher.order().size());
   if (stats.meshes == 0) return;
-  std::sort(opaque.begin(), opaque.end(), [](const DrawItem& a, const DrawItem& b) {
-    return a.key != b.key ? a.key < b.key : a.index < b.index;
-  });
-  std::sort(transparent.begin(), transparent.end(), [](const DrawItem& a, const DrawItem& b) {
-    return a.depth != b.depth ? a.depth > b.depth : a.index < b.index;
-  });
-
   instances.clear();
-  batches.clear();
-  size_t opaqueBatches = 0;
-  for (const auto* group : {&opaque, &transparent}) {
-    for (const DrawItem& item : *group) {
-      if (batches.empty() || batches.back().key != item.key ||
-          (group == &transparent && batches.size() == opaqueBatches))
-        batches.push_back({item.key, static_cast<uint32_t>(instances.size()), 0});
-      ++batches.back().count;
-      const engine::MeshDraw& d = list.meshes[item.index];
-      MeshInstance inst;
-      std::memcpy(inst.model, glm::value_ptr(d.world), sizeof(inst.model));
-      SetColor(inst.color, d.material.color);
-      const Color& e = d.material.emission;
-      inst.emission[0] = e.r * e.a;
-      inst.emission[1] = e.g * e.a;
-      inst.emission[2] = e.b * e.a;
-      inst.emission[3] = d.material.unlit ? 1.0f : 0.0f;
-      inst.uvTransform[0] = d.material.textureScale.x;
-      inst.uvTransform[1] = d.material.textureScale.y;
-      inst.uvTransform[2] = d.material.textureOffset.x;
-      inst.uvTransform[3] = d.material.textureOffset.y;
-      instances.push_back(inst);
-    }
-    if (group == &opaque) opaqueBatches = batches.size();
+  for (uint32_t index : batcher.order()) {
+    const engine::MeshDraw& d = list.meshes[index];
+    MeshInstance inst;
+    std::memcpy(inst.model, glm::value_ptr(d.world), sizeof(inst.model));
+    SetColor(inst.color, d.material.color);
+    const Color& e = d.material.emission;
+    inst.emission[0] = e.r * e.a;
+    inst.emission[1] = e.g * e.a;
+    inst.emission[2] = e.b * e.a;
+    inst.emission[3] = d.material.unlit ? 1.0f : 0.0f;
+    inst.uvTransform[0] = d.material.textureScale.x;
+    inst.uvTransform[1] = d.material.textureScale.y;
+    inst.uvTransform[2] = d.material.textureOffset.x;
+    inst.uvTransform[3] = d.material.textureOffset.y;
+    instances.push_back(inst);
   }
+  const std::vector<MeshBatch>& batches = batcher.batches();
+  const size_t opaqueBatches = batcher.opaqueBatchCount();
 
   glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
   size_t bytes = instances.size() * sizeof(MeshInstance);
@@ -656,7 +605,7 @@ void GlRenderer::Impl::DrawMeshes(const engine::RenderList& list, const Vector3&
         glDepthMask(GL_TRUE);
       }
     }
-    const MeshGpu& gpu = meshes[static_cast<size_t>(KeyMesh(batch.key))];
+    const MeshGpu& gpu = meshes[static_cast<size_t>(batch.mesh)];
     glBindVertexArray(gpu.vao);
     glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
     size_t base = static_cast<size_t>(batch.first) * sizeof(MeshInstance);
@@ -669,11 +618,11 @@ void GlRenderer::Impl::DrawMeshes(const engine::RenderList& list, const Vector3&
                           reinterpret_cast<void*>(base + offsetof(MeshInstance, emission)));
     glVertexAttribPointer(9, 4, GL_FLOAT, GL_FALSE, stride,
                           reinterpret_cast<void*>(base + offsetof(MeshInstance, uvTransform)));
-    GLuint texture = KeyTexture(batch.key);
+    GLuint texture = batch.texture;
     glUniform1i(meshU.textured, texture ? 1 : 0);
     glBindTexture(GL_TEXTURE_2D, texture ? texture : whiteTexture);
     // Meshes are wound clockwise on screen; a mirroring matrix turns that around.
-    glFrontFace(KeyMirrored(batch.key) ? GL_CCW : GL_CW);
+    glFrontFace(batch.mirrored ? GL_CCW : GL_CW);
     if (gpu.closed)
       glEnable(GL_CULL_FACE);
     else

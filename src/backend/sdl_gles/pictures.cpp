@@ -7,6 +7,7 @@
 
 #include "backend/sdl_gles/assets.h"
 #include "backend/sdl_gles/gl.h"
+#include "backend/sdl_gles/procedural_pictures.h"
 #include "engine/log.h"
 
 namespace backend {
@@ -25,26 +26,35 @@ PictureCache::Picture PictureCache::Load(const std::string& id) {
                               "' is not a plain file name; drawing a placeholder.");
     return picture;
   }
-  if (!FileExists(path)) {
-    engine::Debug::Log("No picture file for '" + id + "'; drawing a placeholder.");
-    return picture;
+  std::vector<unsigned char> flipped;
+  int w = 0, h = 0;
+  if (FileExists(path)) {
+    int channels = 0;
+    unsigned char* pixels = stbi_load(path.c_str(), &w, &h, &channels, 4);
+    if (!pixels || w <= 0 || h <= 0 || w > 8192 || h > 8192) {
+      engine::Debug::LogWarning("The picture '" + path + "' could not be read (" +
+                                (pixels ? "too large" : stbi_failure_reason()) +
+                                "); drawing a placeholder.");
+      if (pixels) stbi_image_free(pixels);
+      return picture;
+    }
+    // Files store the top row first; GL textures start at the bottom.
+    flipped.resize(static_cast<size_t>(w) * h * 4);
+    const size_t row = static_cast<size_t>(w) * 4;
+    for (int y = 0; y < h; ++y)
+      std::memcpy(flipped.data() + static_cast<size_t>(h - 1 - y) * row,
+                  pixels + static_cast<size_t>(y) * row, row);
+    stbi_image_free(pixels);
+  } else {
+    Image generated;
+    if (!MakeProceduralPicture(id, generated)) {
+      engine::Debug::Log("No picture for '" + id + "'; drawing a placeholder.");
+      return picture;
+    }
+    w = generated.width;
+    h = generated.height;
+    flipped = std::move(generated.rgba);
   }
-  int w = 0, h = 0, channels = 0;
-  unsigned char* pixels = stbi_load(path.c_str(), &w, &h, &channels, 4);
-  if (!pixels || w <= 0 || h <= 0 || w > 8192 || h > 8192) {
-    engine::Debug::LogWarning("The picture '" + path + "' could not be read (" +
-                              (pixels ? "too large" : stbi_failure_reason()) +
-                              "); drawing a placeholder.");
-    if (pixels) stbi_image_free(pixels);
-    return picture;
-  }
-  // Files store the top row first; GL textures start at the bottom.
-  std::vector<unsigned char> flipped(static_cast<size_t>(w) * h * 4);
-  const size_t row = static_cast<size_t>(w) * 4;
-  for (int y = 0; y < h; ++y)
-    std::memcpy(flipped.data() + static_cast<size_t>(h - 1 - y) * row,
-                pixels + static_cast<size_t>(y) * row, row);
-  stbi_image_free(pixels);
 
   GLuint texture = 0;
   glGenTextures(1, &texture);

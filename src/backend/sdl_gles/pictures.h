@@ -1,5 +1,6 @@
-// Pictures by id: assets/pictures/<id>.png, loaded on first use and kept as GL textures. A
-// missing or broken file gives a placeholder (no texture), which UI draws as a tinted rounded
+// Pictures by id, made into GL textures on first use and kept: assets/pictures/<id>.png when
+// such a file exists, else one of the generated pictures (procedural_pictures.h). An unknown id
+// or a broken file gives a placeholder (no texture), which UI draws as a tinted rounded
 // rectangle and meshes as plain colour.
 #pragma once
 
