@@ -21,6 +21,8 @@ namespace backend {
 
 namespace {
 
+constexpr uint64_t kWarmUpFrames = 3;
+
 bool EnvSet(const char* name) {
   const char* v = std::getenv(name);
   return v && *v;
@@ -122,9 +124,10 @@ DesktopResult RunDesktop(engine::Engine& engine, const DesktopOptions& options, 
   std::string assets = options.assetsDir.empty() ? DefaultAssetsDir() : options.assetsDir;
   if (!renderer.Init(assets)) return DesktopResult::Failed;
 
+  // Muted from the start: the device is not opened at all (F8 opens it later).
   SdlAudio audio;
-  audio.SetMuted(options.mute);
-  audio.Open();
+  bool muted = options.mute;
+  if (!muted) audio.Open();
 
   SdlInput input;
   int windowW = 0, windowH = 0, drawW = 0, drawH = 0;
@@ -150,6 +153,12 @@ DesktopResult RunDesktop(engine::Engine& engine, const DesktopOptions& options, 
     // Minimised: nothing is visible and the game is paused, so sleep on the event queue.
     bool gotEvent = minimised ? SDL_WaitEventTimeout(&e, 100) != 0 : SDL_PollEvent(&e) != 0;
     while (gotEvent) {
+      if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_F8 && !e.key.repeat) {
+        // The player's sound switch, whatever the game does with F8.
+        muted = !muted;
+        if (!muted && !audio.isOpen()) audio.Open();
+        audio.SetMuted(muted);
+      }
       if (!input.Handle(e)) {
         if (e.type == SDL_QUIT && !closing) {
           closing = true;
@@ -198,7 +207,8 @@ DesktopResult RunDesktop(engine::Engine& engine, const DesktopOptions& options, 
     uint64_t now = SDL_GetPerformanceCounter();
     double dt = frames == 0 ? 1.0 / 60.0 : static_cast<double>(now - last) / frequency;
     last = now;
-    if (options.fpsReport && frames > 0) frameTimes.push_back(dt);
+    // The first frames compile shaders and fill caches; they are not what a player sees.
+    if (options.fpsReport && frames >= kWarmUpFrames) frameTimes.push_back(dt);
     engine.Frame(std::clamp(dt, 0.0, 0.25));
     if (engine.hasQuit()) break;
 
@@ -232,11 +242,11 @@ DesktopResult RunDesktop(engine::Engine& engine, const DesktopOptions& options, 
 
   if (options.fpsReport && !frameTimes.empty()) {
     char line[160];
-    std::snprintf(
-        line, sizeof line,
-        "Frames: %zu, frame time median %.2f ms, 99th percentile %.2f ms, %d draw calls per frame.",
-        frameTimes.size() + 1, Percentile(frameTimes, 0.5) * 1000.0,
-        Percentile(frameTimes, 0.99) * 1000.0, drawCalls);
+    std::snprintf(line, sizeof line,
+                  "Frames: %zu after warm-up, frame time median %.2f ms, 99th percentile %.2f ms, "
+                  "%d draw calls per frame.",
+                  frameTimes.size(), Percentile(frameTimes, 0.5) * 1000.0,
+                  Percentile(frameTimes, 0.99) * 1000.0, drawCalls);
     engine::Debug::Log(line);
   }
   audio.Close();

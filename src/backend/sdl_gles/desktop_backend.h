@@ -26,7 +26,7 @@ struct DesktopOptions {
   uint64_t frames = 0;     // stop after this many frames; 0 runs until the window closes
   std::string screenshot;  // when set: PNG of the last frame, written before returning
   bool vsync = true;
-  bool mute = false;
+  bool mute = false;       // start muted; F8 switches sound on and off
   bool fpsReport = false;  // log frame time median, 99th percentile and draw calls at the end
   std::string title = "Voltlift";
   std::string assetsDir;  // empty: next to the executable

@@ -137,11 +137,6 @@ bool MakeProceduralPicture(std::string_view id, Image& out) {
       bool band = static_cast<int>(std::floor((x + y + 64.0f) / 16.0f)) % 2 == 0;
       return band ? Rgba{1, 0.8f, 0.1f, 1} : Rgba{0.12f, 0.12f, 0.14f, 1};
     });
-  } else if (key == "sky") {
-    Paint(out, 64, [](float, float y) {
-      float t = Clamp01(y / 64.0f + 0.5f);
-      return Rgba{0.75f - 0.4f * t, 0.88f - 0.3f * t, 1.0f - 0.08f * t, 1};
-    });
   } else {
     return false;
   }
