@@ -143,6 +143,13 @@ DesktopResult RunDesktop(engine::Engine& engine, const DesktopOptions& options, 
   uint64_t last = SDL_GetPerformanceCounter();
   uint64_t frames = 0;
   bool minimised = false, closing = false;
+  auto setMinimised = [&](bool value) {
+    if (minimised == value) return;
+    minimised = value;
+    audio.SetPaused(value);
+    engine.SetPause(value);
+    if (!value) last = SDL_GetPerformanceCounter();  // the pause is not frame time
+  };
   std::vector<double> frameTimes;
   if (options.fpsReport) frameTimes.reserve(options.frames ? options.frames : 4096);
   int drawCalls = 0;
@@ -163,6 +170,9 @@ DesktopResult RunDesktop(engine::Engine& engine, const DesktopOptions& options, 
         if (e.type == SDL_QUIT && !closing) {
           closing = true;
           engine::Application::Quit();
+        } else if (e.type == SDL_APP_WILLENTERBACKGROUND || e.type == SDL_APP_DIDENTERFOREGROUND) {
+          // Phones and tablets: the system takes the screen away and gives it back.
+          setMinimised(e.type == SDL_APP_WILLENTERBACKGROUND);
         } else if (e.type == SDL_WINDOWEVENT) {
           switch (e.window.event) {
             case SDL_WINDOWEVENT_SIZE_CHANGED:
@@ -178,21 +188,12 @@ DesktopResult RunDesktop(engine::Engine& engine, const DesktopOptions& options, 
               break;
             case SDL_WINDOWEVENT_MINIMIZED:
             case SDL_WINDOWEVENT_HIDDEN:
-              if (!minimised) {
-                minimised = true;
-                audio.SetPaused(true);
-                engine.SetPause(true);
-              }
+              setMinimised(true);
               break;
             case SDL_WINDOWEVENT_RESTORED:
             case SDL_WINDOWEVENT_SHOWN:
             case SDL_WINDOWEVENT_EXPOSED:
-              if (minimised) {
-                minimised = false;
-                audio.SetPaused(false);
-                engine.SetPause(false);
-                last = SDL_GetPerformanceCounter();  // the pause is not frame time
-              }
+              setMinimised(false);
               break;
             default:
               break;
