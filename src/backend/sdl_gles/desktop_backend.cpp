@@ -76,7 +76,9 @@ double Percentile(std::vector<double> values, double p) {
 }  // namespace
 
 bool DisplayAvailable() {
-  return EnvSet("DISPLAY") || EnvSet("WAYLAND_DISPLAY");
+  const char* driver = std::getenv("SDL_VIDEODRIVER");
+  return EnvSet("DISPLAY") || EnvSet("WAYLAND_DISPLAY") ||
+         (driver && std::string(driver) == "offscreen");
 }
 
 bool WritePng(const std::string& path, int width, int height, const uint8_t* rgba) {
@@ -88,12 +90,14 @@ bool WritePng(const std::string& path, int width, int height, const uint8_t* rgb
   return true;
 }
 
-DesktopResult RunDesktop(engine::Engine& engine, const DesktopOptions& options, std::string* why) {
+DesktopResult RunDesktop(engine::Engine& engine, const DesktopOptions& options, std::string* why,
+                         DesktopReport* report) {
   auto noDisplay = [&](std::string reason) {
     if (why) *why = std::move(reason);
     return DesktopResult::NoDisplay;
   };
   if (!DisplayAvailable()) return noDisplay("neither DISPLAY nor WAYLAND_DISPLAY is set");
+  if (report) *report = {};
 
   Session s;
   // Touches arrive as touches and the mouse as the mouse; no synthesised doubles either way.
@@ -238,7 +242,9 @@ DesktopResult RunDesktop(engine::Engine& engine, const DesktopOptions& options, 
       if (spent < 1.0 / 60.0 && options.screenshot.empty())
         SDL_Delay(static_cast<uint32_t>((1.0 / 60.0 - spent) * 1000.0));
     }
+    if (report) *report = {frames, drawCalls, drawW, drawH};
     if (lastFrame) break;
+    if (options.afterFrame) options.afterFrame(frames);
   }
 
   if (options.fpsReport && !frameTimes.empty()) {

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace engine {
@@ -30,6 +31,14 @@ struct DesktopOptions {
   bool fpsReport = false;  // log frame time median, 99th percentile and draw calls at the end
   std::string title = "Voltlift";
   std::string assetsDir;  // empty: next to the executable
+  // Called after each frame is drawn, before the next events are read (tests push events here).
+  std::function<void(uint64_t frame)> afterFrame;
+};
+
+struct DesktopReport {
+  uint64_t frames = 0;        // frames run
+  int drawCalls = 0;          // of the last frame drawn
+  int width = 0, height = 0;  // drawable pixels at the end
 };
 
 enum class DesktopResult {
@@ -38,13 +47,15 @@ enum class DesktopResult {
   Failed,     // a window opened but rendering or the screenshot failed (logged)
 };
 
-// A cheap check before trying: is there an X11 or Wayland display to talk to?
+// A cheap check before trying: is there an X11 or Wayland display to talk to, or has SDL been
+// told to draw off screen (SDL_VIDEODRIVER=offscreen, which needs no display server)?
 bool DisplayAvailable();
 
 // Runs the launch in a window. On NoDisplay, `why` says what was missing and nothing was
-// logged, so the caller can fall back with one line of its own.
+// logged, so the caller can fall back with one line of its own. `report`, when given, says
+// how the run went.
 DesktopResult RunDesktop(engine::Engine& engine, const DesktopOptions& options,
-                         std::string* why = nullptr);
+                         std::string* why = nullptr, DesktopReport* report = nullptr);
 
 // Writes RGBA pixels (top row first) as a PNG. False (logged) when the file cannot be written.
 bool WritePng(const std::string& path, int width, int height, const uint8_t* rgba);
