@@ -5,7 +5,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <regex>
 #include <set>
 #include <string>
 
@@ -104,9 +103,12 @@ TEST(VoltliftScreenshot, DrawsTheShowcaseInAVirtualDisplay) {
   EXPECT_GT(colours.size(), 1000u);  // shaded meshes, text edges and particles, not one flat colour
   EXPECT_GT(std::abs(top - bottom) / (w * h / 8.0), 20.0);  // the dark panel above the bright track
 
-  std::smatch m;
-  ASSERT_TRUE(std::regex_search(run.output, m, std::regex("([0-9]+) draw calls"))) << run.output;
-  EXPECT_LT(std::stoi(m[1]), 200);
+  // "... N draw calls)." from the screenshot line.
+  size_t at = run.output.find(" draw calls");
+  ASSERT_NE(at, std::string::npos) << run.output;
+  size_t start = run.output.find_last_not_of("0123456789", at - 1) + 1;
+  ASSERT_LT(start, at) << run.output;
+  EXPECT_LT(std::stoi(run.output.substr(start, at - start)), 200);
 }
 #endif
 
