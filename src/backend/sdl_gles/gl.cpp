@@ -8,7 +8,7 @@ namespace backend::gl {
 
 namespace {
 
-const char* ErrorName(GLenum error) {
+[[maybe_unused]] const char* ErrorName(GLenum error) {
   switch (error) {
     case GL_INVALID_ENUM:
       return "invalid enum";
