@@ -58,19 +58,22 @@ namespace {
 // Lives as long as the launch, so a new launch never sees the last one's store by accident.
 struct PrefsSlot final : System {
   std::shared_ptr<PreferenceStore> installed;
-  std::shared_ptr<MemoryPreferenceStore> fallback;
+  std::shared_ptr<PreferenceStore> fallback;
 };
 
-PreferenceStore& Current() {
+const std::shared_ptr<PreferenceStore>& CurrentShared() {
   auto& slot = Engine::Current().GetSystem<PrefsSlot>();
-  if (slot.installed) return *slot.installed;
+  if (slot.installed) return slot.installed;
   if (!slot.fallback) {
     slot.fallback = std::make_shared<MemoryPreferenceStore>();
     Debug::LogWarning(
         "No preference store was installed; preferences are kept in memory for this launch "
         "only.");
   }
-  return *slot.fallback;
+  return slot.fallback;
+}
+PreferenceStore& Current() {
+  return *CurrentShared();
 }
 }  // namespace
 
@@ -102,6 +105,9 @@ void Prefs::Install(std::shared_ptr<PreferenceStore> store) {
 
 PreferenceStore& Prefs::store() {
   return Current();
+}
+std::shared_ptr<PreferenceStore> Prefs::shared() {
+  return CurrentShared();
 }
 
 // ---------------------------------------------------------------- data directory

@@ -81,6 +81,9 @@ class Prefs {
   static void Install(std::shared_ptr<PreferenceStore> store);
   // The store the facade uses now: the installed one, or the launch's in-memory fallback.
   static PreferenceStore& store();
+  // The same store as a shared handle, to hand to the next launch:
+  //   auto disk = Prefs::shared(); /* relaunch */ Prefs::Install(disk);
+  static std::shared_ptr<PreferenceStore> shared();
 };
 
 // Where the game keeps its files: $XDG_DATA_HOME/voltlift when that is an absolute path,

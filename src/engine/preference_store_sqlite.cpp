@@ -141,6 +141,21 @@ struct SqlitePreferenceStore::Impl {
   // table, so a kill during creation never leaves an empty or half-made prefs.sqlite3 behind
   // (which the next launch would have to treat as damaged).
   bool CreateFresh(std::string& why) {
+    // Journals without their file (a launch killed while moving a damaged store aside) would be
+    // played back into the new one; they are kept, under another name.
+    std::error_code ec;
+    for (const char* suffix : {"-wal", "-journal"}) {
+      std::string orphan = file.string() + suffix;
+      if (!fs::exists(fs::symlink_status(orphan, ec))) continue;
+      std::string target = FreeName(file.string() + ".orphan-" + UtcStamp()) + suffix;
+      if (::rename(orphan.c_str(), target.c_str()) != 0) {
+        why = "a journal without its store is in the way: " + std::string(std::strerror(errno));
+        return false;
+      }
+      Debug::LogWarning("A journal without its preference store was moved aside to '" + target +
+                        "'.");
+    }
+    ::unlink((file.string() + "-shm").c_str());  // an index of the journal, never data
     const std::string temp = file.string() + ".new";
     // Left by a launch killed while creating; it never held a value.
     for (const char* suffix : {"", "-journal", "-wal", "-shm"}) ::unlink((temp + suffix).c_str());
@@ -190,8 +205,9 @@ struct SqlitePreferenceStore::Impl {
   enum class Outcome { Ready, Damaged, Unusable };
 
   Outcome Open(std::string& why) {
-    int rc =
-        sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    int rc = sqlite3_open_v2(file.c_str(), &db,
+                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_NOFOLLOW,
+                             nullptr);
     if (rc != SQLITE_OK) {
       why = Describe(rc);
       return IsDamage(rc) ? Outcome::Damaged : Outcome::Unusable;
@@ -286,14 +302,22 @@ struct SqlitePreferenceStore::Impl {
     return Outcome::Ready;
   }
 
+  // `base`, or base-2, base-3 ... whichever names nothing yet.
+  static std::string FreeName(const std::string& base) {
+    std::string name = base;
+    std::error_code ec;
+    for (int n = 2; fs::exists(fs::symlink_status(name, ec)) ||
+                    fs::exists(fs::symlink_status(name + "-wal", ec));
+         ++n)
+      name = base + "-" + std::to_string(n);
+    return name;
+  }
+
   // Renames the file (and its journals) to a free name next to it. Never deletes anything.
   bool MoveAside(const std::string& why) {
     Close();
-    std::string base = file.string() + ".corrupt-" + UtcStamp();
-    std::string target = base;
+    std::string target = FreeName(file.string() + ".corrupt-" + UtcStamp());
     std::error_code ec;
-    for (int n = 2; fs::exists(fs::symlink_status(target, ec)); ++n)
-      target = base + "-" + std::to_string(n);
     if (::rename(file.c_str(), target.c_str()) != 0) {
       FallBackToMemory(why + ", and it could not be moved aside: " + std::strerror(errno));
       return false;

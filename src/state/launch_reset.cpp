@@ -1,11 +1,24 @@
 #include "state/launch_reset.h"
 
+#include "camera/qm_advanced_cam_follow.h"
+#include "camera/qm_camera_shake.h"
+#include "level/game_manager.h"
+#include "startup/data.h"
+#include "startup/event_handler.h"
 #include "state/game_constants.h"
+#include "state/save_data_progress.h"
 
 namespace game {
 
+// Every per-launch static of the game, in one place.
 void ResetLaunchStatics() {
   GameConstants::ResetStatics();
+  SaveDataProgress::ResetStatics();
+  GameManager::ResetStatics();
+  qm_advancedCamFollow::ResetStatics();
+  qm_cameraShake::ResetStatics();
+  Data::ResetStatics();
+  EventHandler::ResetStatics();
 }
 
 }  // namespace game

@@ -160,6 +160,14 @@ TEST_F(PrefsTest, FacadeUsesTheInstalledStoreAndARelaunchCanShareIt) {
   Prefs::Install(disk);
   EXPECT_EQ(Prefs::GetInt("Coins"), 260);
   EXPECT_EQ(Prefs::GetString("GameData"), "{}");
+
+  // Even the in-memory fallback can be carried over, as the next launch on the same device.
+  Relaunch();
+  Prefs::SetInt("Level", 3);
+  auto carried = Prefs::shared();
+  Relaunch();
+  Prefs::Install(carried);
+  EXPECT_EQ(Prefs::GetInt("Level"), 3);
 }
 
 TEST(DataDirectoryTest, FollowsTheEnvironmentUnlessOverridden) {
@@ -297,6 +305,40 @@ TEST(SqlitePreferenceStoreTest, UnreadableFileIsKeptAsideAndAFreshStoreUsed) {
     EXPECT_EQ(log.lines().size(), 0u);
     EXPECT_EQ(MovedAside(tmp.path()).size(), 1u);
   }
+}
+
+TEST(SqlitePreferenceStoreTest, AJournalLeftWithoutItsFileIsNotPlayedIntoANewStore) {
+  TempDir tmp;
+  // Another database's live log, as a kill between moving a store and its log aside leaves it.
+  std::string foreignLog;
+  {
+    sqlite3* db = nullptr;
+    fs::path p = tmp.path() / "other.db";
+    sqlite3_open(p.c_str(), &db);
+    sqlite3_exec(db,
+                 "PRAGMA journal_mode=WAL; PRAGMA wal_autocheckpoint=0;"
+                 "CREATE TABLE prefs(key TEXT PRIMARY KEY, value);"
+                 "INSERT INTO prefs VALUES('Coins', 999999)",
+                 nullptr, nullptr, nullptr);
+    foreignLog = ReadAll(p.string() + "-wal");
+    sqlite3_close(db);
+  }
+  ASSERT_FALSE(foreignLog.empty());
+  const fs::path dir = tmp.path() / "store";
+  fs::create_directory(dir);
+  WriteAll(dir / "prefs.sqlite3-wal", foreignLog);
+
+  LogCapture log;
+  SqlitePreferenceStore store(dir);
+  ASSERT_TRUE(store.persistent());
+  EXPECT_FALSE(store.Has("Coins"));
+  EXPECT_TRUE(store.SetInt("Level", 2));
+  EXPECT_TRUE(log.Contains("A journal without its preference store was moved aside"));
+  bool kept = false;
+  for (const auto& e : fs::directory_iterator(dir))
+    kept |= e.path().filename().string().starts_with("prefs.sqlite3.orphan-") &&
+            ReadAll(e.path()) == foreignLog;
+  EXPECT_TRUE(kept);
 }
 
 TEST(SqlitePreferenceStoreTest, AStoreThatCannotBeCreatedKeepsValuesInMemory) {

@@ -1,0 +1,272 @@
+// Trigger physics: box and sphere colliders as world AABBs, trigger enter/exit each fixed step,
+// and a character mover that slides along solid colliders. Nothing is simulated: every collider
+// moves only with its transform.
+//
+// Who gets events. A pair of colliders produces OnTriggerEnter/OnTriggerExit only when
+//  - at least one of the two is a trigger (isTrigger), and
+//  - at least one of the two objects is a body: it has an enabled Rigidbody or an enabled
+//    CharacterController.
+// Two static colliders never produce events, even if a scene places one inside the other.
+// Colliders of the same object never pair.
+//
+// What callers may rely on:
+//  - Detection runs once per fixed step, right after FixedUpdate. An event goes to every enabled,
+//    awake component of both objects (the two objects of the pair, nothing above them); each
+//    side receives the other side's collider. Every enter is followed by exactly one exit (a
+//    scene unload aside).
+//  - Within a step, all exits are delivered before all enters (leaving one zone and entering the
+//    next in the same step ends with the new zone's state); within each group, pairs go in
+//    registration order of their colliders. Both sides of a pair are told in that order too.
+//  - A moving collider is swept: enter detection uses the union of its bounds at the last step and
+//    at this step, so nothing passes a thin trigger unseen. A pair whose current bounds no longer
+//    overlap exits on the step that sees it (a fast pass-through: enter, then exit next step).
+//    The first step after a collider is enabled is not swept (placing a pooled object is no move).
+//  - A collider that leaves the world while touching (disabled, its object or a parent
+//    deactivated, or destroyed) ends its contacts with an exit at once, inside the call that
+//    removed it (for a destroy: in the end-of-frame destroy pass). When that happens inside a
+//    trigger callback, the exits follow right after that callback returns. The other side is
+//    told; the leaving side is told only if its object is still active and not being destroyed
+//    (a collider switched off on a live object). Enabled again while overlapping, it enters
+//    afresh at the next step. A scene unload ends the unloaded scene's contacts silently.
+//    A pair that stops qualifying (isTrigger cleared, body removed) exits at the next step.
+//  - Callbacks may disable colliders, deactivate or destroy objects, change tags, add or enable
+//    colliders. A pair's enter, once begun, reaches both sides (while their objects are active
+//    and not being destroyed), even if a callback removes a collider meanwhile; enters of later
+//    pairs with a collider that has left are dropped, and so are their exits (nothing exits
+//    that did not enter). A callback that throws is logged; the others still run.
+//  - Broadphase: sweep and prune along z (the track axis), kept sorted by insertion sort; bodies
+//    are swept against each other and against the rest, static against static is never walked.
+//    A step allocates nothing once the collider and contact counts have been reached before.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "engine/bounds.h"
+#include "engine/engine.h"
+#include "engine/game_object.h"
+
+namespace engine {
+
+class PhysicsWorld;
+class Rigidbody;
+
+namespace detail {
+// A collider's placement in world space: the world point of its `center`, and the linear part
+// of its object's local-to-world map (rotations and scales of the whole parent chain; column j
+// is where the local axis j goes).
+struct ColliderPose {
+  Vector3 origin{0, 0, 0};
+  glm::mat3 linear{1.0f};
+  // Length of the image of local axis `axis` (the object's world scale along it).
+  float AxisScale(int axis) const { return glm::length(linear[axis]); }
+};
+}  // namespace detail
+
+// Base of all colliders. Registers with the physics world while enabled on an active object.
+class Collider : public Component {
+ public:
+  Collider() { SetNoUpdate(); }
+  // A copy (Instantiate) starts unregistered and registers when it is enabled.
+  Collider(const Collider& other);
+  Collider& operator=(const Collider&) = delete;
+  ~Collider() override;
+
+  Vector3 center{0, 0, 0};  // local space
+  bool isTrigger = false;
+
+  // The world AABB now, computed from the transform (also while the collider is disabled).
+  Bounds bounds() const;
+  Vector3 ClosestPointOnBounds(const Vector3& point) const { return bounds().ClosestPoint(point); }
+  // The enabled Rigidbody on this object, if any.
+  Rigidbody* attachedRigidbody() const;
+
+  void OnEnable() final;
+  void OnDisable() final;
+  void OnDestroy() final;
+
+ protected:
+  // World AABB of the shape at `pose`.
+  virtual Bounds ShapeBounds(const detail::ColliderPose& pose) const = 0;
+  // Logs `what` once per collider (odd scene values are reported, then handled).
+  void WarnOnce(const char* what) const;
+
+ private:
+  friend class PhysicsWorld;
+  int32_t proxy_ = -1;  // slot in the world while registered
+  mutable bool warned_ = false;
+};
+
+// A box of `size` around `center`, turned and scaled with its object and its parents; `bounds`
+// is the smallest world AABB holding the turned box.
+class BoxCollider final : public Collider {
+ public:
+  Vector3 size{1, 1, 1};
+
+ protected:
+  Bounds ShapeBounds(const detail::ColliderPose& pose) const override;
+};
+
+// A sphere of `radius` around `center`; the radius scales with the largest axis of the scale.
+class SphereCollider final : public Collider {
+ public:
+  float radius = 0.5f;
+
+ protected:
+  Bounds ShapeBounds(const detail::ColliderPose& pose) const override;
+};
+
+// Marks its object as a moving body, so its colliders get trigger events. Bodies move only with
+// their transforms (kinematic): there is no gravity and no force.
+class Rigidbody : public Component {
+ public:
+  Rigidbody() { SetNoUpdate(); }
+  bool isKinematic = true;
+
+  void OnEnable() override;
+  void OnDisable() override;
+
+ private:
+  bool warned_ = false;  // about isKinematic, once per body
+};
+
+enum class CollisionFlags : uint8_t { None = 0, Sides = 1, Above = 2, Below = 4 };
+constexpr CollisionFlags operator|(CollisionFlags a, CollisionFlags b) {
+  return static_cast<CollisionFlags>(static_cast<uint8_t>(a) | static_cast<uint8_t>(b));
+}
+constexpr CollisionFlags operator&(CollisionFlags a, CollisionFlags b) {
+  return static_cast<CollisionFlags>(static_cast<uint8_t>(a) & static_cast<uint8_t>(b));
+}
+constexpr bool Any(CollisionFlags f) {
+  return f != CollisionFlags::None;
+}
+
+// An upright capsule (treated as its AABB) that is moved by Move and stopped by solid colliders.
+// It makes its object a body: triggers it (or another collider of its object) passes fire, at
+// the next fixed step. Its own object's and children's colliders do not block it; other
+// character controllers do.
+//
+// Move(delta) moves the object by `delta` in world space, axis by axis (y, then x, then z): the
+// part of each axis' movement that would enter a solid (enabled, non-trigger) collider is cut
+// off, so it slides along walls and stops at them, never ending inside one. A controller that
+// starts inside a solid is first pushed out the shortest way. Each Move reads the current bounds
+// of every registered solid collider, which suits a few characters in scenes of a few thousand
+// colliders.
+class CharacterController final : public Collider {
+ public:
+  float radius = 0.5f;
+  float height = 2.0f;
+
+  CollisionFlags Move(const Vector3& motion);
+  bool isGrounded() const { return grounded_; }
+  CollisionFlags collisionFlags() const { return flags_; }
+  // World displacement of the last Move divided by the delta time it was made in.
+  Vector3 velocity() const { return velocity_; }
+
+  // Distance kept from solids after a blocked move (keeps float error from counting as contact).
+  static constexpr float kContactGap = 1e-3f;
+
+ protected:
+  Bounds ShapeBounds(const detail::ColliderPose& pose) const override;
+
+ private:
+  bool grounded_ = false;
+  CollisionFlags flags_ = CollisionFlags::None;
+  Vector3 velocity_{0, 0, 0};
+};
+
+// The launch-wide physics world (one per launch, made on first use).
+class PhysicsWorld final : public System {
+ public:
+  static PhysicsWorld& Get() { return Engine::Current().GetSystem<PhysicsWorld>(); }
+
+  // All pairs is the reference the sweep is checked (and benchmarked) against.
+  enum class Broadphase { SweepAndPrune, AllPairs };
+  void SetBroadphase(Broadphase b) { broadphase_ = b; }
+  Broadphase broadphase() const { return broadphase_; }
+
+  void OnFixedStep() override { Step(); }
+  void OnSceneUnloading() override { unloading_ = true; }
+  // One detection pass: refresh bounds, find pairs, deliver exits then enters.
+  void Step();
+
+  size_t colliderCount() const { return registered_; }
+  size_t contactCount() const { return contacts_.size(); }
+  // True while the two colliders are in contact (entered and not yet exited).
+  bool AreTouching(const Collider& a, const Collider& b) const;
+
+ private:
+  friend class Collider;
+  friend class Rigidbody;
+  friend class CharacterController;
+
+  struct Proxy {
+    Collider* collider = nullptr;
+    const Transform* transform = nullptr;
+    uint32_t uid = 0;  // 0: free slot; a new one at each registration
+    Bounds cur, prev;
+    uint32_t objectKey = 0;  // identity of the collider's object
+    bool body = false;       // its object has an enabled Rigidbody or CharacterController
+    Vector3 sweptMin{0, 0, 0}, sweptMax{0, 0, 0};  // union of prev and cur
+    uint8_t flags = 0;
+    bool fresh = true, bodyDirty = true;
+  };
+  // The sweep reads only these: swept box, identity and pairing flags, kept sorted by minZ.
+  struct Entry {
+    float minX, maxX, minY, maxY, minZ, maxZ;  // swept
+    Vector3 curMin, curMax;                    // this step's bounds
+    uint32_t slot, uid, object;
+    uint8_t flags;
+  };
+  struct Contact {
+    uint64_t key;  // lower uid << 32 | higher uid: registration order
+    uint32_t slotA, slotB;
+    bool overlapping;  // current (not swept) bounds overlap
+    bool entered;      // its enter has been delivered (only an entered pair exits)
+  };
+  // An exit to deliver; the colliders may leave the world before it is delivered.
+  struct Exit {
+    Ref<Collider> a, b;
+  };
+  static constexpr uint8_t kTrigger = 1, kBody = 2;
+
+  void Add(Collider& c);
+  // `notify`: end its contacts with exits (not while the collider is being freed).
+  void Remove(Collider& c, bool notify);
+  void BodyChanged(GameObject& go);
+  // Fills `solids_` with the current bounds of solid colliders meeting `region`, leaving out
+  // `self` and colliders on its object or below it.
+  const std::vector<Bounds>& SolidsNear(const CharacterController& self, const Bounds& region);
+
+  void Refresh();
+  void Sort();
+  void SweepPairs();
+  void AllPairs();
+  void Consider(const Entry& a, const Entry& b);
+  void SortCandidates();
+  void Merge();
+  void DeliverEnter(const Contact& c);
+  void DeliverExit(const Exit& e);
+  void DrainExits();
+  // Tells the components of `self`'s object that `other` entered or left; stops early when the
+  // object or either collider goes away meanwhile.
+  void SendTo(const Ref<Collider>& self, const Ref<Collider>& other, bool enter);
+  bool Live(uint32_t slot, uint32_t uid) const;
+  // Both sides of `c` are still the registrations it was made for.
+  bool Registered(const Contact& c) const;
+  void ResolveBody(Proxy& p);
+
+  Broadphase broadphase_ = Broadphase::SweepAndPrune;
+  std::vector<Proxy> proxies_;
+  std::vector<uint32_t> free_;
+  std::vector<Entry> entries_, bodies_, statics_;
+  std::vector<Contact> candidates_, sortScratch_, contacts_, nextContacts_, enters_;
+  std::vector<Exit> exits_, pendingExits_;
+  std::vector<Bounds> solids_;
+  size_t registered_ = 0;
+  size_t unsorted_ = 0;  // entries appended since the last sort
+  uint32_t nextUid_ = 0;
+  bool stepping_ = false, draining_ = false, unloading_ = false;
+};
+
+}  // namespace engine

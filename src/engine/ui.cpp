@@ -1,0 +1,580 @@
+#include "engine/ui.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/input.h"
+#include "engine/log.h"
+#include "engine/media_system.h"
+
+namespace engine {
+namespace {
+
+Color Mul(const Color& a, const Color& b) {
+  return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a};
+}
+
+Matrix4 LocalMatrix(const Transform& t) {
+  return glm::translate(Matrix4(1.0f), t.localPosition()) * glm::mat4_cast(t.localRotation()) *
+         glm::scale(Matrix4(1.0f), t.localScale());
+}
+
+template <class T>
+void Unlist(std::vector<T*>& items, T* item) {
+  items.erase(std::remove(items.begin(), items.end(), item), items.end());
+}
+
+UISystem* FindUI() {
+  return Engine::HasCurrent() ? Engine::Current().FindSystem<UISystem>() : nullptr;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- RectTransform
+
+RectTransform& RectTransform::Of(GameObject& object) {
+  if (auto* rt = object.GetComponent<RectTransform>()) return *rt;
+  return *object.AddComponent<RectTransform>();
+}
+
+Rect RectTransform::LocalRect(Vector2 parentSize) const {
+  Vector2 size = (anchorMax - anchorMin) * parentSize + sizeDelta;
+  Rect r;
+  r.min = -pivot * size;
+  r.max = r.min + size;
+  return r;
+}
+
+Rect RectTransform::Place(const Rect& parentRect, const Transform* parent) {
+  Vector2 parentSize = parentRect.size();
+  Vector2 ref = parentRect.min + (anchorMin + (anchorMax - anchorMin) * pivot) * parentSize;
+  Transform& t = transform();
+  Vector3 local = t.localPosition();
+  bool move = false;
+  if (!placed_) {
+    // A fresh rect that nobody placed yet starts at its anchors.
+    if (local.x == 0.0f && local.y == 0.0f && (ref.x != 0.0f || ref.y != 0.0f)) {
+      local.x = ref.x;
+      local.y = ref.y;
+      move = true;
+    }
+  } else if (refParent_ == parent && ref != refPoint_) {
+    // The reference point moved (parent resized, anchors or pivot changed): keep the offset.
+    local.x += ref.x - refPoint_.x;
+    local.y += ref.y - refPoint_.y;
+    move = true;
+  }
+  if (move) t.SetLocalPosition(local);
+  refPoint_ = ref;
+  refParent_ = parent;
+  placed_ = true;
+  return LocalRect(parentSize);
+}
+
+Rect RectTransform::Refresh() {
+  if (Canvas* canvas = gameObject().GetComponent<Canvas>();
+      canvas && canvas->enabled() && canvas->isRootCanvas()) {
+    canvas->DriveRoot();
+    return LocalRect({0, 0});
+  }
+  Transform* parent = transform().parent();
+  RectTransform* parentRect = parent ? parent->gameObject().GetComponent<RectTransform>() : nullptr;
+  Rect outer = parentRect ? parentRect->Refresh() : Rect{};
+  return Place(outer, parent);
+}
+
+Vector2 RectTransform::anchoredPosition() {
+  Refresh();
+  Vector3 local = transform().localPosition();
+  return Vector2(local.x, local.y) - refPoint_;
+}
+
+void RectTransform::SetAnchoredPosition(Vector2 position) {
+  Refresh();
+  Vector3 local = transform().localPosition();
+  local.x = refPoint_.x + position.x;
+  local.y = refPoint_.y + position.y;
+  transform().SetLocalPosition(local);
+}
+
+Rect RectTransform::rect() {
+  return Refresh();
+}
+
+Rect RectTransform::screenRect() {
+  Rect r = Refresh();
+  Matrix4 m = transform().localToWorldMatrix();
+  Rect out{{INFINITY, INFINITY}, {-INFINITY, -INFINITY}};
+  const Vector2 corners[4] = {r.min, {r.min.x, r.max.y}, r.max, {r.max.x, r.min.y}};
+  for (const Vector2& c : corners) {
+    Vector4 w = m * Vector4(c, 0, 1);
+    out.min = glm::min(out.min, Vector2(w.x, w.y));
+    out.max = glm::max(out.max, Vector2(w.x, w.y));
+  }
+  return out;
+}
+
+void RectTransform::Stretch(float inset) {
+  anchorMin = {0, 0};
+  anchorMax = {1, 1};
+  sizeDelta = {-2 * inset, -2 * inset};
+  SetAnchoredPosition({0, 0});
+}
+
+// ---------------------------------------------------------------- Canvas
+
+float Canvas::scaleFactor() const {
+  float w = static_cast<float>(std::max(1, Screen::width()));
+  float h = static_cast<float>(std::max(1, Screen::height()));
+  float rw = referenceResolution.x > 0 ? w / referenceResolution.x : 1.0f;
+  float rh = referenceResolution.y > 0 ? h / referenceResolution.y : 1.0f;
+  float m = Mathf::Clamp01(std::isnan(matchWidthOrHeight) ? 0.5f : matchWidthOrHeight);
+  return std::exp2(std::log2(rw) * (1.0f - m) + std::log2(rh) * m);
+}
+
+bool Canvas::isRootCanvas() const {
+  for (Transform* t = transform().parent(); t; t = t->parent())
+    if (Canvas* c = t->gameObject().GetComponent<Canvas>(); c && c->enabled()) return false;
+  return true;
+}
+
+void Canvas::DriveRoot() {
+  float s = scaleFactor();
+  Vector2 screen(static_cast<float>(Screen::width()), static_cast<float>(Screen::height()));
+  Transform& t = transform();
+  Vector3 centre(screen * 0.5f, 0.0f);
+  if (Transform* p = t.parent()) {
+    t.SetPosition(centre);
+    t.SetRotation(Quat::Identity());
+    Vector3 ps = p->lossyScale();
+    auto div = [](float a, float b) { return b != 0.0f ? a / b : a; };
+    t.SetLocalScale({div(s, ps.x), div(s, ps.y), div(s, ps.z)});
+  } else {
+    t.SetLocalPosition(centre);
+    t.SetLocalRotation(Quat::Identity());
+    t.SetLocalScale({s, s, s});
+  }
+  RectTransform& rt = RectTransform::Of(gameObject());
+  rt.anchorMin = rt.anchorMax = rt.pivot = {0.5f, 0.5f};
+  rt.sizeDelta = screen / s;
+}
+
+void Canvas::Awake() {
+  RectTransform::Of(gameObject());
+  if (!(referenceResolution.x > 0) || !(referenceResolution.y > 0)) {
+    Debug::LogWarning("Canvas '" + name() +
+                      "' has no usable reference resolution; it uses 1080 x 1920.");
+    referenceResolution = {1080, 1920};
+  }
+  UISystem::Get().canvases_.push_back(this);
+}
+
+void Canvas::OnDestroy() {
+  if (UISystem* ui = FindUI()) Unlist(ui->canvases_, this);
+}
+
+// ---------------------------------------------------------------- graphics
+
+void Graphic::Awake() {
+  RectTransform::Of(gameObject());
+}
+
+void Image::SetFillAmount(float amount) {
+  if (std::isnan(amount)) {
+    Debug::LogWarning("Fill amount of '" + name() + "' was not a number; it stays " +
+                      std::to_string(fillAmount_) + ".");
+    return;
+  }
+  fillAmount_ = Mathf::Clamp01(amount);
+}
+
+void Image::SetNativeSize() {
+  UISystem& ui = UISystem::Get();
+  auto it = ui.pictureSizes_.find(sprite);
+  if (it == ui.pictureSizes_.end()) {
+    Debug::LogWarning("Picture '" + sprite + "' has no known size; '" + name() +
+                      "' keeps its size.");
+    return;
+  }
+  RectTransform& rt = rectTransform();
+  rt.anchorMax = rt.anchorMin;
+  rt.sizeDelta = it->second;
+}
+
+// ---------------------------------------------------------------- selectables
+
+void Selectable::Awake() {
+  RectTransform::Of(gameObject());
+  if (!targetGraphic) targetGraphic = GetComponent<Graphic>();
+  UISystem::Get().selectables_.push_back(this);
+}
+
+void Selectable::OnDestroy() {
+  if (Graphic* g = targetGraphic.get()) g->tint_ = Color::White();
+  if (UISystem* ui = FindUI()) Unlist(ui->selectables_, this);
+}
+
+bool Button::Press() {
+  if (!IsInteractable()) return false;
+  onClick.Invoke();
+  return true;
+}
+
+void Slider::Awake() {
+  Selectable::Awake();
+  Set(value_, false);
+}
+
+void Slider::Set(float v, bool notify) {
+  if (std::isnan(v)) {
+    Debug::LogWarning("Slider '" + name() + "' was given a value that is not a number.");
+    return;
+  }
+  float lo = std::min(min_, max_), hi = std::max(min_, max_);
+  v = std::clamp(v, lo, hi);
+  if (wholeNumbers) v = std::round(v);
+  bool changed = v != value_;
+  value_ = v;
+  UpdateVisuals();
+  if (changed && notify) onValueChanged.Invoke(v);
+}
+
+void Slider::SetValue(float v) {
+  Set(v, true);
+}
+void Slider::SetValueWithoutNotify(float v) {
+  Set(v, false);
+}
+
+void Slider::SetMinValue(float v) {
+  if (std::isnan(v)) return Set(NAN, false);
+  min_ = v;
+  Set(value_, true);
+}
+
+void Slider::SetMaxValue(float v) {
+  if (std::isnan(v)) return Set(NAN, false);
+  max_ = v;
+  Set(value_, true);
+}
+
+float Slider::normalizedValue() const {
+  if (max_ == min_) return 0.0f;
+  return Mathf::Clamp01((value_ - min_) / (max_ - min_));
+}
+
+void Slider::SetNormalizedValue(float t) {
+  if (std::isnan(t)) return Set(NAN, true);
+  Set(min_ + (max_ - min_) * Mathf::Clamp01(t), true);
+}
+
+void Slider::UpdateVisuals() {
+  float n = normalizedValue();
+  bool reverse =
+      direction == SliderDirection::RightToLeft || direction == SliderDirection::TopToBottom;
+  int axis =
+      (direction == SliderDirection::LeftToRight || direction == SliderDirection::RightToLeft) ? 0
+                                                                                               : 1;
+  if (RectTransform* fill = fillRect.get()) {
+    fill->anchorMin[axis] = reverse ? 1.0f - n : 0.0f;
+    fill->anchorMax[axis] = reverse ? 1.0f : n;
+  }
+  if (RectTransform* handle = handleRect.get()) {
+    handle->anchorMin[axis] = handle->anchorMax[axis] = reverse ? 1.0f - n : n;
+  }
+}
+
+void Slider::DragTo(Vector2 screenPoint) {
+  Rect r = RectTransform::Of(gameObject()).rect();
+  Vector3 local = transform().InverseTransformPoint(Vector3(screenPoint, transform().position().z));
+  bool horizontal =
+      direction == SliderDirection::LeftToRight || direction == SliderDirection::RightToLeft;
+  float t = horizontal ? Mathf::InverseLerp(r.min.x, r.max.x, local.x)
+                       : Mathf::InverseLerp(r.min.y, r.max.y, local.y);
+  if (direction == SliderDirection::RightToLeft || direction == SliderDirection::TopToBottom)
+    t = 1.0f - t;
+  SetNormalizedValue(t);
+}
+
+// ---------------------------------------------------------------- UI helpers
+
+bool UI::IsPointerOverUI() {
+  UISystem* ui = FindUI();
+  if (!ui) return false;
+  for (const auto& p : ui->pointers_)
+    if (p.beganOverUI || ui->HitTest(p.position).graphic) return true;
+  for (const Touch& t : Input::touches())
+    if (ui->HitTest(t.position).graphic) return true;
+  return Input::mousePresent() && ui->HitTest(Input::mousePosition()).graphic;
+}
+
+bool UI::IsPointerOverUI(int pointerId) {
+  UISystem* ui = FindUI();
+  if (!ui) return false;
+  if (auto* p = ui->FindPointer(pointerId))
+    if (p->beganOverUI || ui->HitTest(p->position).graphic) return true;
+  if (pointerId == kMousePointer)
+    return Input::mousePresent() && ui->HitTest(Input::mousePosition()).graphic;
+  for (const Touch& t : Input::touches())
+    if (t.fingerId == pointerId) return ui->HitTest(t.position).graphic != nullptr;
+  return false;
+}
+
+Graphic* UI::RaycastAt(Vector2 screenPoint) {
+  UISystem* ui = FindUI();
+  return ui ? ui->HitTest(screenPoint).graphic : nullptr;
+}
+
+Button* UI::FindButton(std::string_view name) {
+  Button* found = nullptr;
+  Engine::Current().ForEachObject([&](const GameObject& go) {
+    if (found || go.name != name || !go.activeInHierarchy() || go.isDestroying()) return;
+    for (Button* b : go.GetComponents<Button>())
+      if (b->enabled()) {
+        found = b;
+        return;
+      }
+  });
+  return found;
+}
+
+bool UI::PressButton(std::string_view name) {
+  Button* target = nullptr;
+  bool blocked = false;  // a button of that name is shown but cannot be pressed
+  Engine::Current().ForEachObject([&](const GameObject& go) {
+    if (target || go.name != name || !go.activeInHierarchy() || go.isDestroying()) return;
+    for (Button* b : go.GetComponents<Button>()) {
+      if (b->IsInteractable()) {
+        target = b;
+        return;
+      }
+      if (b->enabled()) blocked = true;
+    }
+  });
+  if (!target) {
+    Debug::LogWarning(blocked ? "Button '" + std::string(name) + "' is not interactable."
+                              : "No active button is called '" + std::string(name) + "'.");
+    return false;
+  }
+  return target->Press();
+}
+
+void UI::SetPictureSize(std::string_view picture, Vector2 size) {
+  if (!(size.x >= 0) || !(size.y >= 0)) {
+    Debug::LogWarning("Picture '" + std::string(picture) + "' was given an unusable size.");
+    return;
+  }
+  UISystem::Get().pictureSizes_[std::string(picture)] = size;
+}
+
+// ---------------------------------------------------------------- UISystem
+
+UISystem::UISystem() {
+  RenderSystem::Get().Add(this);
+  // Made now, so that a click handler that plays a sound never creates a system mid-frame.
+  MediaSystem::Get();
+  pointers_.reserve(16);
+}
+
+UISystem::HitResult UISystem::HitTest(Vector2 point) const {
+  for (size_t i = hits_.size(); i-- > 0;) {
+    const Hit& h = hits_[i];
+    Graphic* g = h.graphic.get();
+    if (!g || !g->raycastTarget || !g->isActiveAndEnabled()) continue;
+    Vector2 d = point - h.center;
+    float lx = d.x * h.cosR + d.y * h.sinR;
+    float ly = -d.x * h.sinR + d.y * h.cosR;
+    if (std::abs(lx) > h.halfSize.x || std::abs(ly) > h.halfSize.y) continue;
+    HitResult r;
+    r.graphic = g;
+    Selectable* s = h.handler.get();
+    r.handler = s && s->isActiveAndEnabled() ? s : nullptr;
+    return r;
+  }
+  return {};
+}
+
+UISystem::Pointer* UISystem::FindPointer(int id) {
+  for (auto& p : pointers_)
+    if (p.id == id) return &p;
+  return nullptr;
+}
+
+void UISystem::Begin(int id, Vector2 position) {
+  HitResult hit = HitTest(position);
+  Pointer* p = FindPointer(id);
+  if (!p) {
+    pointers_.emplace_back();
+    p = &pointers_.back();
+  }
+  p->id = id;
+  p->position = position;
+  p->released = false;
+  p->beganOverUI = hit.graphic != nullptr;
+  p->pressed = hit.handler && hit.handler->IsInteractable() ? hit.handler : nullptr;
+  if (auto* slider = dynamic_cast<Slider*>(p->pressed.get())) slider->DragTo(position);
+}
+
+void UISystem::Move(int id, Vector2 position) {
+  Pointer* p = FindPointer(id);
+  if (!p) return;
+  p->position = position;
+  if (auto* slider = dynamic_cast<Slider*>(p->pressed.get()); slider && slider->IsInteractable())
+    slider->DragTo(position);
+}
+
+void UISystem::End(int id, Vector2 position, bool cancelled) {
+  Pointer* p = FindPointer(id);
+  if (!p) return;
+  p->position = position;
+  Ref<Selectable> pressed = p->pressed;
+  p->pressed = nullptr;
+  p->released = true;
+  if (cancelled) return;
+  // The record stays until the next input step, so game code can still ask about this pointer.
+  auto* button = dynamic_cast<Button*>(pressed.get());
+  if (button && button->IsInteractable() && HitTest(position).handler == button) button->Press();
+}
+
+void UISystem::OnInput() {
+  // Pointers released last frame are forgotten now.
+  pointers_.erase(std::remove_if(pointers_.begin(), pointers_.end(),
+                                 [](const Pointer& p) { return p.released; }),
+                  pointers_.end());
+
+  const std::vector<Touch>& touches = Input::touches();
+  for (const Touch& t : touches) {
+    switch (t.phase) {
+      case TouchPhase::Began:
+        Begin(t.fingerId, t.position);
+        break;
+      case TouchPhase::Moved:
+      case TouchPhase::Stationary:
+        Move(t.fingerId, t.position);
+        break;
+      case TouchPhase::Ended:
+        End(t.fingerId, t.position, false);
+        break;
+      case TouchPhase::Canceled:
+        End(t.fingerId, t.position, true);
+        break;
+    }
+  }
+  // A touch that vanished without an end is dropped without a click.
+  pointers_.erase(std::remove_if(pointers_.begin(), pointers_.end(),
+                                 [&](const Pointer& p) {
+                                   if (p.id == UI::kMousePointer) return false;
+                                   for (const Touch& t : touches)
+                                     if (t.fingerId == p.id) return false;
+                                   return true;
+                                 }),
+                  pointers_.end());
+
+  Vector2 mouse = Input::mousePosition();
+  if (Input::GetMouseButtonDown(0))
+    Begin(UI::kMousePointer, mouse);
+  else if (Input::GetMouseButton(0))
+    Move(UI::kMousePointer, mouse);
+  if (Input::GetMouseButtonUp(0)) End(UI::kMousePointer, mouse, false);
+
+  for (Selectable* s : selectables_) s->pressed_ = false;
+  for (const auto& p : pointers_)
+    if (Selectable* s = p.pressed.get(); s && HitTest(p.position).handler == s) s->pressed_ = true;
+}
+
+void UISystem::Walk(Transform& t, const Matrix4& world, const Rect& rect, Selectable* handler,
+                    RenderList& list) {
+  GameObject& go = t.gameObject();
+  for (const auto& c : go.components()) {
+    auto* s = dynamic_cast<Selectable*>(c.get());
+    if (s && s->enabled() && !s->isDestroying()) {
+      handler = s;
+      break;
+    }
+  }
+
+  Vector3 sx(world[0]), sy(world[1]);
+  Vector2 scale(glm::length(sx), glm::length(sy));
+  float angle = std::atan2(world[0][1], world[0][0]);
+  Vector4 c4 = world * Vector4(rect.center(), 0, 1);
+  Vector2 center(c4.x, c4.y);
+  Vector2 half = glm::max(rect.size() * 0.5f * scale, Vector2(0, 0));
+  for (const auto& c : go.components()) {
+    auto* g = dynamic_cast<Graphic*>(c.get());
+    if (!g || !g->enabled() || g->isDestroying()) continue;
+    Color color = Mul(g->color, g->tint_);
+    if (auto* image = dynamic_cast<Image*>(g)) {
+      list.uiOrder.push_back(static_cast<int>(list.quads.size()));
+      UIQuad& q = list.quads.emplace_back();
+      q.min = center - half;
+      q.max = center + half;
+      q.color = color;
+      q.picture = image->sprite;
+      q.fillAmount = image->fillAmount();
+      q.fillMethod = static_cast<uint8_t>(image->fillMethod);
+      q.rotation = angle * Mathf::Rad2Deg;
+    } else if (auto* text = dynamic_cast<Text*>(g)) {
+      list.uiOrder.push_back(-static_cast<int>(list.screenTexts.size()) - 1);
+      TextRun& r = list.screenTexts.emplace_back();
+      r.text = text->text;
+      r.color = color;
+      r.fontSize = text->fontSize * scale.y;
+      r.align = text->alignment;
+      r.min = center - half;
+      r.max = center + half;
+      r.inWorld = false;
+    }
+    if (g->raycastTarget) {
+      Hit& h = building_.emplace_back();
+      h.graphic = g;
+      h.handler = handler;
+      h.center = center;
+      h.halfSize = half;
+      h.cosR = std::cos(angle);
+      h.sinR = std::sin(angle);
+    }
+  }
+
+  for (Transform* child : t.children()) {
+    GameObject& cg = child->gameObject();
+    if (!cg.activeInHierarchy() || cg.isDestroying()) continue;
+    RectTransform* crt = cg.GetComponent<RectTransform>();
+    Rect childRect = crt ? crt->Place(rect, &t) : Rect{};
+    Walk(*child, world * LocalMatrix(*child), childRect, handler, list);
+  }
+}
+
+void UISystem::Contribute(RenderList& list) {
+  for (Selectable* s : selectables_) {
+    Graphic* g = s->targetGraphic.get();
+    if (!g) continue;
+    Color tint = Color::White();
+    if (s->isActiveAndEnabled()) {
+      const ColorBlock& cb = s->colors;
+      tint = !s->interactable ? cb.disabledColor : s->pressed_ ? cb.pressedColor : cb.normalColor;
+      float k = cb.colorMultiplier;
+      tint = {std::min(1.0f, tint.r * k), std::min(1.0f, tint.g * k), std::min(1.0f, tint.b * k),
+              std::min(1.0f, tint.a * k)};
+    }
+    g->tint_ = tint;
+  }
+
+  // Root canvases by sorting order, ties in wake order (insertion keeps it stable).
+  drawOrder_.clear();
+  for (Canvas* c : canvases_) {
+    if (!c->isActiveAndEnabled() || !c->isRootCanvas()) continue;
+    auto at = drawOrder_.end();
+    while (at != drawOrder_.begin() && (*(at - 1))->sortingOrder > c->sortingOrder) --at;
+    drawOrder_.insert(at, c);
+  }
+
+  building_.clear();
+  for (Canvas* c : drawOrder_) {
+    c->DriveRoot();
+    Rect rect = RectTransform::Of(c->gameObject()).LocalRect({0, 0});
+    Walk(c->transform(), c->transform().localToWorldMatrix(), rect, nullptr, list);
+  }
+  hits_.swap(building_);
+}
+
+}  // namespace engine

@@ -1,0 +1,160 @@
+#include "level/game_manager.h"
+
+#include <cmath>
+#include <string>
+
+#include "camera/qm_advanced_cam_follow.h"
+#include "platform/haptics.h"
+#include "startup/analytics_forms.h"
+#include "state/game_constants.h"
+#include "state/save_data_progress.h"
+
+namespace game {
+
+engine::Ref<GameManager> GameManager::inst;
+
+std::vector<Rocket>& GameManager::allRocketList() {
+  return rocketList_ ? *rocketList_ : sceneRocketList;
+}
+
+void GameManager::Awake() {
+  // A manager left registered by an unloaded scene is gone already: its Ref reads null.
+  if (!inst) inst = this;
+  GameConstants::IsPlayerMoving = false;
+  GameConstants::LevelStarted = false;
+  GameConstants::reachEnd = false;
+  if (qm_advancedCamFollow* cam = qm_advancedCamFollow::Instance.get()) cam->SetMainTarget(player.get());
+  SaveDataProgress::LoadData();
+  LoadLevel();
+  platform::Haptics::SetEnabled(GameConstants::Instance().Haptics);
+}
+
+void GameManager::OnDestroy() {
+  if (inst.get() == this) inst = nullptr;
+}
+
+void GameManager::LoadLevel() {
+  GameConstants& gc = GameConstants::Instance();
+  m_currentLevel = gc.currentLevelNo;
+  if (engine::Text* label = levelText.get()) label->text = "Level " + std::to_string(m_currentLevel);
+
+  engine::GameObject* container = Levels.get();
+  int count = container ? container->transform().childCount() : 0;
+  if (count == 0) {
+    engine::Debug::LogError("The level container holds no levels; nothing to play.");
+    return;
+  }
+  for (engine::Transform* child : container->transform().children()) child->gameObject().SetActive(false);
+
+  if (m_currentLevel >= 1 && m_currentLevel <= count) {
+    m_levelActive = m_currentLevel - 1;
+  } else {
+    m_levelActive = gc.restartLevelNo;
+    if (m_levelActive < 0) m_levelActive = engine::Random::Range(0, count);
+    if (m_levelActive >= count) {
+      // A replay level past the end of the container would leave nothing to play.
+      engine::Debug::LogWarning("restartLevelNo " + std::to_string(m_levelActive) +
+                                " is past the last level; playing a random level instead.");
+      m_levelActive = engine::Random::Range(0, count);
+    }
+  }
+  engine::Transform* level = container->transform().GetChild(m_levelActive);
+  activeLevel = level;
+  level->gameObject().SetActive(true);
+
+  endPos = level->childCount() > 2 ? level->GetChild(2) : nullptr;
+  if (engine::Transform* rockets = allRockets.get(); rockets && endPos) rockets->SetPosition(endPos->position());
+
+  SaveRocketData();
+  SelectCurrentRocket();
+  Invoke(&GameManager::ShowBannerAd, 5.0f);
+}
+
+void GameManager::SaveRocketData() {
+  GameConstants& gc = GameConstants::Instance();
+  if (gc.rocketList.empty()) gc.rocketList = sceneRocketList;
+  // From here on the shop's changes go straight into the saved state.
+  rocketList_ = &gc.rocketList;
+}
+
+void GameManager::SelectCurrentRocket() {
+  engine::Transform* rockets = allRockets.get();
+  if (!rockets) return;
+  int selected = GameConstants::Instance().selectedRocketIndex;
+  for (engine::Transform* child : rockets->children()) child->gameObject().SetActive(false);
+  if (selected < 0 || selected >= rockets->childCount()) {
+    engine::Debug::LogWarning("selectedRocketIndex " + std::to_string(selected) + " has no rocket; showing rocket 0.");
+    selected = 0;
+    if (rockets->childCount() == 0) return;
+  }
+  rockets->GetChild(selected)->gameObject().SetActive(true);
+  UpdateRocket(selected);
+}
+
+void GameManager::UpdateRocket(int rocketIndex) {
+  engine::Transform* rockets = allRockets.get();
+  std::vector<Rocket>& list = allRocketList();
+  if (!rockets || rocketIndex < 0 || rocketIndex >= rockets->childCount() ||
+      rocketIndex >= static_cast<int>(list.size()))
+    return;
+  engine::Transform* rocket = rockets->GetChild(rocketIndex);
+  for (int i = 1; i <= 6 && i < rocket->childCount(); ++i) rocket->GetChild(i)->gameObject().SetActive(false);
+  const Rocket& r = list[rocketIndex];
+  auto show = [&](int child) {
+    if (child < rocket->childCount()) rocket->GetChild(child)->gameObject().SetActive(true);
+  };
+  if (r.speed >= 1 && r.speed <= 3) show(r.speed + 3);
+  if (r.efficiency >= 1 && r.efficiency <= 3) show(r.efficiency);
+}
+
+void GameManager::Update() {
+  float frame = engine::Time::unscaledDeltaTime();
+  deltaTime += (frame - deltaTime) * 0.1f;
+  if (engine::Text* meter = fpsMeter.get(); meter && deltaTime > 0)
+    meter->text = std::to_string(std::lround(1.0f / deltaTime)) + " fps";
+}
+
+void GameManager::ShowBannerAd() {
+  if (!GameConstants::isMaxInitialized) return;
+}
+
+void GameManager::StartGamePlay() {
+  GameConstants::IsPlayerMoving = true;
+  GameConstants::LevelStarted = true;
+  analytics::ProgressionPair(analytics::Progression::Start, GameConstants::Instance().currentLevelNo);
+}
+
+void GameManager::CompleteGamePlay() {
+  analytics::ProgressionPair(analytics::Progression::Complete, GameConstants::Instance().currentLevelNo);
+}
+
+void GameManager::ShowRockets() {
+  qm_advancedCamFollow* cam = qm_advancedCamFollow::Instance.get();
+  if (!cam) return;
+  cam->SetMainTarget(allRockets.get());
+  cam->laziness = 10;
+  cam->generalOffset = {0, 4, -40};
+  cam->generalRotationOffset = {0, 0, 0};
+}
+
+void GameManager::HideRockets() {
+  if (qm_advancedCamFollow* cam = qm_advancedCamFollow::Instance.get()) {
+    cam->laziness = 10;
+    cam->minDistance = 10;
+    cam->SetMainTarget(player.get());
+    cam->generalOffset = {0, 7, 0};
+    cam->generalRotationOffset = {25, 0, 0};
+  }
+}
+
+void GameManager::NextLevel() {
+  GameConstants& gc = GameConstants::Instance();
+  if (gc.showMeta) {
+    engine::SceneManager::LoadScene(kIdleScene);
+  } else {
+    gc.currentLevelNo = SaturatingAdd(gc.currentLevelNo, 1);
+    engine::SceneManager::LoadScene(kRestartScene);
+  }
+}
+
+}  // namespace game

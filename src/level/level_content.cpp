@@ -1,0 +1,144 @@
+#include "level/level_content.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "platform/json.h"
+
+namespace game {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string g_contentDir;
+
+bool ReadText(const std::string& path, std::string& text, std::string& error) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    error = path + ": cannot be opened";
+    return false;
+  }
+  std::ostringstream s;
+  s << in.rdbuf();
+  text = s.str();
+  return true;
+}
+
+std::string Field(const char* list, size_t i, const char* name) {
+  return std::string(list) + "[" + std::to_string(i) + "]." + name;
+}
+
+bool CheckLevel(const LevelRecord& level, const std::string& path, std::string& error) {
+  auto fail = [&](const std::string& field, const std::string& what) {
+    error = path + ": " + field + ": " + what;
+    return false;
+  };
+  if (!(level.length > 0)) return fail("length", "must be above 0");
+  if (!(level.width > 0)) return fail("width", "must be above 0");
+  if (!(level.endPosition.z > 0)) return fail("endPosition", "must lie ahead of the start (z above 0)");
+  const auto& kinds = KnownPieceKinds();
+  for (size_t i = 0; i < level.pieces.size(); ++i) {
+    const PieceRecord& p = level.pieces[i];
+    if (p.kind.empty()) return fail(Field("pieces", i, "kind"), "is missing");
+    if (std::find(kinds.begin(), kinds.end(), p.kind) == kinds.end())
+      return fail(Field("pieces", i, "kind"), "unknown kind \"" + p.kind + "\"");
+    if (p.length < 0) return fail(Field("pieces", i, "length"), "must not be negative");
+    if (p.sockets < 0) return fail(Field("pieces", i, "sockets"), "must not be negative");
+    if (p.slots < 0) return fail(Field("pieces", i, "slots"), "must not be negative");
+  }
+  return true;
+}
+
+// "level_NN.json" -> NN.
+bool LevelNumber(const std::string& file, int& number) {
+  const std::string prefix = "level_", suffix = ".json";
+  if (file.size() <= prefix.size() + suffix.size() || file.rfind(prefix, 0) != 0 ||
+      file.compare(file.size() - suffix.size(), suffix.size(), suffix) != 0)
+    return false;
+  std::string digits = file.substr(prefix.size(), file.size() - prefix.size() - suffix.size());
+  if (digits.size() > 6 || digits.find_first_not_of("0123456789") != std::string::npos) return false;
+  number = std::stoi(digits);
+  return true;
+}
+
+}  // namespace
+
+const std::vector<std::string>& KnownPieceKinds() {
+  static const std::vector<std::string> kinds = {
+      "battery",  "cell",     "cell_box", "gate",  "charge_zone", "discharge_zone",
+      "obstacle", "robot",    "swing",    "end_platform"};
+  return kinds;
+}
+
+std::optional<LevelRecord> LoadLevelFile(const std::string& path, std::string& error) {
+  std::string text;
+  if (!ReadText(path, text, error)) return std::nullopt;
+  LevelRecord level;
+  if (engine::JsonResult r = engine::Json::FromJson(text, level); !r) {
+    error = path + ": " + r.error();
+    return std::nullopt;
+  }
+  if (!CheckLevel(level, path, error)) return std::nullopt;
+  return level;
+}
+
+std::optional<RocketFile> LoadRocketFile(const std::string& path, std::string& error) {
+  std::string text;
+  if (!ReadText(path, text, error)) return std::nullopt;
+  RocketFile file;
+  if (engine::JsonResult r = engine::Json::FromJson(text, file); !r) {
+    error = path + ": " + r.error();
+    return std::nullopt;
+  }
+  if (file.rockets.empty()) {
+    error = path + ": rockets: needs at least one rocket";
+    return std::nullopt;
+  }
+  for (size_t i = 0; i < file.rockets.size(); ++i) {
+    const Rocket& r = file.rockets[i].rocket;
+    auto bad = [&](const char* name, const char* what) {
+      error = path + ": " + Field("rockets", i, "rocket.") + name + ": " + what;
+      return std::nullopt;
+    };
+    if (r.price < 0) return bad("price", "must not be negative");
+    if (r.speedPrice < 0) return bad("speedPrice", "must not be negative");
+    if (r.efficiencyPrice < 0) return bad("efficiencyPrice", "must not be negative");
+    if (r.chargePerBattery <= 0) return bad("chargePerBattery", "must be above 0");
+    if (r.speed < 0 || r.efficiency < 0) return bad("speed", "upgrade levels must not be negative");
+  }
+  return file;
+}
+
+std::vector<LevelRecord> LoadAllLevels(const std::string& dir, std::string& error) {
+  std::vector<std::pair<int, std::string>> files;
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(dir, ec)) {
+    int number = 0;
+    if (entry.is_regular_file() && LevelNumber(entry.path().filename().string(), number))
+      files.emplace_back(number, entry.path().string());
+  }
+  if (ec) {
+    error = dir + ": cannot be listed : " + ec.message();
+    return {};
+  }
+  if (files.empty()) {
+    error = dir + ": holds no level_NN.json files";
+    return {};
+  }
+  std::sort(files.begin(), files.end());
+  std::vector<LevelRecord> levels;
+  for (const auto& [number, path] : files) {
+    auto level = LoadLevelFile(path, error);
+    if (!level) return {};
+    levels.push_back(std::move(*level));
+  }
+  return levels;
+}
+
+std::string ContentDir() { return g_contentDir.empty() ? std::string(VOLTLIFT_CONTENT_DIR) : g_contentDir; }
+void SetContentDir(std::string dir) { g_contentDir = std::move(dir); }
+
+}  // namespace game

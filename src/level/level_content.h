@@ -1,0 +1,105 @@
+// The authored content of the game scene as data: one JSON file per level under
+// content/levels/, and the scene's rocket list in content/rockets.json. The game scene builder
+// turns these records into scene objects; this file only reads and checks them.
+//
+// A level file:
+//   { "name": "...", "length": 220, "width": 6,
+//     "endPosition": {"x":0,"y":0,"z":240},
+//     "pieces": [ {"kind": "cell", "position": {"x":1,"y":0,"z":30}, ...settings }, ... ] }
+// Every piece names its kind and position; the settings a kind does not use are ignored.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/engine.h"
+#include "state/rocket.h"
+
+namespace game {
+
+struct PieceRecord {
+  std::string kind;
+  engine::Vector3 position{0, 0, 0};
+  float rotationY = 0;  // degrees about the vertical axis
+  int value = 0;        // gates: cells added (+) or removed (-); cell boxes and batteries: cells
+  float length = 0;     // charging and discharging zones: extent along the track
+  float width = 0;      // zones, obstacles: extent across the track (0: the kind's default)
+  int sockets = 0;      // robots: batteries the robot can carry off
+  // Swinging pick-ups: travel from side to side.
+  float swingDistance = 0;
+  float swingSpeed = 0;
+  int slots = 0;  // end platform: holder slots
+
+  template <class V>
+  void Fields(V& v) {
+    v("kind", kind);
+    v("position", position);
+    v("rotationY", rotationY);
+    v("value", value);
+    v("length", length);
+    v("width", width);
+    v("sockets", sockets);
+    v("swingDistance", swingDistance);
+    v("swingSpeed", swingSpeed);
+    v("slots", slots);
+  }
+};
+
+struct LevelRecord {
+  std::string name;
+  float length = 200;  // track length from the start line
+  float width = 6;     // track width; the player moves within it
+  engine::Vector3 endPosition{0, 0, 220};
+  std::vector<PieceRecord> pieces;
+
+  template <class V>
+  void Fields(V& v) {
+    v("name", name);
+    v("length", length);
+    v("width", width);
+    v("endPosition", endPosition);
+    v("pieces", pieces);
+  }
+};
+
+// One entry of the scene's rocket list: the saved record plus how the scene dresses it.
+struct RocketEntry {
+  std::string name;
+  engine::Vector3 color{0.9f, 0.9f, 0.95f};  // body colour, RGB 0..1
+  float height = 8;                          // body height in world units
+  Rocket rocket;
+
+  template <class V>
+  void Fields(V& v) {
+    v("name", name);
+    v("color", color);
+    v("height", height);
+    v("rocket", rocket);
+  }
+};
+
+struct RocketFile {
+  std::vector<RocketEntry> rockets;
+  template <class V>
+  void Fields(V& v) {
+    v("rockets", rockets);
+  }
+};
+
+// The piece kinds a level file may name.
+const std::vector<std::string>& KnownPieceKinds();
+
+// Each returns the record, or nothing with `error` set to "FILE: FIELD: what is wrong".
+std::optional<LevelRecord> LoadLevelFile(const std::string& path, std::string& error);
+std::optional<RocketFile> LoadRocketFile(const std::string& path, std::string& error);
+
+// Every content/levels/level_NN.json in play order (by number). A broken file stops the load:
+// the result is empty and `error` names the file and the field.
+std::vector<LevelRecord> LoadAllLevels(const std::string& dir, std::string& error);
+
+// Where the shipped content lives (the build's content folder unless overridden).
+std::string ContentDir();
+void SetContentDir(std::string dir);
+
+}  // namespace game

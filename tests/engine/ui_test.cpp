@@ -1,0 +1,294 @@
+#include <cmath>
+
+#include "platform/engine.h"
+#include "support/launch_fixture.h"
+
+using namespace engine;
+
+namespace {
+
+class UITest : public testing_support::LaunchFixture {
+ protected:
+  // A root canvas with the reference resolution.
+  Canvas* MakeCanvas() {
+    canvas_ = GameObject::Create("Canvas")->AddComponent<Canvas>();
+    return canvas_;
+  }
+  // A centred image (and button) of `size` reference units at `pos` from the canvas centre.
+  Button* MakeButton(const std::string& name, Vector2 pos, Vector2 size,
+                     Transform* parent = nullptr) {
+    GameObject* go = GameObject::Create(name, parent ? parent : &canvas_->transform());
+    go->AddComponent<Image>();
+    RectTransform& rt = RectTransform::Of(*go);
+    rt.sizeDelta = size;
+    rt.SetAnchoredPosition(pos);
+    auto* b = go->AddComponent<Button>();
+    b->onClick.Subscribe([this, name] { clicks.push_back(name); });
+    return b;
+  }
+  void Tap(Vector2 p) {
+    InputWriter::TouchDown(0, p);
+    Frames(1);
+    InputWriter::TouchUp(0);
+    Frames(1);
+  }
+  Canvas* canvas_ = nullptr;
+  std::vector<std::string> clicks;
+};
+
+void ExpectRect(const Rect& r, Vector2 min, Vector2 max) {
+  EXPECT_NEAR(r.min.x, min.x, 0.01f);
+  EXPECT_NEAR(r.min.y, min.y, 0.01f);
+  EXPECT_NEAR(r.max.x, max.x, 0.01f);
+  EXPECT_NEAR(r.max.y, max.y, 0.01f);
+}
+
+TEST_F(UITest, CanvasScalesReferenceLayoutToTheScreen) {
+  MakeCanvas();
+  // Top-right corner panel, a stretched bar inset 10 units, and a child nested in the panel.
+  GameObject* panel = GameObject::Create("Panel", &canvas_->transform());
+  RectTransform& p = RectTransform::Of(*panel);
+  p.anchorMin = p.anchorMax = p.pivot = {1, 1};
+  p.sizeDelta = {200, 100};
+  p.SetAnchoredPosition({-20, -30});
+  GameObject* bar = GameObject::Create("Bar", &canvas_->transform());
+  RectTransform& b = RectTransform::Of(*bar);
+  b.Stretch(10);
+  GameObject* dot = GameObject::Create("Dot", &panel->transform());
+  RectTransform& d = RectTransform::Of(*dot);
+  d.anchorMin = d.anchorMax = {0, 0};  // bottom-left of the panel
+  d.sizeDelta = {10, 10};
+
+  struct Case {
+    int w, h;
+    float scale;
+  } cases[] = {{1080, 1920, 1.0f}, {540, 960, 0.5f}, {1080, 1440, std::sqrt(0.75f)}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
+    eng().SetScreenSize(c.w, c.h, 160);
+    Frames(1);
+    float s = c.scale, W = static_cast<float>(c.w), H = static_cast<float>(c.h);
+    EXPECT_NEAR(canvas_->scaleFactor(), s, 1e-4f);
+    ExpectRect(RectTransform::Of(canvas_->gameObject()).screenRect(), {0, 0}, {W, H});
+    // Anchored to the corner: the offsets and size scale, the corner stays the screen's.
+    ExpectRect(p.screenRect(), {W - 220 * s, H - 130 * s}, {W - 20 * s, H - 30 * s});
+    EXPECT_NEAR(p.anchoredPosition().x, -20, 1e-3f);
+    ExpectRect(b.screenRect(), {10 * s, 10 * s}, {W - 10 * s, H - 10 * s});
+    ExpectRect(d.screenRect(), {W - 225 * s, H - 135 * s}, {W - 215 * s, H - 125 * s});
+  }
+}
+
+TEST_F(UITest, TapGoesToTopmostInteractableButtonOnly) {
+  struct Case {
+    const char* what;
+    std::function<void(Button& under, Button& over, Image& cover)> setup;
+    std::vector<std::string> expected;
+  };
+  std::vector<Case> cases = {
+      {"later sibling is on top", [](Button&, Button&, Image&) {}, {"Over"}},
+      {"a raycast image in front blocks",
+       [](Button&, Button&, Image& cover) { cover.gameObject().SetActive(true); },
+       {}},
+      {"an image that is no raycast target lets it through",
+       [](Button&, Button&, Image& cover) {
+         cover.gameObject().SetActive(true);
+         cover.raycastTarget = false;
+       },
+       {"Over"}},
+      {"non-interactable on top swallows the tap",
+       [](Button&, Button& over, Image&) { over.interactable = false; },
+       {}},
+      {"inactive on top is not there",
+       [](Button&, Button& over, Image&) { over.gameObject().SetActive(false); },
+       {"Under"}},
+      {"disabled button on top still blocks with its image",
+       [](Button&, Button& over, Image&) { over.SetEnabled(false); },
+       {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Relaunch();
+    clicks.clear();
+    MakeCanvas();
+    Button* under = MakeButton("Under", {0, 0}, {400, 200});
+    Button* over = MakeButton("Over", {100, 0}, {400, 200});
+    GameObject* coverObj = GameObject::Create("Cover", &canvas_->transform());
+    auto* cover = coverObj->AddComponent<Image>();
+    RectTransform::Of(*coverObj).sizeDelta = {1000, 1000};
+    coverObj->SetActive(false);
+    c.setup(*under, *over, *cover);
+    Frames(1);  // drawn once: taps hit what the player sees
+    Tap({540 + 50, 960});
+    EXPECT_EQ(clicks, c.expected);
+  }
+}
+
+TEST_F(UITest, ClickNeedsPressAndReleaseOnTheSameButton) {
+  MakeCanvas();
+  MakeButton("A", {-300, 0}, {200, 200});
+  MakeButton("B", {300, 0}, {200, 200});
+  Frames(1);
+  // Pressed on A, released over B: nothing.
+  InputWriter::TouchDown(3, {240, 960});
+  Frames(1);
+  EXPECT_TRUE(UI::IsPointerOverUI());
+  InputWriter::TouchMove(3, {840, 960});
+  Frames(1);
+  InputWriter::TouchUp(3);
+  Frames(1);
+  EXPECT_TRUE(clicks.empty());
+  // A mouse click, press and release between two frames, clicks B.
+  InputWriter::MouseMove({840, 960});
+  InputWriter::MouseButton(0, true);
+  InputWriter::MouseButton(0, false);
+  Frames(2);
+  EXPECT_EQ(clicks, std::vector<std::string>{"B"});
+  // A press that began on empty space is not over the UI, even when it moves onto a button.
+  InputWriter::MouseMove({540, 1500});
+  InputWriter::TouchDown(4, {540, 1500});
+  Frames(1);
+  EXPECT_FALSE(UI::IsPointerOverUI(4));
+  InputWriter::TouchUp(4);
+  Frames(1);
+}
+
+TEST_F(UITest, PressButtonByName) {
+  MakeCanvas();
+  Button* play = MakeButton("PlayBtn", {0, 0}, {100, 100});
+  Button* shop = MakeButton("ShopBtn", {0, 300}, {100, 100});
+  Button* hidden = MakeButton("HiddenBtn", {0, -300}, {100, 100});
+  shop->interactable = false;
+  hidden->gameObject().SetActive(false);
+  Frames(1);
+
+  EXPECT_EQ(UI::FindButton("PlayBtn"), play);
+  EXPECT_EQ(UI::FindButton("ShopBtn"), shop);  // found, even if it cannot be pressed
+  EXPECT_EQ(UI::FindButton("HiddenBtn"), nullptr);
+
+  EXPECT_TRUE(UI::PressButton("PlayBtn"));
+  EXPECT_FALSE(UI::PressButton("ShopBtn"));
+  EXPECT_TRUE(log().Contains("Button 'ShopBtn' is not interactable."));
+  EXPECT_FALSE(UI::PressButton("HiddenBtn"));
+  EXPECT_FALSE(UI::PressButton("Nope"));
+  EXPECT_TRUE(log().Contains("No active button is called 'Nope'."));
+  EXPECT_EQ(clicks, std::vector<std::string>{"PlayBtn"});
+
+  // A handler that throws is logged; the caller still counts it as pressed.
+  play->onClick.Subscribe([] { throw std::runtime_error("boom"); });
+  EXPECT_TRUE(UI::PressButton("PlayBtn"));
+  EXPECT_EQ(clicks.size(), 2u);
+}
+
+TEST_F(UITest, SliderClampsNotifiesAndFollowsDrag) {
+  MakeCanvas();
+  GameObject* go = GameObject::Create("Slider", &canvas_->transform());
+  go->AddComponent<Image>();
+  RectTransform::Of(*go).sizeDelta = {800, 50};
+  GameObject* fillObj = GameObject::Create("Fill", &go->transform());
+  fillObj->AddComponent<Image>()->raycastTarget = false;
+  auto* slider = go->AddComponent<Slider>();
+  slider->fillRect = &RectTransform::Of(*fillObj);
+  RectTransform::Of(*fillObj).sizeDelta = {0, 0};
+  std::vector<float> seen;
+  slider->onValueChanged.Subscribe([&](float v) { seen.push_back(v); });
+
+  struct Case {
+    float in, out;
+  } cases[] = {{0.25f, 0.25f}, {1.5f, 1.0f}, {-3.0f, 0.0f}, {NAN, 0.0f}, {0.0f, 0.0f}};
+  for (const Case& c : cases) {
+    slider->SetValue(c.in);
+    EXPECT_FLOAT_EQ(slider->value(), c.out) << c.in;
+  }
+  EXPECT_EQ(seen, (std::vector<float>{0.25f, 1.0f, 0.0f}));  // only real changes notify
+  EXPECT_TRUE(log().Contains("not a number"));
+
+  slider->SetValue(0.5f);
+  Frames(1);
+  EXPECT_NEAR(RectTransform::Of(*fillObj).screenRect().width(), 400, 0.01f);
+
+  // A press at three quarters of the bar sets the value there.
+  InputWriter::TouchDown(0, {540 - 400 + 600, 960});
+  Frames(1);
+  EXPECT_NEAR(slider->value(), 0.75f, 1e-4f);
+  InputWriter::TouchUp(0);
+  Frames(1);
+
+  slider->SetMaxValue(10);
+  slider->wholeNumbers = true;
+  slider->SetValue(7.6f);
+  EXPECT_FLOAT_EQ(slider->value(), 8.0f);
+  slider->SetMaxValue(5);
+  EXPECT_FLOAT_EQ(slider->value(), 5.0f);
+}
+
+TEST_F(UITest, FillAmountIsClamped) {
+  MakeCanvas();
+  auto* image = GameObject::Create("Fill", &canvas_->transform())->AddComponent<Image>();
+  struct Case {
+    float in, out;
+  } cases[] = {{0.3f, 0.3f}, {-0.5f, 0.0f}, {2.0f, 1.0f}, {NAN, 1.0f}, {1.0f, 1.0f}};
+  for (const Case& c : cases) {
+    image->SetFillAmount(c.in);
+    EXPECT_FLOAT_EQ(image->fillAmount(), c.out) << c.in;
+  }
+  EXPECT_TRUE(log().Contains("not a number"));
+}
+
+TEST_F(UITest, RenderListHoldsUIInHierarchyOrder) {
+  MakeCanvas();
+  GameObject* panel = GameObject::Create("Panel", &canvas_->transform());
+  auto* bg = panel->AddComponent<Image>();
+  bg->color = {0, 0, 1, 1};
+  RectTransform::Of(*panel).sizeDelta = {1080, 1920};
+  Button* btn = MakeButton("Btn", {0, 0}, {200, 100}, &panel->transform());
+  btn->interactable = false;
+  auto* fill = btn->GetComponent<Image>();
+  fill->sprite = "rocket_fill";
+  fill->fillMethod = FillMethod::Vertical;
+  fill->SetFillAmount(0.4f);
+  GameObject* label = GameObject::Create("Label", &btn->transform());
+  auto* text = label->AddComponent<Text>();
+  text->text = "Level 3";
+  GameObject* off = GameObject::Create("Off", &panel->transform());
+  off->AddComponent<Image>();
+  off->SetActive(false);
+  eng().SetScreenSize(540, 960, 160);
+  Frames(1);
+
+  const RenderList& rl = CurrentRenderList();
+  ASSERT_EQ(rl.quads.size(), 2u);
+  ASSERT_EQ(rl.screenTexts.size(), 1u);
+  EXPECT_EQ(rl.uiOrder, (std::vector<int>{0, 1, -1}));
+  EXPECT_EQ(rl.quads[0].color, (Color{0, 0, 1, 1}));
+  const UIQuad& q = rl.quads[1];
+  EXPECT_EQ(q.picture, "rocket_fill");
+  EXPECT_FLOAT_EQ(q.fillAmount, 0.4f);
+  EXPECT_EQ(q.fillMethod, 1);
+  EXPECT_NEAR(q.min.x, 270 - 50, 0.01f);
+  EXPECT_NEAR(q.max.y, 480 + 25, 0.01f);
+  EXPECT_LT(q.color.a, 1.0f);  // a non-interactable button is drawn dimmed
+  EXPECT_EQ(rl.screenTexts[0].text, "Level 3");
+  EXPECT_NEAR(rl.screenTexts[0].fontSize, text->fontSize * 0.5f, 1e-4f);
+}
+
+TEST_F(UITest, SceneChangeDropsTheOldScenesUI) {
+  LoadScene(1, [this] {
+    MakeCanvas();
+    MakeButton("Old", {0, 0}, {300, 300});
+  });
+  Frames(1);
+  InputWriter::TouchDown(0, {540, 960});  // held across the scene change
+  Frames(1);
+  SceneManager::RegisterScene(2, "Other", [] {});
+  SceneManager::LoadScene(2);
+  Frames(2);
+  InputWriter::TouchUp(0);
+  Frames(1);
+  Tap({540, 960});
+  EXPECT_TRUE(clicks.empty());
+  EXPECT_EQ(UI::FindButton("Old"), nullptr);
+  EXPECT_FALSE(UI::IsPointerOverUI());
+  EXPECT_TRUE(CurrentRenderList().quads.empty());
+}
+
+}  // namespace
