@@ -9,7 +9,9 @@
 #include "engine/engine.h"
 #include "engine/log.h"
 #include "engine/scene.h"
+#include "scenes/scenes.h"
 #include "showcase.h"
+#include "state/launch_reset.h"
 #ifdef VOLTLIFT_HAS_SDL
 #include "backend/sdl_gles/desktop_backend.h"
 #endif
@@ -18,6 +20,10 @@ namespace {
 
 // Outside the game's build indices, so it never stands in for a real scene.
 constexpr int kShowcaseScene = 100;
+constexpr int kLaunchScene = 0;
+// Which scene a launch starts in: the game's launch scene, another build index (--scene), or the
+// showcase (--demo, and the window's choice while the game has no launch scene yet).
+constexpr int kDefaultScene = -1;
 
 void Usage() {
   std::fprintf(
@@ -39,28 +45,51 @@ bool ParseCount(const char* text, unsigned long long& out) {
   return end && *end == '\0' && text[0] != '-' && text[0] != '\0';
 }
 
-engine::Engine& Launch(engine::LaunchConfig config, bool showcase) {
+// Starts a launch in `scene`; kDefaultScene is the game's launch scene, or, when
+// `showcaseWithoutLaunchScene` is set and the game has none yet, the showcase. Null (with a
+// message, and no launch left running) when the scene does not exist.
+engine::Engine* Launch(const engine::LaunchConfig& config, int scene,
+                       bool showcaseWithoutLaunchScene) {
+  game::ResetLaunchStatics();
   auto& eng = engine::Engine::StartLaunch(config);
-  engine::SceneManager::RegisterScene(0, "Empty", [] {});
   app::RegisterShowcaseScene(kShowcaseScene);
-  eng.LoadSceneNow(showcase ? kShowcaseScene : 0);
-  return eng;
+  scenes::RegisterScenes();
+  if (scene == kDefaultScene) {
+    bool hasLaunchScene = engine::SceneManager::HasScene(kLaunchScene);
+    scene = !hasLaunchScene && showcaseWithoutLaunchScene ? kShowcaseScene : kLaunchScene;
+    // Until the game has its launch scene, index 0 is an empty one so a plain run still starts.
+    if (!hasLaunchScene) engine::SceneManager::RegisterScene(kLaunchScene, "Empty", [] {});
+  }
+  if (!engine::SceneManager::HasScene(scene)) {
+    std::fprintf(stderr, "voltlift: there is no scene %d\n", scene);
+    engine::Engine::EndLaunch();
+    return nullptr;
+  }
+  eng.LoadSceneNow(scene);
+  return &eng;
 }
 
-int RunHeadless(engine::LaunchConfig config, bool showcase, unsigned long long frames) {
-  auto& eng = Launch(config, showcase);
-  backend::HeadlessBackend headless(eng);
+void EndLaunch() {
+  engine::Engine::EndLaunch();
+  game::ResetLaunchStatics();
+}
+
+int RunHeadless(const engine::LaunchConfig& config, int scene, unsigned long long frames) {
+  engine::Engine* eng = Launch(config, scene, false);
+  if (!eng) return 2;
+  backend::HeadlessBackend headless(*eng);
   uint64_t ran = headless.Step(frames);
   engine::Debug::Log("Ran " + std::to_string(ran) + " frames headless.");
-  engine::Engine::EndLaunch();
+  EndLaunch();
   return 0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  unsigned long long frames = 600, seed = 1;
-  bool headless = false, framesGiven = false, demo = false, mute = false, fpsReport = false;
+  unsigned long long frames = 600, seed = 1, sceneIndex = 0;
+  bool headless = false, framesGiven = false, sceneGiven = false, demo = false, mute = false,
+       fpsReport = false;
   std::string screenshot;
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
@@ -75,12 +104,14 @@ int main(int argc, char** argv) {
     } else if (arg == "--help" || arg == "-h") {
       Usage();
       return 0;
-    } else if ((arg == "--frames" || arg == "--seed") && i + 1 < argc) {
-      if (!ParseCount(argv[++i], arg == "--frames" ? frames : seed)) {
+    } else if ((arg == "--frames" || arg == "--seed" || arg == "--scene") && i + 1 < argc) {
+      unsigned long long& target = arg == "--frames" ? frames : arg == "--seed" ? seed : sceneIndex;
+      if (!ParseCount(argv[++i], target)) {
         std::fprintf(stderr, "voltlift: %s needs a whole number\n", arg.c_str());
         return 2;
       }
       framesGiven = framesGiven || arg == "--frames";
+      sceneGiven = sceneGiven || arg == "--scene";
     } else if (arg == "--screenshot" && i + 1 < argc && argv[i + 1][0] != '\0') {
       screenshot = argv[++i];
     } else {
@@ -100,6 +131,18 @@ int main(int argc, char** argv) {
     return 2;
   }
 
+  if (sceneGiven && demo) {
+    std::fprintf(stderr, "voltlift: choose either --scene or --demo\n");
+    return 2;
+  }
+  if (sceneGiven && sceneIndex >= static_cast<unsigned long long>(kShowcaseScene)) {
+    std::fprintf(stderr, "voltlift: there is no scene %llu\n", sceneIndex);
+    return 2;
+  }
+  const int scene = demo         ? kShowcaseScene
+                    : sceneGiven ? static_cast<int>(sceneIndex)
+                                 : kDefaultScene;
+
   engine::LaunchConfig config;
   config.seed = seed;
 
@@ -117,14 +160,12 @@ int main(int argc, char** argv) {
     std::string why;
     backend::DesktopResult result = backend::DesktopResult::NoDisplay;
     if (backend::DisplayAvailable()) {
-      // No game scene is built yet, so the window shows the showcase.
-      auto& eng = Launch(windowed, true);
-      result = backend::RunDesktop(eng, options, &why);
-      if (result != backend::DesktopResult::NoDisplay) {
-        engine::Engine::EndLaunch();
+      engine::Engine* eng = Launch(windowed, scene, true);
+      if (!eng) return 2;
+      result = backend::RunDesktop(*eng, options, &why);
+      EndLaunch();
+      if (result != backend::DesktopResult::NoDisplay)
         return result == backend::DesktopResult::Finished ? 0 : 1;
-      }
-      engine::Engine::EndLaunch();
     } else {
       why = "neither DISPLAY nor WAYLAND_DISPLAY is set";
     }
@@ -142,5 +183,5 @@ int main(int argc, char** argv) {
     return 1;
   }
 #endif
-  return RunHeadless(config, demo, frames);
+  return RunHeadless(config, scene, frames);
 }

@@ -53,7 +53,10 @@ TEST(VoltliftOptions, BadOptionsExitWithTwo) {
                          "--seed 1.5",
                          "--screenshot",
                          "--headless --screenshot shot.png",
-                         "--screenshot shot.png --frames 0"};
+                         "--screenshot shot.png --frames 0",
+                         "--scene 7",
+                         "--scene 100",
+                         "--scene 2 --demo"};
   for (const char* args : cases) {
     Outcome run = Voltlift(args, kNoDisplay);
     EXPECT_EQ(run.status, 2) << args << "\n" << run.output;
@@ -66,6 +69,9 @@ TEST(VoltliftOptions, HeadlessRunsTheFramesAsked) {
   EXPECT_NE(run.output.find("Ran 5 frames headless."), std::string::npos) << run.output;
   Outcome demo = Voltlift("--headless --demo --frames 5");
   EXPECT_EQ(demo.status, 0) << demo.output;
+  Outcome game = Voltlift("--headless --scene 2 --frames 5");
+  EXPECT_EQ(game.status, 0) << game.output;
+  EXPECT_NE(game.output.find("Ran 5 frames headless."), std::string::npos) << game.output;
 }
 
 TEST(VoltliftOptions, WithoutADisplayItFallsBackToHeadlessWithOneLine) {

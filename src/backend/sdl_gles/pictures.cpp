@@ -48,7 +48,7 @@ PictureCache::Picture PictureCache::Load(const std::string& id) {
   } else {
     Image generated;
     if (!MakeProceduralPicture(id, generated)) {
-      engine::Debug::Log("No picture for '" + id + "'; drawing a placeholder.");
+      engine::Debug::Log("No picture for '" + id + "'; using the plain look.");
       return picture;
     }
     w = generated.width;
