@@ -25,8 +25,7 @@ void GameManager::Awake() {
   GameConstants::IsPlayerMoving = false;
   GameConstants::LevelStarted = false;
   GameConstants::reachEnd = false;
-  if (qm_advancedCamFollow* cam = qm_advancedCamFollow::Instance.get())
-    cam->SetMainTarget(player.get());
+  if (qm_advancedCamFollow* cam = qm_advancedCamFollow::Instance.get()) cam->SetMainTarget(player.get());
   playerController = player ? player->gameObject().GetComponent<PlayerController>() : nullptr;
   SaveDataProgress::LoadData();
   LoadLevel();
@@ -40,8 +39,7 @@ void GameManager::OnDestroy() {
 void GameManager::LoadLevel() {
   GameConstants& gc = GameConstants::Instance();
   m_currentLevel = gc.currentLevelNo;
-  if (engine::Text* label = levelText.get())
-    label->text = "Level " + std::to_string(m_currentLevel);
+  if (engine::Text* label = levelText.get()) label->text = "Level " + std::to_string(m_currentLevel);
 
   engine::GameObject* container = Levels.get();
   int count = container ? container->transform().childCount() : 0;
@@ -49,8 +47,7 @@ void GameManager::LoadLevel() {
     engine::Debug::LogError("The level container holds no levels; nothing to play.");
     return;
   }
-  for (engine::Transform* child : container->transform().children())
-    child->gameObject().SetActive(false);
+  for (engine::Transform* child : container->transform().children()) child->gameObject().SetActive(false);
 
   if (m_currentLevel >= 1 && m_currentLevel <= count) {
     m_levelActive = m_currentLevel - 1;
@@ -69,8 +66,7 @@ void GameManager::LoadLevel() {
   level->gameObject().SetActive(true);
 
   endPos = level->childCount() > 2 ? level->GetChild(2) : nullptr;
-  if (engine::Transform* rockets = allRockets.get(); rockets && endPos)
-    rockets->SetPosition(endPos->position());
+  if (engine::Transform* rockets = allRockets.get(); rockets && endPos) rockets->SetPosition(endPos->position());
 
   SaveRocketData();
   SelectCurrentRocket();
@@ -90,8 +86,7 @@ void GameManager::SelectCurrentRocket() {
   int selected = GameConstants::Instance().selectedRocketIndex;
   for (engine::Transform* child : rockets->children()) child->gameObject().SetActive(false);
   if (selected < 0 || selected >= rockets->childCount()) {
-    engine::Debug::LogWarning("selectedRocketIndex " + std::to_string(selected) +
-                              " has no rocket; showing rocket 0.");
+    engine::Debug::LogWarning("selectedRocketIndex " + std::to_string(selected) + " has no rocket; showing rocket 0.");
     selected = 0;
     if (rockets->childCount() == 0) return;
   }
@@ -106,8 +101,7 @@ void GameManager::UpdateRocket(int rocketIndex) {
       rocketIndex >= static_cast<int>(list.size()))
     return;
   engine::Transform* rocket = rockets->GetChild(rocketIndex);
-  for (int i = 1; i <= 6 && i < rocket->childCount(); ++i)
-    rocket->GetChild(i)->gameObject().SetActive(false);
+  for (int i = 1; i <= 6 && i < rocket->childCount(); ++i) rocket->GetChild(i)->gameObject().SetActive(false);
   const Rocket& r = list[rocketIndex];
   auto show = [&](int child) {
     if (child < rocket->childCount()) rocket->GetChild(child)->gameObject().SetActive(true);
@@ -130,13 +124,11 @@ void GameManager::ShowBannerAd() {
 void GameManager::StartGamePlay() {
   GameConstants::IsPlayerMoving = true;
   GameConstants::LevelStarted = true;
-  analytics::ProgressionPair(analytics::Progression::Start,
-                             GameConstants::Instance().currentLevelNo);
+  analytics::ProgressionPair(analytics::Progression::Start, GameConstants::Instance().currentLevelNo);
 }
 
 void GameManager::CompleteGamePlay() {
-  analytics::ProgressionPair(analytics::Progression::Complete,
-                             GameConstants::Instance().currentLevelNo);
+  analytics::ProgressionPair(analytics::Progression::Complete, GameConstants::Instance().currentLevelNo);
 }
 
 void GameManager::ShowRockets() {
@@ -176,13 +168,9 @@ void GameManager::UpdateBattery() {
     if (Battery* b = battery.get()) b->ResetBattery();
 }
 
-void GameManager::AddCells(int count) {
-  StartCoroutine(AddCellRoutine(count));
-}
+void GameManager::AddCells(int count) { StartCoroutine(AddCellRoutine(count)); }
 
-void GameManager::RemoveCells(int count) {
-  StartCoroutine(RemoveCellRoutine(-count));
-}
+void GameManager::RemoveCells(int count) { StartCoroutine(RemoveCellRoutine(-count)); }
 
 engine::Routine GameManager::AddCellRoutine(int cellToAdd) {
   if (PlayerController* pc = playerController.get()) pc->AnimateCells(cellToAdd);

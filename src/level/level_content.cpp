@@ -39,8 +39,7 @@ bool CheckLevel(const LevelRecord& level, const std::string& path, std::string& 
   };
   if (!(level.length > 0)) return fail("length", "must be above 0");
   if (!(level.width > 0)) return fail("width", "must be above 0");
-  if (!(level.endPosition.z > 0))
-    return fail("endPosition", "must lie ahead of the start (z above 0)");
+  if (!(level.endPosition.z > 0)) return fail("endPosition", "must lie ahead of the start (z above 0)");
   const auto& kinds = KnownPieceKinds();
   for (size_t i = 0; i < level.pieces.size(); ++i) {
     const PieceRecord& p = level.pieces[i];
@@ -58,8 +57,8 @@ bool CheckLevel(const LevelRecord& level, const std::string& path, std::string& 
 
 const std::vector<std::string>& KnownPieceKinds() {
   static const std::vector<std::string> kinds = {
-      "battery",        "cell",     "cell_box", "gate",  "charge_zone",
-      "discharge_zone", "obstacle", "robot",    "swing", "end_platform"};
+      "battery",  "cell",     "cell_box", "gate",  "charge_zone", "discharge_zone",
+      "obstacle", "robot",    "swing",    "end_platform"};
   return kinds;
 }
 
@@ -130,11 +129,7 @@ std::vector<LevelRecord> LoadAllLevels(const std::string& dir, std::string& erro
   return levels;
 }
 
-std::string ContentDir() {
-  return g_contentDir.empty() ? std::string(VOLTLIFT_CONTENT_DIR) : g_contentDir;
-}
-void SetContentDir(std::string dir) {
-  g_contentDir = std::move(dir);
-}
+std::string ContentDir() { return g_contentDir.empty() ? std::string(VOLTLIFT_CONTENT_DIR) : g_contentDir; }
+void SetContentDir(std::string dir) { g_contentDir = std::move(dir); }
 
 }  // namespace game
