@@ -297,7 +297,8 @@ PlayerParts BuildPlayer(Transform* parent, const PlayerSettings& settings) {
   move->startingPos = settings.startingPos;
   move->xLimit = settings.xLimit;
   auto* pc = player->AddComponent<PlayerController>();
-  Trigger(player, {1.0f, 2.0f, 1.0f}, {0, 1.0f, 0});
+  // A little larger than a battery, so the player (not its head battery) meets the finish first.
+  Trigger(player, {1.4f, 2.0f, 1.4f}, {0, 1.0f, 0});
   player->AddComponent<engine::Rigidbody>();
   pc->m_BodyParts = parts.bodyParts;
   pc->batteryPref = BuildBatteryTemplate();
