@@ -120,6 +120,7 @@ class PlayerController : public engine::Component {
   engine::Routine Finale();
   engine::Vector3 PlayerScreenPoint() const;
   bool warnedGap_ = false;
+  std::vector<engine::Transform*> links_;  // this step's live links, in chain order
 };
 
 }  // namespace game

@@ -125,7 +125,9 @@ TEST_F(ShippedLevels, FirstLevelEndToEndWithScriptedDragsReachesTheFinishWithIts
     ASSERT_NE(b, nullptr);
     EXPECT_TRUE(b->isAttached) << i;
     EXPECT_EQ(b->transform().parent(), parts.bodyParts) << i;
-    if (i > 0) EXPECT_GE(b->charge(), 1) << "every battery behind the head carries charge";
+    if (i > 0) {
+      EXPECT_GE(b->charge(), 1) << "every battery behind the head carries charge";
+    }
   }
   EXPECT_EQ(pc->currentBattery.get(), Head());
   EXPECT_LE(pc->trail().size(), game::PlayerController::TrailReach(length, pc->Gap));
