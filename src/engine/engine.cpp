@@ -235,7 +235,7 @@ int Engine::BuildIndexOf(int handle) const {
 }
 
 void Engine::UnloadScenes(bool includePersistent) {
-  for (auto& [type, system] : systems_) system->OnSceneUnloading();
+  ForEachSystem([](System& s) { s.OnSceneUnloading(); });
   std::vector<GameObject*> roots;
   for (auto& o : objects_)
     if (!o->destroyed_ && !o->transform().parent_ &&
@@ -303,7 +303,7 @@ void Engine::Frame(double realDt) {
   scheduler_.SetClock(time_, realtime_, frameCount_);
 
   input_.BeginFrame(unscaledDeltaTime_);
-  for (auto& [type, system] : systems_) system->OnInput();
+  ForEachSystem([](System& s) { s.OnInput(); });
 
   accumulator_ += dt;
   const double fixed = fixedDeltaTime_;
@@ -318,7 +318,7 @@ void Engine::Frame(double realDt) {
       if (c->started_ && c->enabled_ && c->gameObject_->activeInHierarchy_)
         Safe(c, "FixedUpdate", [&] { c->FixedUpdate(); });
     }
-    for (auto& [type, system] : systems_) system->OnFixedStep();
+    ForEachSystem([](System& s) { s.OnFixedStep(); });
     inFixedStep_ = false;
   }
 
@@ -332,7 +332,7 @@ void Engine::Frame(double realDt) {
     }
   }
   scheduler_.RunRoutinePhase(time_, realtime_, frameCount_);
-  for (auto& [type, system] : systems_) system->OnAfterRoutines();
+  ForEachSystem([](System& s) { s.OnAfterRoutines(); });
   {
     size_t n = behaviours_.size();
     for (size_t i = 0; i < n; ++i) {
@@ -341,7 +341,7 @@ void Engine::Frame(double realDt) {
         Safe(c, "LateUpdate", [&] { c->LateUpdate(); });
     }
   }
-  for (auto& [type, system] : systems_) system->OnLateFrame();
+  ForEachSystem([](System& s) { s.OnLateFrame(); });
   scheduler_.RunEndOfFrame();
   ProcessDestroys();
   ProcessSceneLoads();

@@ -183,6 +183,12 @@ class Engine {
   float screenDpi_;
 
   std::vector<std::pair<std::type_index, std::unique_ptr<System>>> systems_;
+  // By index: a hook may create a system for the first time (the first canvas made in a
+  // trigger callback), which grows the list; the new system joins from the next hook on.
+  template <class F>
+  void ForEachSystem(F&& f) {
+    for (size_t i = 0, n = systems_.size(); i < n; ++i) f(*systems_[i].second);
+  }
 };
 
 template <class T>

@@ -24,7 +24,7 @@ class GameManager : public engine::Component {
   engine::Ref<engine::Transform> allRockets;  // child i is the rocket of rocket list index i
   engine::Ref<engine::Text> levelText;
   engine::Ref<engine::Text> fpsMeter;
-  engine::Material positiveMat, negativeMat;
+  engine::MaterialPtr positiveMat, negativeMat;
   engine::Color positiveColor{0.2f, 0.85f, 0.3f, 1};
   engine::Color negativeColor{0.95f, 0.25f, 0.2f, 1};
   // The scene's rockets; after SaveRocketData this is the game state's list (one list).

@@ -41,8 +41,7 @@ bool CheckLevel(const LevelRecord& level, const std::string& path, std::string& 
   };
   if (!(level.length > 0)) return fail("length", "must be above 0");
   if (!(level.width > 0)) return fail("width", "must be above 0");
-  if (!(level.endPosition.z > 0))
-    return fail("endPosition", "must lie ahead of the start (z above 0)");
+  if (!(level.endPosition.z > 0)) return fail("endPosition", "must lie ahead of the start (z above 0)");
   const auto& kinds = KnownPieceKinds();
   for (size_t i = 0; i < level.pieces.size(); ++i) {
     const PieceRecord& p = level.pieces[i];
@@ -55,21 +54,18 @@ bool CheckLevel(const LevelRecord& level, const std::string& path, std::string& 
     if (std::fabs(p.position.x) > level.width / 2)
       return fail(Field("pieces", i, "position.x"), "lies off the track (beyond half its width)");
     if (p.position.z < 0 || p.position.z > level.endPosition.z)
-      return fail(Field("pieces", i, "position.z"),
-                  "must lie between the start and the end position");
+      return fail(Field("pieces", i, "position.z"), "must lie between the start and the end position");
     if ((p.kind == "charge_zone" || p.kind == "discharge_zone") && !(p.length > 0))
       return fail(Field("pieces", i, "length"), "a zone needs a length above 0");
     if (p.kind == "gate" && std::abs(p.value) > 50)
       return fail(Field("pieces", i, "value"), "a gate adds or removes at most 50 cells");
     if (p.kind == "cell_box" && (p.value < 1 || p.value > 8))
       return fail(Field("pieces", i, "value"), "a cell box holds 1 to 8 cells");
-    if (p.kind == "robot" && p.sockets < 1)
-      return fail(Field("pieces", i, "sockets"), "a robot needs at least 1 socket");
+    if (p.kind == "robot" && p.sockets < 1) return fail(Field("pieces", i, "sockets"), "a robot needs at least 1 socket");
     if (p.kind == "end_platform" && p.slots < 1)
       return fail(Field("pieces", i, "slots"), "the end platform needs at least 1 holder slot");
     if (p.kind == "swing") {
-      if (!(p.swingDistance > 0))
-        return fail(Field("pieces", i, "swingDistance"), "must be above 0");
+      if (!(p.swingDistance > 0)) return fail(Field("pieces", i, "swingDistance"), "must be above 0");
       if (!(p.swingSpeed > 0)) return fail(Field("pieces", i, "swingSpeed"), "must be above 0");
       if (p.swingAxis != "x" && p.swingAxis != "z")
         return fail(Field("pieces", i, "swingAxis"), "must be \"x\" or \"z\"");
@@ -81,10 +77,8 @@ bool CheckLevel(const LevelRecord& level, const std::string& path, std::string& 
   }
   for (size_t i = 0; i < level.route.size(); ++i) {
     const RoutePoint& r = level.route[i];
-    if (std::fabs(r.x) > level.width / 2)
-      return fail(Field("route", i, "x"), "lies off the track (beyond half its width)");
-    if (i > 0 && !(r.z > level.route[i - 1].z))
-      return fail(Field("route", i, "z"), "must be above the previous point's z");
+    if (std::fabs(r.x) > level.width / 2) return fail(Field("route", i, "x"), "lies off the track (beyond half its width)");
+    if (i > 0 && !(r.z > level.route[i - 1].z)) return fail(Field("route", i, "z"), "must be above the previous point's z");
   }
   return true;
 }
@@ -93,8 +87,8 @@ bool CheckLevel(const LevelRecord& level, const std::string& path, std::string& 
 
 const std::vector<std::string>& KnownPieceKinds() {
   static const std::vector<std::string> kinds = {
-      "battery",        "cell",     "cell_box", "gate",  "charge_zone",
-      "discharge_zone", "obstacle", "robot",    "swing", "end_platform"};
+      "battery",  "cell",     "cell_box", "gate",  "charge_zone", "discharge_zone",
+      "obstacle", "robot",    "swing",    "end_platform"};
   return kinds;
 }
 
@@ -165,11 +159,7 @@ std::vector<LevelRecord> LoadAllLevels(const std::string& dir, std::string& erro
   return levels;
 }
 
-std::string ContentDir() {
-  return g_contentDir.empty() ? std::string(VOLTLIFT_CONTENT_DIR) : g_contentDir;
-}
-void SetContentDir(std::string dir) {
-  g_contentDir = std::move(dir);
-}
+std::string ContentDir() { return g_contentDir.empty() ? std::string(VOLTLIFT_CONTENT_DIR) : g_contentDir; }
+void SetContentDir(std::string dir) { g_contentDir = std::move(dir); }
 
 }  // namespace game

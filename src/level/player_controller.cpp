@@ -196,8 +196,11 @@ engine::Routine PlayerController::ChainPulse() {
     if (!part) continue;
     part->transform().SetLocalScale({1, 1, 1});
     tempObj = part;
-    tween::PunchScale(part->transform(), {0.1f, 0.1f, 0.1f}, 0.3f, 10, 1.0f).OnComplete([this] {
-      if (GameObject* last = tempObj.get()) last->transform().SetLocalScale({1, 1, 1});
+    engine::Ref<PlayerController> self = this;
+    tween::PunchScale(part->transform(), {0.1f, 0.1f, 0.1f}, 0.3f, 10, 1.0f).OnComplete([self] {
+      // Resets the battery pulsed last by the time this one ends, as the pulse walks on.
+      if (PlayerController* pc = self.get())
+        if (GameObject* last = pc->tempObj.get()) last->transform().SetLocalScale({1, 1, 1});
     });
     co_await engine::Seconds(0.1);
   }

@@ -129,3 +129,28 @@ TEST_F(MiscTest, LogCaptureAndScreenSleep) {
 }
 
 }  // namespace
+
+namespace {
+
+struct LateSystem : engine::System {
+  int inputs = 0;
+  void OnInput() override { ++inputs; }
+};
+// Creates another system from inside its own hook, as a trigger callback making the first
+// canvas does.
+struct SpawningSystem : engine::System {
+  void OnFixedStep() override {
+    for (int i = 0; i < 1; ++i) engine::Engine::Current().GetSystem<LateSystem>();
+  }
+};
+
+class SystemsTest : public testing_support::LaunchFixture {};
+
+TEST_F(SystemsTest, ASystemMadeInsideAHookJoinsSafely) {
+  eng().GetSystem<SpawningSystem>();
+  Frames(6);
+  ASSERT_NE(eng().FindSystem<LateSystem>(), nullptr);
+  EXPECT_GE(eng().FindSystem<LateSystem>()->inputs, 2);
+}
+
+}  // namespace

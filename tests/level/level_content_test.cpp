@@ -1,9 +1,9 @@
-#include "level/level_content.h"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+
+#include "level/level_content.h"
 
 namespace {
 
@@ -48,9 +48,8 @@ TEST(LevelContent, EveryShippedLevelAndTheRocketListLoad) {
 class BrokenFiles : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("voltlift_levels_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-            "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    dir_ = fs::temp_directory_path() / ("voltlift_levels_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+                                        "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir_);
     fs::create_directories(dir_);
   }
@@ -82,12 +81,9 @@ TEST_F(BrokenFiles, ErrorsNameTheFileAndTheField) {
       {R"({"pieces": [{"kind": "robot"}]})", "pieces[0].sockets"},
       {R"({"pieces": [{"kind": "end_platform"}]})", "pieces[0].slots"},
       {R"({"pieces": [{"kind": "swing", "swingDistance": 4}]})", "pieces[0].swingSpeed"},
-      {R"({"pieces": [{"kind": "swing", "swingDistance": 4, "swingSpeed": 2, "swingAxis": "y"}]})",
-       "pieces[0].swingAxis"},
-      {R"({"pieces": [{"kind": "swing", "swingDistance": 4, "swingSpeed": 2, "carries": "robot"}]})",
-       "pieces[0].carries"},
-      {R"({"pieces": [{"kind": "swing", "position": {"x": 1}, "swingDistance": 9, "swingSpeed": 2}]})",
-       "pieces[0].swingDistance"},
+      {R"({"pieces": [{"kind": "swing", "swingDistance": 4, "swingSpeed": 2, "swingAxis": "y"}]})", "pieces[0].swingAxis"},
+      {R"({"pieces": [{"kind": "swing", "swingDistance": 4, "swingSpeed": 2, "carries": "robot"}]})", "pieces[0].carries"},
+      {R"({"pieces": [{"kind": "swing", "position": {"x": 1}, "swingDistance": 9, "swingSpeed": 2}]})", "pieces[0].swingDistance"},
       {R"({"route": [{"z": 0, "x": 0}, {"z": 0, "x": 1}]})", "route[1].z"},
       {R"({"route": [{"z": 0, "x": -4}]})", "route[0].x"},
   };
@@ -124,8 +120,7 @@ TEST_F(BrokenFiles, RocketFileChecks) {
   } cases[] = {
       {R"({"rockets": []})", "rockets"},
       {R"({"rockets": [{"rocket": {"price": -1}}]})", "rockets[0].rocket.price"},
-      {R"({"rockets": [{"rocket": {}}, {"rocket": {"chargePerBattery": 0}}]})",
-       "rockets[1].rocket.chargePerBattery"},
+      {R"({"rockets": [{"rocket": {}}, {"rocket": {"chargePerBattery": 0}}]})", "rockets[1].rocket.chargePerBattery"},
       {R"({"rockets": [{"rocket": {"unlocked": "yes"}}]})", "unlocked"},
   };
   for (const Case& c : cases) {

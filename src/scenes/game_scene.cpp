@@ -1,0 +1,136 @@
+#include "scenes/game_scene.h"
+
+#include <algorithm>
+
+#include "camera/qm_advanced_cam_follow.h"
+#include "camera/qm_camera_shake.h"
+#include "level/game_manager.h"
+#include "level/level_content.h"
+#include "scenes/scene_kit.h"
+#include "state/game_constants.h"
+
+namespace scenes {
+
+using engine::PrimitiveMesh;
+
+namespace {
+
+constexpr Color kTrack{0.30f, 0.34f, 0.42f, 1};
+constexpr Color kTrackEdge{0.95f, 0.95f, 1.0f, 1};
+constexpr Color kMetal{0.72f, 0.75f, 0.8f, 1};
+constexpr Color kFlame{1.0f, 0.55f, 0.1f, 1};
+
+// One level: child 0 the track, child 1 the pieces, child 2 the end position.
+GameObject* BuildLevel(Transform* container, const game::LevelRecord& record, int number) {
+  GameObject* level = Empty(container, "Level " + std::to_string(number));
+  GameObject* track = Empty(&level->transform(), "Track");
+  float run = record.endPosition.z + 20;  // the track carries on under the rockets
+  Mesh(&track->transform(), "Ground", PrimitiveMesh::Cube, kTrack, {0, -0.1f, run * 0.5f - 5},
+       {record.width, 0.2f, run + 10});
+  for (float side : {-1.0f, 1.0f})
+    Mesh(&track->transform(), side < 0 ? "EdgeLeft" : "EdgeRight", PrimitiveMesh::Cube, kTrackEdge,
+         {side * (record.width * 0.5f + 0.1f), 0.05f, run * 0.5f - 5}, {0.2f, 0.3f, run + 10});
+  Empty(&level->transform(), "Pieces");
+  Empty(&level->transform(), "EndPos", record.endPosition);
+  level->SetActive(false);
+  return level;
+}
+
+// Child order matters: 0 the point the camera follows at launch, 1..3 the efficiency dressings,
+// 4..6 the speed dressings, 7 the body, 8 the nose, 9 the booster flame, last the fill bar.
+GameObject* BuildRocket(Transform* group, const game::RocketEntry& entry, int index) {
+  GameObject* rocket = Empty(group, "Rocket " + std::to_string(index) + " " + entry.name);
+  Transform* t = &rocket->transform();
+  float h = std::max(entry.height, 2.0f);
+  Color body{entry.color.x, entry.color.y, entry.color.z, 1};
+  Empty(t, "CameraPoint", {0, h * 0.75f, 0});
+  for (int i = 1; i <= 3; ++i) {
+    // Fins grow with each efficiency level.
+    float s = 0.6f + 0.25f * static_cast<float>(i);
+    GameObject* fins = Empty(t, "Efficiency" + std::to_string(i));
+    for (float side : {-1.0f, 1.0f})
+      Mesh(&fins->transform(), "Fin", PrimitiveMesh::Cube, kMetal, {side * 0.9f, 0.6f * s, 0},
+           {0.15f, 1.2f * s, 0.8f * s});
+  }
+  for (int i = 1; i <= 3; ++i) {
+    // Side boosters, one more pair per speed level.
+    GameObject* boosters = Empty(t, "Speed" + std::to_string(i));
+    for (int k = 0; k < i; ++k)
+      for (float side : {-1.0f, 1.0f})
+        Mesh(&boosters->transform(), "Booster", PrimitiveMesh::Cylinder, Color{0.85f, 0.3f, 0.25f, 1},
+             {side * (0.75f + 0.12f * k), 0.9f, (k - 1) * 0.45f}, {0.32f, 0.9f, 0.32f});
+  }
+  Mesh(t, "Body", PrimitiveMesh::Cylinder, body, {0, h * 0.4f, 0}, {1.3f, h * 0.4f, 1.3f});
+  Mesh(t, "Nose", PrimitiveMesh::Cone, Color{0.95f, 0.3f, 0.25f, 1}, {0, h * 0.8f + 0.6f, 0},
+       {1.3f, 1.2f, 1.3f});
+  GameObject* flame = Mesh(t, "BoosterFlame", PrimitiveMesh::Cone, kFlame, {0, -0.6f, 0}, {0.9f, -1.4f, 0.9f});
+  flame->GetComponent<engine::MeshRenderer>()->material->unlit = true;
+  flame->SetActive(false);
+  GameObject* bar = Empty(t, "FillBar", {1.6f, h * 0.4f, 0});
+  Mesh(&bar->transform(), "Back", PrimitiveMesh::Cube, Color{0.1f, 0.1f, 0.12f, 1}, {0, 0, 0}, {0.25f, h * 0.8f, 0.25f});
+  rocket->AddComponent<engine::Animation>();
+  return rocket;
+}
+
+}  // namespace
+
+bool CheckGameContent(std::string& error) {
+  error.clear();
+  if (game::LoadAllLevels(game::ContentDir() + "/levels", error).empty()) return false;
+  return static_cast<bool>(game::LoadRocketFile(game::ContentDir() + "/rockets.json", error));
+}
+
+void BuildGameScene() {
+  std::string error;
+  std::vector<game::LevelRecord> levels = game::LoadAllLevels(game::ContentDir() + "/levels", error);
+  if (!error.empty()) engine::Debug::LogError("The game scene has no levels: " + error);
+  std::optional<game::RocketFile> rockets = game::LoadRocketFile(game::ContentDir() + "/rockets.json", error);
+  if (!rockets) engine::Debug::LogError("The game scene has no rockets: " + error);
+
+  GameObject* light = Empty(nullptr, "Directional Light");
+  light->transform().SetEulerAngles({50, -30, 0});
+  light->AddComponent<engine::Light>()->intensity = 1.1f;
+
+  // The camera wakes before the level manager, which aims it at the player when it wakes.
+  GameObject* cam = Empty(nullptr, "Main Camera", {0, 7, -10});
+  cam->tag = "MainCamera";
+  cam->AddComponent<engine::Camera>()->fieldOfView = 60;
+  cam->AddComponent<game::qm_cameraShake>();
+  auto* follow = cam->AddComponent<game::qm_advancedCamFollow>();
+  follow->generalOffset = {0, 7, 0};
+
+  GameObject* container = Empty(nullptr, "Levels");
+  for (size_t i = 0; i < levels.size(); ++i) BuildLevel(&container->transform(), levels[i], static_cast<int>(i) + 1);
+
+  GameObject* group = Empty(nullptr, "Rockets");
+  std::vector<game::Rocket> list;
+  if (rockets)
+    for (size_t i = 0; i < rockets->rockets.size(); ++i) {
+      BuildRocket(&group->transform(), rockets->rockets[i], static_cast<int>(i));
+      list.push_back(rockets->rockets[i].rocket);
+    }
+
+  GameObject* player = Empty(nullptr, "Player");
+  player->tag = "Player";
+  follow->targets = {&player->transform()};
+
+  GameObject* canvas = MakeCanvas("GameCanvas");
+  engine::Text* levelText = Label(&canvas->transform(), "LevelText", {0.5f, 1}, {0, -150}, {700, 110}, "Level 1", 72);
+  engine::Text* fps = Label(&canvas->transform(), "FpsMeter", {0, 1}, {20, -20}, {260, 60}, "", 34,
+                            palette::Muted, engine::TextAlign::Left);
+
+  GameObject* managerObject = Empty(nullptr, "GameManager");
+  auto* gm = managerObject->AddComponent<game::GameManager>();
+  gm->Levels = container;
+  gm->player = &player->transform();
+  gm->allRockets = &group->transform();
+  gm->levelText = levelText;
+  gm->fpsMeter = fps;
+  gm->positiveMat = engine::MakeMaterial(Color{0.2f, 0.8f, 0.35f, 0.45f});
+  gm->positiveMat->transparent = true;
+  gm->negativeMat = engine::MakeMaterial(Color{0.95f, 0.25f, 0.2f, 0.45f});
+  gm->negativeMat->transparent = true;
+  gm->sceneRocketList = std::move(list);
+}
+
+}  // namespace scenes

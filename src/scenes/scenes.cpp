@@ -1,0 +1,12 @@
+#include "scenes/scenes.h"
+
+#include "platform/engine.h"
+#include "scenes/game_scene.h"
+
+namespace scenes {
+
+void RegisterScenes() {
+  engine::SceneManager::RegisterScene(kGameScene, "Game", [] { BuildGameScene(); });
+}
+
+}  // namespace scenes
