@@ -1,37 +1,27 @@
 #include "ads/ad_analytics.h"
 
-#include <atomic>
-
+#include "ads/ads_config.h"
 #include "platform/engine.h"
+#include "startup/analytics_forms.h"
+#include "startup/data.h"
 
 namespace game::ads {
 
-namespace {
-std::atomic<bool> g_appAnalyticsReady{false};
-}
-
 bool AppAnalyticsReady() {
-  return g_appAnalyticsReady.load();
-}
-void SetAppAnalyticsReady(bool ready) {
-  g_appAnalyticsReady.store(ready);
-}
-void ResetStatics() {
-  g_appAnalyticsReady.store(false);
+  return Data::firebaseLoaded.load(std::memory_order_acquire);
 }
 
 void SendBookkeeping(std::string_view event, std::string parameter, const std::string& unit) {
-  if (!AppAnalyticsReady()) return;
-  platform::AppAnalytics::Get().LogEvent(event, std::move(parameter), unit);
+  analytics::AppEvent(event, parameter, unit);
 }
 
 void SendAdEvent(platform::AdAction action, platform::AdType type, std::string_view sdkName,
                  std::string_view placement) {
-  platform::GameAnalytics::Get().AddAdEvent(action, type, sdkName, placement);
+  platform::GameplayAnalytics::Get().RecordAdEvent(action, type, sdkName, placement);
 }
 
 void SendDesignEvent(std::string_view text) {
-  platform::GameAnalytics::Get().AddDesignEvent(text);
+  analytics::DesignOnly(text);
 }
 
 void SendRevenueEvents(const RevenueParameters& p) {
@@ -51,15 +41,17 @@ double SecondaryValue(int64_t valueMicros) {
 void ReportSecondaryRevenue(const std::string& paidLine, const std::string& format,
                             const std::string& loadedUnit, const platform::SecondaryAdValue& value,
                             const std::optional<platform::SecondaryResponseInfo>& response) {
+  const AdsReportingTexts& texts = AdsConfig::Current().reporting;
   engine::Debug::Log(paidLine + " paid " + std::to_string(value.valueMicros) + " " +
                      value.currencyCode + ".");
   const double amount = SecondaryValue(value.valueMicros);
-  SendRevenueEvents({"Admob", "Simple Admob", loadedUnit, format, amount, value.currencyCode});
+  SendRevenueEvents({texts.secondaryPlatform, texts.secondarySource, loadedUnit, format, amount,
+                     value.currencyCode});
 
-  platform::AdRevenueRecord record("admob_sdk");
+  platform::AdRevenueRecord record(texts.secondaryAttributionSource);
   record.SetRevenue(amount, value.currencyCode);
   if (response && response->adSourceName) record.SetNetwork(*response->adSourceName);
-  platform::Attribution::Get().TrackAdRevenue(record);
+  platform::Attribution::Get().RecordAdRevenue(record);
 }
 
 }  // namespace game::ads

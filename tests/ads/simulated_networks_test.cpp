@@ -24,13 +24,13 @@ class SimulatedNetworksTest : public testing_support::GameFixture {
   void InstallAnalytics() {
     recorder = std::make_shared<sdk::EventRecorder>();
     platform::AppAnalytics::Install(std::make_unique<sdk::ScriptedAppAnalytics>(recorder));
-    auto game = std::make_unique<sdk::GameAnalyticsSimulator>(recorder);
+    auto game = std::make_unique<sdk::GameplayAnalyticsSimulator>(recorder);
     game->Initialize();
-    platform::GameAnalytics::Install(std::move(game));
+    platform::GameplayAnalytics::Install(std::move(game));
     auto attribution = std::make_unique<sdk::AttributionSimulator>(recorder);
     attribution->Initialize();
     platform::Attribution::Install(std::move(attribution));
-    game::ads::SetAppAnalyticsReady(true);
+    game::Data::firebaseLoaded = true;
   }
   static AdNetworkProfile Quick(AdNetworkProfile p) {
     p.interstitialSeconds = 0.5f;
