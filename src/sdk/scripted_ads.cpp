@@ -40,28 +40,37 @@ std::vector<ScriptedPrimaryAds::Call> ScriptedPrimaryAds::CallsOf(const std::str
   return out;
 }
 
-void ScriptedPrimaryAds::CreateBanner(const std::string& unit,
-                                      platform::PrimaryBannerPosition position) {
+void ScriptedPrimaryAds::CreateBannerStrip(const std::string& unit,
+                                           platform::PrimaryBannerPosition position) {
   bannerPosition_ = position;
   Record("CreateBanner", Format::Banner, unit);
 }
 
-void ScriptedPrimaryAds::SetBannerBackgroundColor(const std::string& unit, engine::Color color) {
+void ScriptedPrimaryAds::SetBannerColour(const std::string& unit, engine::Color color) {
   bannerColor_ = color;
-  Record("SetBannerBackgroundColor", Format::Banner, unit);
+  Record("SetBannerColour", Format::Banner, unit);
 }
 
-bool ScriptedPrimaryAds::IsReady(Format format, const std::string& unit) const {
-  return ready_.count({format, unit}) != 0;
+ScriptedPrimaryAds::Format ScriptedPrimaryAds::Of(platform::PrimaryFormat format) {
+  switch (format) {
+    case platform::PrimaryFormat::Interstitial:
+      return Format::Interstitial;
+    case platform::PrimaryFormat::Rewarded:
+      return Format::Rewarded;
+    case platform::PrimaryFormat::AppOpen:
+      return Format::AppOpen;
+  }
+  return Format::Interstitial;
 }
 
-uint64_t ScriptedPrimaryAds::Show(Format format, const std::string& unit) {
+uint64_t ScriptedPrimaryAds::Show(platform::PrimaryFormat primaryFormat, const std::string& unit) {
+  const Format format = Of(primaryFormat);
   Record("Show", format, unit);
   auto it = ready_.find({format, unit});
   onScreenFormat_ = format;
   if (it == ready_.end()) {
     PrimaryAdInfo info;
-    info.adUnitIdentifier = unit;
+    info.unit = unit;
     info.format = FormatText(format);
     onScreen_ = info;
     return 0;
@@ -87,7 +96,7 @@ platform::PrimaryAdEvents::FullScreen* ScriptedPrimaryAds::FullScreenEvents(Form
 
 void ScriptedPrimaryAds::AnswerStarted() {
   started_ = true;
-  events().sdkInitialized.Invoke();
+  events().started.Invoke();
 }
 
 uint64_t ScriptedPrimaryAds::AnswerLoad(Format format, bool success, std::string network) {
@@ -110,9 +119,9 @@ uint64_t ScriptedPrimaryAds::AnswerLoad(Format format, bool success, std::string
 uint64_t ScriptedPrimaryAds::SetReady(Format format, const std::string& unit, std::string network) {
   PrimaryAdInfo info;
   info.adId = ++lastAdId_;
-  info.adUnitIdentifier = unit;
+  info.unit = unit;
   info.format = FormatText(format);
-  info.networkName = std::move(network);
+  info.network = std::move(network);
   ready_[{format, unit}] = info;
   if (auto* e = FullScreenEvents(format)) e->loaded.Invoke(info);
   return info.adId;
@@ -146,7 +155,7 @@ void ScriptedPrimaryAds::RevenuePaid(double revenue, std::string network, std::s
   if (!onScreen_) return;
   PrimaryAdInfo info = *onScreen_;
   info.revenue = revenue;
-  if (!network.empty()) info.networkName = std::move(network);
+  if (!network.empty()) info.network = std::move(network);
   info.placement = std::move(placement);
   FullScreenEvents(*onScreenFormat_)->revenuePaid.Invoke(info);
 }
