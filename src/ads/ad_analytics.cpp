@@ -33,24 +33,25 @@ void SendRevenueEvents(const RevenueParameters& p) {
   platform::AppAnalytics::Get().LogEvent("paid_ad_impression", parameters);
 }
 
-double SecondaryValue(int64_t valueMicros) {
-  float value = static_cast<float>(valueMicros) / 1000000.0f;
+double SecondaryValue(int64_t micros) {
+  float value = static_cast<float>(micros) / 1000000.0f;
   return static_cast<double>(value);
 }
 
 void ReportSecondaryRevenue(const std::string& paidLine, const std::string& format,
-                            const std::string& loadedUnit, const platform::SecondaryAdValue& value,
-                            const std::optional<platform::SecondaryResponseInfo>& response) {
+                            const std::string& loadedUnit,
+                            const platform::SecondaryPaidValue& value,
+                            const std::optional<platform::SecondaryServingInfo>& response) {
   const AdsReportingTexts& texts = AdsConfig::Current().reporting;
-  engine::Debug::Log(paidLine + " paid " + std::to_string(value.valueMicros) + " " +
-                     value.currencyCode + ".");
-  const double amount = SecondaryValue(value.valueMicros);
-  SendRevenueEvents({texts.secondaryPlatform, texts.secondarySource, loadedUnit, format, amount,
-                     value.currencyCode});
+  engine::Debug::Log(paidLine + " paid " + std::to_string(value.micros) + " " + value.currency +
+                     ".");
+  const double amount = SecondaryValue(value.micros);
+  SendRevenueEvents(
+      {texts.secondaryPlatform, texts.secondarySource, loadedUnit, format, amount, value.currency});
 
   platform::AdRevenueRecord record(texts.secondaryAttributionSource);
-  record.SetRevenue(amount, value.currencyCode);
-  if (response && response->adSourceName) record.SetNetwork(*response->adSourceName);
+  record.SetRevenue(amount, value.currency);
+  if (response && response->servingNetwork) record.SetNetwork(*response->servingNetwork);
   platform::Attribution::Get().RecordAdRevenue(record);
 }
 

@@ -39,13 +39,14 @@ void SendRevenueEvents(const RevenueParameters& p);
 
 // Secondary paid value in micros as the reports carry it: divided in single precision, then
 // widened (1500 micros -> 0.0015f -> 0.001500000013038516).
-double SecondaryValue(int64_t valueMicros);
+double SecondaryValue(int64_t micros);
 
 // The secondary SDK's report of one paid impression of `format` (a report text of the settings):
 // logs `paidLine` with the micros and currency, sends both revenue events (with no condition on
 // the app analytics check) and the attribution record.
 void ReportSecondaryRevenue(const std::string& paidLine, const std::string& format,
-                            const std::string& loadedUnit, const platform::SecondaryAdValue& value,
-                            const std::optional<platform::SecondaryResponseInfo>& response);
+                            const std::string& loadedUnit,
+                            const platform::SecondaryPaidValue& value,
+                            const std::optional<platform::SecondaryServingInfo>& response);
 
 }  // namespace game::ads

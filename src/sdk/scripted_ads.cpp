@@ -163,11 +163,11 @@ void ScriptedPrimaryAds::RevenuePaid(double revenue, std::string network, std::s
 // ---------------------------------------------------------------- secondary advert
 
 ScriptedSecondaryAd::ScriptedSecondaryAd(SecondaryAdFormat format, std::string unit,
-                                         std::optional<std::string> adSourceName)
+                                         std::optional<std::string> servingNetwork)
     : format_(format), unit_(std::move(unit)) {
-  platform::SecondaryResponseInfo info;
-  info.responseId = "scripted-" + unit_;
-  info.adSourceName = std::move(adSourceName);
+  platform::SecondaryServingInfo info;
+  info.requestId = "scripted-" + unit_;
+  info.servingNetwork = std::move(servingNetwork);
   response_ = info;
 }
 
@@ -190,7 +190,7 @@ void ScriptedSecondaryAd::PayReward(std::string type, double amount) {
   if (!destroyed_ && onReward_) onReward_(platform::SecondaryReward{std::move(type), amount});
 }
 void ScriptedSecondaryAd::Paid(int64_t micros, std::string currency) {
-  if (!destroyed_) events().paid.Invoke(platform::SecondaryAdValue{micros, std::move(currency)});
+  if (!destroyed_) events().paid.Invoke(platform::SecondaryPaidValue{micros, std::move(currency)});
 }
 void ScriptedSecondaryAd::RecordImpression() {
   if (!destroyed_) events().impressionRecorded.Invoke();
@@ -201,11 +201,11 @@ void ScriptedSecondaryAd::Click() {
 
 // ---------------------------------------------------------------- secondary banner
 
-void ScriptedBannerView::AnswerLoaded(std::optional<std::string> adSourceName) {
+void ScriptedBannerView::AnswerLoaded(std::optional<std::string> servingNetwork) {
   if (destroyed_) return;
-  platform::SecondaryResponseInfo info;
-  info.responseId = "scripted-banner-" + unit_;
-  info.adSourceName = std::move(adSourceName);
+  platform::SecondaryServingInfo info;
+  info.requestId = "scripted-banner-" + unit_;
+  info.servingNetwork = std::move(servingNetwork);
   response_ = info;
   events().loaded.Invoke();
 }
@@ -215,12 +215,12 @@ void ScriptedBannerView::AnswerLoadFailed(std::string message) {
 }
 
 void ScriptedBannerView::Paid(int64_t micros, std::string currency) {
-  if (!destroyed_) events().paid.Invoke(platform::SecondaryAdValue{micros, std::move(currency)});
+  if (!destroyed_) events().paid.Invoke(platform::SecondaryPaidValue{micros, std::move(currency)});
 }
 
 // ---------------------------------------------------------------- secondary SDK
 
-void ScriptedSecondaryAds::Initialize(std::function<void()> onStarted) {
+void ScriptedSecondaryAds::Start(std::function<void()> onStarted) {
   ++initializeCalls_;
   if (!onStarted) return;
   if (started_)
@@ -237,7 +237,7 @@ void ScriptedSecondaryAds::AnswerStarted() {
 }
 
 void ScriptedSecondaryAds::Load(SecondaryAdFormat format, const std::string& unit,
-                                const platform::SecondaryAdRequest&,
+                                const platform::SecondaryRequest&,
                                 platform::SecondaryLoadCallback onAnswer) {
   loads_.push_back({format, unit, std::move(onAnswer), false, engine::Time::timeAsDouble()});
 }
@@ -251,7 +251,7 @@ std::vector<ScriptedSecondaryAds::LoadRequest> ScriptedSecondaryAds::LoadsOf(
 }
 
 std::shared_ptr<ScriptedSecondaryAd> ScriptedSecondaryAds::Answer(
-    LoadRequest& request, bool success, std::optional<std::string> adSourceName) {
+    LoadRequest& request, bool success, std::optional<std::string> servingNetwork) {
   request.answered = true;
   auto callback = request.onAnswer;  // a copy: answering may start the next load
   if (!callback) return nullptr;
@@ -259,19 +259,19 @@ std::shared_ptr<ScriptedSecondaryAd> ScriptedSecondaryAds::Answer(
     callback(nullptr, SecondaryAdError{3, "No fill."});
     return nullptr;
   }
-  auto ad =
-      std::make_shared<ScriptedSecondaryAd>(request.format, request.unit, std::move(adSourceName));
+  auto ad = std::make_shared<ScriptedSecondaryAd>(request.format, request.unit,
+                                                  std::move(servingNetwork));
   callback(ad, std::nullopt);
   return ad;
 }
 
 std::shared_ptr<ScriptedSecondaryAd> ScriptedSecondaryAds::AnswerLoad(
-    SecondaryAdFormat format, bool success, std::optional<std::string> adSourceName) {
+    SecondaryAdFormat format, bool success, std::optional<std::string> servingNetwork) {
   for (size_t i = 0; i < loads_.size(); ++i) {
     if (loads_[i].format != format || loads_[i].answered) continue;
     LoadRequest request = loads_[i];
     loads_[i].answered = true;
-    return Answer(request, success, std::move(adSourceName));
+    return Answer(request, success, std::move(servingNetwork));
   }
   engine::Debug::LogWarning("The scripted secondary ad SDK has no load to answer.");
   return nullptr;
@@ -283,8 +283,8 @@ std::shared_ptr<ScriptedSecondaryAd> ScriptedSecondaryAds::AnswerAgain(size_t in
   return Answer(request, success, std::string("Sim Partner"));
 }
 
-std::shared_ptr<platform::SecondaryBannerView> ScriptedSecondaryAds::CreateBannerView(
-    const std::string& unit, platform::SecondaryAdSize, platform::SecondaryAdPosition) {
+std::shared_ptr<platform::SecondaryBanner> ScriptedSecondaryAds::CreateBanner(
+    const std::string& unit, platform::SecondaryBannerSize, platform::SecondaryBannerPosition) {
   auto view = std::make_shared<ScriptedBannerView>(unit);
   banners_.push_back(view);
   return view;

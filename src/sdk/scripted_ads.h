@@ -106,15 +106,13 @@ class ScriptedPrimaryAds final : public platform::PrimaryAds {
 class ScriptedSecondaryAd final : public platform::SecondaryFullScreenAd {
  public:
   ScriptedSecondaryAd(platform::SecondaryAdFormat format, std::string unit,
-                      std::optional<std::string> adSourceName);
+                      std::optional<std::string> servingNetwork);
 
   platform::SecondaryAdFormat format() const override { return format_; }
-  bool CanShowAd() const override { return canShow_ && !shown_ && !destroyed_; }
+  bool CanShow() const override { return canShow_ && !shown_ && !destroyed_; }
   void Show(std::function<void(const platform::SecondaryReward&)> onReward) override;
   void Destroy() override { destroyed_ = true; }
-  std::optional<platform::SecondaryResponseInfo> GetResponseInfo() const override {
-    return response_;
-  }
+  std::optional<platform::SecondaryServingInfo> servingInfo() const override { return response_; }
 
   const std::string& unit() const { return unit_; }
   bool shown() const { return shown_; }
@@ -136,7 +134,7 @@ class ScriptedSecondaryAd final : public platform::SecondaryFullScreenAd {
  private:
   platform::SecondaryAdFormat format_;
   std::string unit_;
-  std::optional<platform::SecondaryResponseInfo> response_;
+  std::optional<platform::SecondaryServingInfo> response_;
   std::function<void(const platform::SecondaryReward&)> onReward_;
   bool canShow_ = true;
   bool shown_ = false;
@@ -144,28 +142,26 @@ class ScriptedSecondaryAd final : public platform::SecondaryFullScreenAd {
   int showCalls_ = 0;
 };
 
-class ScriptedBannerView final : public platform::SecondaryBannerView {
+class ScriptedBannerView final : public platform::SecondaryBanner {
  public:
   explicit ScriptedBannerView(std::string unit) : unit_(std::move(unit)) {}
-  const std::string& adUnitId() const override { return unit_; }
-  void LoadAd(const platform::SecondaryAdRequest&) override { ++loadCalls_; }
+  const std::string& unit() const override { return unit_; }
+  void Load(const platform::SecondaryRequest&) override { ++loadCalls_; }
   void Show() override { shown_ = true; }
   void Hide() override { shown_ = false; }
   void Destroy() override { destroyed_ = true; }
-  std::optional<platform::SecondaryResponseInfo> GetResponseInfo() const override {
-    return response_;
-  }
+  std::optional<platform::SecondaryServingInfo> servingInfo() const override { return response_; }
 
   int loadCalls() const { return loadCalls_; }
   bool shown() const { return shown_; }
   bool destroyed() const { return destroyed_; }
-  void AnswerLoaded(std::optional<std::string> adSourceName = std::string("Sim Partner"));
+  void AnswerLoaded(std::optional<std::string> servingNetwork = std::string("Sim Partner"));
   void AnswerLoadFailed(std::string message = "No fill.");
   void Paid(int64_t micros, std::string currency = "USD");
 
  private:
   std::string unit_;
-  std::optional<platform::SecondaryResponseInfo> response_;
+  std::optional<platform::SecondaryServingInfo> response_;
   int loadCalls_ = 0;
   bool shown_ = false;
   bool destroyed_ = false;
@@ -181,14 +177,14 @@ class ScriptedSecondaryAds final : public platform::SecondaryAds {
     double time = 0;  // game seconds
   };
 
-  void Initialize(std::function<void()> onStarted) override;
-  bool IsInitialized() const override { return started_; }
+  void Start(std::function<void()> onStarted) override;
+  bool IsStarted() const override { return started_; }
   void Load(platform::SecondaryAdFormat format, const std::string& unit,
-            const platform::SecondaryAdRequest& request,
+            const platform::SecondaryRequest& request,
             platform::SecondaryLoadCallback onAnswer) override;
-  std::shared_ptr<platform::SecondaryBannerView> CreateBannerView(
-      const std::string& unit, platform::SecondaryAdSize size,
-      platform::SecondaryAdPosition position) override;
+  std::shared_ptr<platform::SecondaryBanner> CreateBanner(
+      const std::string& unit, platform::SecondaryBannerSize size,
+      platform::SecondaryBannerPosition position) override;
 
   int initializeCalls() const { return initializeCalls_; }
   void AnswerStarted();
@@ -197,14 +193,14 @@ class ScriptedSecondaryAds final : public platform::SecondaryAds {
   // Answers the oldest unanswered load of `format`; success returns the new advert.
   std::shared_ptr<ScriptedSecondaryAd> AnswerLoad(
       platform::SecondaryAdFormat format, bool success,
-      std::optional<std::string> adSourceName = std::string("Sim Partner"));
+      std::optional<std::string> servingNetwork = std::string("Sim Partner"));
   // Answers load number `index` (of loads()) again, as an SDK that answers twice would.
   std::shared_ptr<ScriptedSecondaryAd> AnswerAgain(size_t index, bool success);
   const std::vector<std::shared_ptr<ScriptedBannerView>>& bannerViews() const { return banners_; }
 
  private:
   std::shared_ptr<ScriptedSecondaryAd> Answer(LoadRequest& request, bool success,
-                                              std::optional<std::string> adSourceName);
+                                              std::optional<std::string> servingNetwork);
 
   int initializeCalls_ = 0;
   bool started_ = false;

@@ -53,7 +53,7 @@ class SimulatedNetworksTest : public testing_support::GameFixture {
   // The start routine's steps for both SDKs.
   void StartManagers() {
     game::MaxAdsManager::Instance()->InitializeMaxAds();
-    platform::SecondaryAds::Get().Initialize([] {
+    platform::SecondaryAds::Get().Start([] {
       GameConstants::isAdmobInitialized = true;
       game::AdmobAdsManager::Instance()->InitializeAdmobAds();
     });
