@@ -88,7 +88,11 @@ const std::string& AdOverlay::countdownText() const {
 }
 
 void AdOverlay::ShowCountdown() {
-  if (countdown_) countdown_->text = std::to_string(static_cast<int>(std::ceil(remaining_)));
+  // The text changes once a second, not every frame.
+  int seconds = static_cast<int>(std::ceil(remaining_));
+  if (seconds == shownSeconds_ || !countdown_) return;
+  shownSeconds_ = seconds;
+  countdown_->text = std::to_string(seconds);
 }
 
 void AdOverlay::Update() {

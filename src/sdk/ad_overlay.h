@@ -50,6 +50,7 @@ class AdOverlay final : public engine::Component {
   Options options_;
   float remaining_ = 0;
   float sinceWatched_ = 0;
+  int shownSeconds_ = -1;
   bool watched_ = false;
   bool closed_ = false;
   engine::Ref<engine::Text> countdown_;
