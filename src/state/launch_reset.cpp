@@ -1,5 +1,9 @@
 #include "state/launch_reset.h"
 
+#include "ads/ad_analytics.h"
+#include "ads/admob_ads_manager.h"
+#include "ads/ads_config.h"
+#include "ads/max_ads_manager.h"
 #include "camera/qm_advanced_cam_follow.h"
 #include "camera/qm_camera_shake.h"
 #include "level/game_manager.h"
@@ -19,6 +23,10 @@ void ResetLaunchStatics() {
   qm_cameraShake::ResetStatics();
   Data::ResetStatics();
   EventHandler::ResetStatics();
+  MaxAdsManager::ResetStatics();
+  AdmobAdsManager::ResetStatics();
+  AdsConfig::ResetStatics();
+  ads::ResetStatics();
 }
 
 }  // namespace game
