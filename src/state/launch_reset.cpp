@@ -6,6 +6,9 @@
 #include "ads/max_ads_manager.h"
 #include "camera/qm_advanced_cam_follow.h"
 #include "camera/qm_camera_shake.h"
+#include "economy/coin_system.h"
+#include "economy/sound_manager.h"
+#include "economy/ui_manager.h"
 #include "level/game_manager.h"
 #include "startup/data.h"
 #include "startup/event_handler.h"
@@ -27,6 +30,9 @@ void ResetLaunchStatics() {
   AdmobAdsManager::ResetStatics();
   AdsConfig::ResetStatics();
   ads::ResetStatics();
+  CoinSystem::ResetStatics();
+  UIManager::ResetStatics();
+  SoundManager::ResetStatics();
 }
 
 }  // namespace game
