@@ -120,7 +120,8 @@ void BuildGameScene() {
   engine::Text* fps = Label(&canvas->transform(), "FpsMeter", {0, 1}, {20, -20}, {260, 60}, "", 34,
                             palette::Muted, engine::TextAlign::Left);
   // The screens wake before the level manager, which picks the level-3 pop-up after them.
-  BuildGameScreens(&canvas->transform(), rockets ? rockets->rockets : std::vector<game::RocketEntry>{});
+  BuildGameScreens(&canvas->transform(),
+                   rockets ? rockets->rockets : std::vector<game::RocketEntry>{});
 
   GameObject* managerObject = Empty(nullptr, "GameManager");
   auto* gm = managerObject->AddComponent<game::GameManager>();
