@@ -300,7 +300,6 @@ GameObject* BuildRocketShop(Transform* canvas, game::UIManager* ui) {
 GameObject* BuildCompleteScreen(Transform* canvas) {
   GameObject* panel = Panel(canvas, "CompletePanel", kDim);
   Transform* p = &panel->transform();
-  auto* win = panel->AddComponent<game::WinMultiplier>();
 
   Label(p, "CompleteTitle", kTop, {0, -330}, {1000, 130}, "LEVEL COMPLETE!", 92, palette::Accent);
   Icon(p, "EarnedIcon", kCenter, {-200, 430}, 110, "coin");
@@ -325,9 +324,12 @@ GameObject* BuildCompleteScreen(Transform* canvas) {
   Image* pointer = Picture(track, "Pointer", kCenter, {-5, 0}, {26, 200}, palette::Ink, "panel");
   pointer->raycastTarget = false;
   auto* curved = pointer->gameObject().AddComponent<game::WinPointerCurved>();
-  curved->_Pannel = win;
   auto* sweep = pointer->gameObject().AddComponent<engine::Animation>();
   sweep->AddClip(game::MakePointerSweep(curved, -455, 445, 10, 30, 16, 1.1f));
+  // Made after the sweep, so each frame the pointer moves first and the amount shown is the
+  // one of the zone the player sees it in.
+  auto* win = panel->AddComponent<game::WinMultiplier>();
+  curved->_Pannel = win;
 
   Button* multiplied = PlainButton(p, b::kClaimMultiplied, kCenter, {0, -160}, {780, 230}, kAdDark,
                                    On(win, [](game::WinMultiplier& w) { w.GetRewardedCoins(); }));
