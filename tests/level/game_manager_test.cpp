@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "camera/qm_advanced_cam_follow.h"
+#include "sdk/install_sdks.h"
+#include "startup/data.h"
 #include "level/game_manager.h"
 #include "platform/engine.h"
 #include "state/game_constants.h"
@@ -83,7 +85,9 @@ TEST_F(GameManagerTest, PicksTheLevelOfTheLevelNumberAndPlacesTheRockets) {
     GameConstants::Instance().restartLevelNo = c.restart;
     GameManager* gm = Build();
     int child = ActiveLevelChild(gm);
-    if (c.expected >= 0) EXPECT_EQ(child, c.expected) << "level " << c.level;
+    if (c.expected >= 0) {
+      EXPECT_EQ(child, c.expected) << "level " << c.level;
+    }
     EXPECT_GE(child, 0);
     EXPECT_LT(child, 10);
     EXPECT_EQ(gm->levelText->text, "Level " + std::to_string(c.level));
@@ -164,6 +168,32 @@ TEST_F(GameManagerTest, NextLevelGoesToIdleOrRestart) {
     Frames(1);
     EXPECT_EQ(engine::SceneManager::GetActiveSceneBuildIndex(), meta ? 4 : 3);
     EXPECT_EQ(GameConstants::Instance().currentLevelNo, meta ? 4 : 5);
+  }
+}
+
+TEST_F(GameManagerTest, SavedIndicesOutsideTheSceneFallBackSafely) {
+  GameConstants::Instance().currentLevelNo = 30;
+  GameConstants::Instance().restartLevelNo = 10;  // past the last of 10 levels
+  GameConstants::Instance().selectedRocketIndex = 9;  // only 4 rockets
+  GameManager* gm = Build();
+  int child = ActiveLevelChild(gm);
+  EXPECT_GE(child, 0);
+  EXPECT_LT(child, 10);
+  EXPECT_TRUE(gm->allRockets->GetChild(0)->gameObject().activeSelf());
+  EXPECT_TRUE(log().Contains("past the last level"));
+  EXPECT_TRUE(log().Contains("selectedRocketIndex 9"));
+}
+
+TEST_F(GameManagerTest, BannerIsAskedFiveSecondsAfterTheLoadOnlyWhenTheAdSdkIsUp) {
+  for (bool up : {false, true}) {
+    sdk::ScriptedSdks sdks = sdk::InstallScriptedSdks();
+    GameConstants::isMaxInitialized = up;
+    Build();
+    Seconds(4.9);
+    EXPECT_TRUE(sdks.recorder->Named("Max_ads").empty());
+    game::Data::firebaseLoaded = true;
+    Seconds(0.2);
+    EXPECT_EQ(sdks.recorder->Named("Max_ads").size(), up ? 1u : 0u) << "ad SDK up: " << up;
   }
 }
 
