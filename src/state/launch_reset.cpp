@@ -9,6 +9,7 @@
 #include "economy/sound_manager.h"
 #include "economy/ui_manager.h"
 #include "level/game_manager.h"
+#include "level/level_sounds.h"
 #include "startup/data.h"
 #include "startup/event_handler.h"
 #include "state/game_constants.h"
@@ -21,6 +22,7 @@ void ResetLaunchStatics() {
   GameConstants::ResetStatics();
   SaveDataProgress::ResetStatics();
   GameManager::ResetStatics();
+  LevelSounds::ResetStatics();
   qm_advancedCamFollow::ResetStatics();
   qm_cameraShake::ResetStatics();
   Data::ResetStatics();
