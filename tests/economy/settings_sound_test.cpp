@@ -1,6 +1,7 @@
 #include "economy/settings.h"
 #include "economy/sound_manager.h"
 #include "economy_fixture.h"
+#include "level/level_sounds.h"
 
 namespace economy_test {
 namespace {
@@ -96,6 +97,18 @@ TEST_F(SettingsSoundTest, ThePayoutSoundsOnlyWithSoundOn) {
     Seconds(1);
     EXPECT_EQ(Effects("coin_reward"), sound ? 2 : 0);  // on the button and after the last coin
   }
+}
+
+TEST_F(SettingsSoundTest, TheLevelPiecesSoundThroughTheSoundManager) {
+  EnterGame();
+  GameConstants::Instance().Sound = false;
+  game::LevelSounds::Play(game::LevelSound::NewCellAdd);
+  EXPECT_EQ(Effects("cell_add"), 0);
+  GameConstants::Instance().Sound = true;
+  game::LevelSounds::Play(game::LevelSound::NewCellAdd);
+  game::LevelSounds::Play(game::LevelSound::Hurdle);
+  EXPECT_EQ(Effects("cell_add"), 1);
+  EXPECT_EQ(Effects("hurdle"), 1);
 }
 
 TEST_F(SettingsSoundTest, TheFirstSoundManagerServesEveryLoad) {

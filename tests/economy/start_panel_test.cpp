@@ -1,6 +1,9 @@
 #include "economy/start_ui_panel.h"
 #include "economy_fixture.h"
+#include "level/battery.h"
+#include "level/player_controller.h"
 #include "platform/preference_store.h"
+#include "scenes/level_pieces.h"
 #include "state/save_data_progress.h"
 
 namespace economy_test {
@@ -133,6 +136,33 @@ TEST_F(StartPanelTest, AdvertsPayOnlyInsideTheRewardCallback) {
   primary->WatchRewarded();
   EXPECT_EQ(GameConstants::Instance().currentBatteryIndex, 1);
   EXPECT_FALSE(Visible("UpgradeBatteryPanel"));
+}
+
+TEST_F(StartPanelTest, BoostsFillThePlayersBatteryAndRaiseItsLevel) {
+  StartUIPanel* start = Enter(5, 1000);
+  // The shipped scene's player carries no chain yet; give the level manager one.
+  game::PlayerParts parts = game::BuildPlayer(nullptr);
+  Frames(1);
+  game::GameManager::inst->playerController = parts.controller;
+  game::Battery* battery = parts.controller->currentBattery.get();
+  ASSERT_TRUE(battery);
+  ASSERT_EQ(battery->charge(), 0);
+
+  ASSERT_TRUE(Press(b::kEnergy));  // one cell
+  ASSERT_TRUE(Press(b::kEnergy));  // two more
+  Seconds(1);
+  EXPECT_EQ(battery->charge(), 3);
+  EXPECT_EQ(start->batterySpark->transform().position(),
+            battery->transform().position() + engine::Vector3(0, 3, 0));
+  EXPECT_TRUE(start->batterySpark->isPlaying());
+
+  StartAdsWithRewarded();
+  ASSERT_TRUE(Press(b::kBatteryUpgradeAd));
+  primary->WatchRewarded();
+  EXPECT_EQ(GameConstants::Instance().currentBatteryIndex, 1);
+  // Every battery took up the new model, empty.
+  EXPECT_EQ(battery->charge(), 0);
+  EXPECT_EQ(battery->modelChildCount(), game::kBatteryModelCells[1] + 1);  // shell and cells
 }
 
 }  // namespace
