@@ -1,6 +1,8 @@
 #include "level/level_content.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -48,6 +50,29 @@ bool CheckLevel(const LevelRecord& level, const std::string& path, std::string& 
     if (p.length < 0) return fail(Field("pieces", i, "length"), "must not be negative");
     if (p.sockets < 0) return fail(Field("pieces", i, "sockets"), "must not be negative");
     if (p.slots < 0) return fail(Field("pieces", i, "slots"), "must not be negative");
+    if (std::fabs(p.position.x) > level.width / 2)
+      return fail(Field("pieces", i, "position.x"), "lies off the track (beyond half its width)");
+    if (p.position.z < 0 || p.position.z > level.endPosition.z)
+      return fail(Field("pieces", i, "position.z"), "must lie between the start and the end position");
+    if ((p.kind == "charge_zone" || p.kind == "discharge_zone") && !(p.length > 0))
+      return fail(Field("pieces", i, "length"), "a zone needs a length above 0");
+    if (p.kind == "gate" && std::abs(p.value) > 50)
+      return fail(Field("pieces", i, "value"), "a gate adds or removes at most 50 cells");
+    if (p.kind == "cell_box" && (p.value < 1 || p.value > 8))
+      return fail(Field("pieces", i, "value"), "a cell box holds 1 to 8 cells");
+    if (p.kind == "robot" && p.sockets < 1) return fail(Field("pieces", i, "sockets"), "a robot needs at least 1 socket");
+    if (p.kind == "end_platform" && p.slots < 1)
+      return fail(Field("pieces", i, "slots"), "the end platform needs at least 1 holder slot");
+    if (p.kind == "swing") {
+      if (!(p.swingDistance > 0)) return fail(Field("pieces", i, "swingDistance"), "must be above 0");
+      if (!(p.swingSpeed > 0)) return fail(Field("pieces", i, "swingSpeed"), "must be above 0");
+      if (p.swingAxis != "x" && p.swingAxis != "z")
+        return fail(Field("pieces", i, "swingAxis"), "must be \"x\" or \"z\"");
+      if (p.carries != "battery" && p.carries != "cell")
+        return fail(Field("pieces", i, "carries"), "must be \"battery\" or \"cell\"");
+      if (p.swingAxis == "x" && std::fabs(p.position.x + p.swingDistance) > level.width / 2)
+        return fail(Field("pieces", i, "swingDistance"), "swings off the track");
+    }
   }
   return true;
 }

@@ -1,9 +1,9 @@
+#include "level/level_content.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
-
-#include "level/level_content.h"
 
 namespace {
 
@@ -38,8 +38,9 @@ TEST(LevelContent, EveryShippedLevelAndTheRocketListLoad) {
 class BrokenFiles : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("voltlift_levels_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                                        "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    dir_ = fs::temp_directory_path() /
+           ("voltlift_levels_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+            "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir_);
     fs::create_directories(dir_);
   }
@@ -97,7 +98,8 @@ TEST_F(BrokenFiles, RocketFileChecks) {
   } cases[] = {
       {R"({"rockets": []})", "rockets"},
       {R"({"rockets": [{"rocket": {"price": -1}}]})", "rockets[0].rocket.price"},
-      {R"({"rockets": [{"rocket": {}}, {"rocket": {"chargePerBattery": 0}}]})", "rockets[1].rocket.chargePerBattery"},
+      {R"({"rockets": [{"rocket": {}}, {"rocket": {"chargePerBattery": 0}}]})",
+       "rockets[1].rocket.chargePerBattery"},
       {R"({"rockets": [{"rocket": {"unlocked": "yes"}}]})", "unlocked"},
   };
   for (const Case& c : cases) {
