@@ -8,7 +8,8 @@
 // Callers may rely on:
 //  - Playing. A tween plays as soon as it is made. It advances by the time that passes after it
 //    was made: one made during a frame before the tween phase takes its first step in that phase,
-//    at time 0; one made later (or between frames) takes its first step in the next frame.
+//    at time 0 (so does one made by a tween callback during that phase); one made later (or
+//    between frames) takes its first step in the next frame.
 //  - Start values are read when the tween starts, after its delay (a sequence starts each member
 //    when its turn comes), so tweens chained by delay or in a sequence continue from one another.
 //  - Ends. When its time is up a tween writes its end value exactly (jumps land exactly, punches
@@ -32,8 +33,9 @@
 //    completing tweens (this one included) from inside any tween callback is safe; replacing a
 //    callback from inside itself is safe too.
 //  - A callback that throws is logged; the tween goes on.
-//  - Cost. Tween records are pooled: stepping running tweens allocates nothing. Making a tween may
-//    allocate only for a callback whose capture is larger than std::function's inline buffer.
+//  - Cost. Tween records are pooled: stepping running tweens allocates nothing. Making a tween
+//    allocates only when the pool grows (512 records at a time, kept for the launch) or for a
+//    callback whose capture is larger than std::function's inline buffer.
 //
 // Eases: every tween gets the default ease when made (DefaultEase(), OutQuad at each launch) unless
 // SetEase says otherwise. Punch and shake follow their own envelope and ignore the ease; so do
@@ -54,6 +56,8 @@ class Component;
 class Transform;
 
 namespace tween {
+
+using engine::Ease;  // tween::Ease::OutQuad reads naturally next to tween::Move
 
 enum class LoopMode : uint8_t {
   Restart,  // every loop runs start -> end again
@@ -176,7 +180,10 @@ class Tween : public Handle<Tween> {
   // restart = false keeps its start and its clock, so it carries on smoothly towards the new end;
   // restart = true starts it again from the current value with its full duration (its delay is
   // not repeated). Safe from its own update callback, where a restart also stops it from
-  // completing in that step. Not for punch, shake, delays or sequences.
+  // completing in that step. Not for punch, shake, delays or sequences. To re-aim from its own
+  // callback, make the tween first and then set the callback capturing the handle by value:
+  //   tween::Tween m = tween::Move(icon, goal, 0.2f);
+  //   m.OnUpdate([m, this] { if (TooFar()) m.ChangeEndValue(Goal(), true); });
   Tween ChangeEndValue(const Vector3& end, bool restart = false) const {
     detail::ChangeEndValue(id_, end, restart);
     return *this;
@@ -196,7 +203,10 @@ class Tween : public Handle<Tween> {
 // A timeline of tweens and callbacks. Build it in the frame it is made: once it has taken its
 // first step it refuses further members (with a warning). A tween added to a sequence is played
 // by it: it must be fresh (not yet stepped, not in another sequence, not looping forever); its own
-// delay and loops count towards its span; pause, kill or restart it through the sequence.
+// delay and loops count towards its span; pause or kill it through the sequence.
+// Members step in order of their start times, so a long frame that crosses several of them still
+// finishes each before the next one reads its start. Kill(true) on a sequence brings every member
+// left to its end in that order, running the callbacks not yet run, then the sequence's own.
 class Sequence : public Handle<Sequence> {
  public:
   Sequence() = default;

@@ -105,6 +105,12 @@ Vector3 RandomDirection(const Vector3& mask) {
   return Vector3(1, 0, 0);
 }
 
+template <class R>
+void SetDuration(R& r, double seconds) {
+  r.duration = seconds;
+  r.rate = seconds > 0 ? 1.0 / seconds : 0.0;
+}
+
 double SanitizeSeconds(float seconds, const char* what) {
   if (seconds >= 0.0f) return seconds;  // also +infinity: runs forever
   Debug::LogWarning(std::string("A ") + what + " was given " + std::to_string(seconds) +
@@ -130,6 +136,14 @@ void TweenSystem::Guarded(F&& fn) {
   } catch (...) {
     Debug::LogError("A tween callback failed.");
   }
+}
+
+void TweenSystem::SetDefaultEase(Ease ease) {
+  if (static_cast<unsigned>(ease) >= static_cast<unsigned>(kEaseCount)) {
+    Debug::LogWarning("The default ease was given an unknown ease; it stays as it is.");
+    return;
+  }
+  defaultEase_ = ease;
 }
 
 // ---------------------------------------------------------------- records
@@ -177,7 +191,7 @@ uint32_t TweenSystem::MakeTargeted(Kind kind, Channel channel, Transform& target
   r.target = Ref<Object>(&target);
   r.targetId = target.GetInstanceID();
   r.ownerId = target.gameObject().GetInstanceID();
-  r.duration = SanitizeSeconds(seconds, "tween");
+  SetDuration(r, SanitizeSeconds(seconds, "tween"));
   return index;
 }
 
@@ -257,7 +271,8 @@ void TweenSystem::OnAfterRoutines() {
     const uint32_t index = active_[i];
     Record& r = rec(index);
     if (r.state != State::Live || r.parent != kNone || r.paused) continue;
-    if (!TargetsAlive(index)) {
+    const bool alive = r.firstChild == kNone ? !r.hasTarget || r.target : TargetsAlive(index);
+    if (!alive) {
       Release(index);
       continue;
     }
@@ -298,7 +313,7 @@ void TweenSystem::Advance(uint32_t index, double t, bool forceEnd, bool finishin
     Apply(index, local, atEnd);
   if (!Alive(index, serial)) return;
   if (!finishing) {
-    CallHook(index, &Hooks::onUpdate);
+    if (rec(index).hasUpdate) CallHook(index, &Hooks::onUpdate);
     if (!Alive(index, serial)) return;
     Record& after = rec(index);
     if (after.restarted) return;
@@ -397,6 +412,9 @@ void TweenSystem::Apply(uint32_t index, double local, bool atEnd) {
   } else if (atEnd) {
     loop = std::max(0L, static_cast<long>(std::ceil(local / d - 1e-9)) - 1);
     p = 1;
+  } else if (r.loops == 1) {
+    loop = 0;
+    p = std::min(local * r.rate, 1.0);  // local >= 0 here
   } else {
     loop = static_cast<long>(std::floor(local / d));
     p = std::clamp((local - static_cast<double>(loop) * d) / d, 0.0, 1.0);
@@ -460,6 +478,8 @@ void TweenSystem::Apply(uint32_t index, double local, bool atEnd) {
           const double x = p * legs;
           const int leg = std::min(static_cast<int>(std::floor(x)), legs - 1);
           if (leg < r.shakeLeg) r.shakeLeg = -1;  // a new loop
+          // A step never works through more than two legs, however large the vibrato.
+          if (leg - r.shakeLeg > 2) r.shakeLeg = leg - 2;
           while (r.shakeLeg < leg) NextShakeLeg(r);
           offset = Mix(r.shakeA, r.shakeB, static_cast<float>(x - leg));
         }
@@ -487,7 +507,7 @@ void TweenSystem::NextShakeLeg(Record& r) {
     return;
   }
   Vector3 dir;
-  if (point == 1) {
+  if (point == 1 || glm::dot(r.shakeDir, r.shakeDir) < 1e-8f) {
     dir = RandomDirection(r.strength);
   } else {
     // Roughly back the way it came: the reverse of the last direction, turned by up to
@@ -531,9 +551,10 @@ void TweenSystem::CallHook(uint32_t index, std::function<void()> Hooks::*which) 
   std::function<void()> fn = std::move(slot);
   slot = nullptr;
   const uint32_t serial = rec(index).serial;
+  const uint32_t version = hooks(index).version;
   Guarded(fn);
-  std::function<void()>& after = hooks(index).*which;
-  if (serial != 0 && Alive(index, serial) && !after) after = std::move(fn);
+  Hooks& after = hooks(index);
+  if (serial != 0 && Alive(index, serial) && after.version == version) after.*which = std::move(fn);
 }
 
 void TweenSystem::CallSetter(uint32_t index, float value) {
@@ -605,7 +626,7 @@ detail::Id TweenSystem::MakeFloat(float from, float to, float seconds,
   r.from.x = from;
   r.to.x = to;
   r.current = from;
-  r.duration = SanitizeSeconds(seconds, "float tween");
+  SetDuration(r, SanitizeSeconds(seconds, "float tween"));
   hooks(index).setter = std::move(setter);
   return {index, r.serial};
 }
@@ -620,7 +641,7 @@ detail::Id TweenSystem::MakeFloatTo(std::function<float()> getter,
 detail::Id TweenSystem::MakeDelay(float seconds, std::function<void()> callback) {
   const uint32_t index = Allocate(Kind::Delay);
   Record& r = rec(index);
-  r.duration = SanitizeSeconds(seconds, "delay");
+  SetDuration(r, SanitizeSeconds(seconds, "delay"));
   hooks(index).onComplete = std::move(callback);
   return {index, r.serial};
 }
@@ -728,12 +749,17 @@ void TweenSystem::SetRelative(detail::Id id, bool relative) {
 
 void TweenSystem::SetOnUpdate(detail::Id id, std::function<void()> callback) {
   const uint32_t i = Lookup(id);
-  if (i != kNone) hooks(i).onUpdate = std::move(callback);
+  if (i == kNone) return;
+  rec(i).hasUpdate = static_cast<bool>(callback);
+  hooks(i).onUpdate = std::move(callback);
+  ++hooks(i).version;
 }
 
 void TweenSystem::SetOnComplete(detail::Id id, std::function<void()> callback) {
   const uint32_t i = Lookup(id);
-  if (i != kNone) hooks(i).onComplete = std::move(callback);
+  if (i == kNone) return;
+  hooks(i).onComplete = std::move(callback);
+  ++hooks(i).version;
 }
 
 void TweenSystem::Restart(uint32_t index) {

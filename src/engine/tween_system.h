@@ -32,7 +32,7 @@ class TweenSystem : public System {
   void OnSceneUnloading() override;
 
   Ease defaultEase() const { return defaultEase_; }
-  void SetDefaultEase(Ease ease) { defaultEase_ = ease; }
+  void SetDefaultEase(Ease ease);
 
   enum class Kind : uint8_t {
     Vector,
@@ -100,7 +100,9 @@ class TweenSystem : public System {
   static constexpr uint32_t kChunk = 512;
   enum class State : uint8_t { Free, Live, Dead };
 
-  struct Record {
+  // Laid out so that one step of a plain move reads the first two cache lines only.
+  struct alignas(64) Record {
+    // Hot: read by every step.
     uint32_t serial = 0;
     State state = State::Free;
     Kind kind = Kind::Delay;
@@ -117,30 +119,35 @@ class TweenSystem : public System {
     bool restarted = false;  // restarted during a step: that step does not complete
     bool reaimed = false;    // end changed during a step: a last step lands on the new end
     bool fadeOut = false;
-    bool relative = false;  // `to` is an offset from the start, until the start is read
-    int loops = 1;          // -1: forever
-    int count = 0;          // jumps, vibrato
-    uint64_t createdFrame = 0;
+    bool relative = false;   // `to` is an offset from the start, until the start is read
+    bool hasUpdate = false;  // an update callback is set (saves reading the hooks)
+    int loops = 1;           // -1: forever
+    int count = 0;           // jumps, vibrato
+    // Sequences: members in order of start time; members: their parent, place and sibling.
+    uint32_t parent = kNone, firstChild = kNone;
     Ref<Object> target;
-    uint64_t targetId = 0, ownerId = 0;  // instance ids of the target and its GameObject
-    double elapsed = 0;                  // own clock since made, delay included (top level only)
+    double elapsed = 0;  // own clock since made, delay included (top level only)
     double delay = 0, duration = 0;
+    double rate = 0;  // 1 / duration, for a step without a division
+    uint64_t createdFrame = 0;
     Vector3 from{0}, to{0};
-    Quaternion fromQ{1, 0, 0, 0}, toQ{1, 0, 0, 0};
-    Vector3 strength{0};
     float power = 0;    // jump height, punch elasticity, shake randomness
     float current = 0;  // last value a Float wrote
+    // Cold.
+    uint64_t targetId = 0, ownerId = 0;  // instance ids of the target and its GameObject
+    Quaternion fromQ{1, 0, 0, 0}, toQ{1, 0, 0, 0};
+    Vector3 strength{0};
     // Shake state: the offsets at both ends of the current leg and the last direction.
     int shakeLeg = -1;
     Vector3 shakeA{0}, shakeB{0}, shakeDir{0};
-    // Sequences: members in insertion order; members: their parent, place and sibling.
-    uint32_t parent = kNone, next = kNone, firstChild = kNone, lastChild = kNone;
+    uint32_t next = kNone, lastChild = kNone;
     double at = 0, lastStart = 0;
   };
   struct Hooks {
     std::function<void()> onUpdate, onComplete;
     std::function<void(float)> setter;
     std::function<float()> getter;
+    uint32_t version = 0;  // bumped when a callback is replaced, even from inside itself
   };
   struct Chunk {
     Record records[kChunk];

@@ -384,6 +384,24 @@ TEST_F(TweenTest, LoopsRestartOrYoyo) {
   EXPECT_EQ(done, 1);
 }
 
+TEST_F(TweenTest, PauseHoldsATweenUntilPlay) {
+  Transform& t = Make("t");
+  int updates = 0;
+  tween::Tween m = tween::MoveX(t, 1, 0.5f).SetEase(Ease::Linear).OnUpdate([&] { ++updates; });
+  Frames(15);
+  m.Pause();
+  EXPECT_FALSE(m.IsPlaying());
+  EXPECT_TRUE(m.IsActive());
+  const int before = updates;
+  Frames(30);
+  EXPECT_NEAR(t.position().x, 0.5f, 1e-4f);
+  EXPECT_EQ(updates, before);
+  m.Play();
+  Frames(15);
+  EXPECT_EQ(t.position().x, 1.0f);
+  EXPECT_FALSE(m.IsActive());
+}
+
 TEST_F(TweenTest, GameTimeFollowsTimeScaleAndRealTimeIgnoresIt) {
   Transform& game = Make("game");
   Transform& real = Make("real");
@@ -513,17 +531,15 @@ TEST_F(TweenTest, ChangeEndValueKeepsTheClockOrRestartsFromHere) {
   Transform& chase = Make("chase");
   int keepDone = 0, chaseDone = 0, restarts = 0;
   tween::Tween k = tween::MoveX(keep, 10, 1).SetEase(Ease::Linear).OnComplete([&] { ++keepDone; });
-  tween::Tween c;
-  Vector3 goal{100, 0, 0};
-  c = tween::Move(chase, {1, 0, 0}, 0.2f)
-          .OnUpdate([&] {
-            // Re-aim at a far goal once, as the icon flight does when its target runs off.
-            if (Vec3::Distance(chase.position(), goal) > 50 && restarts == 0) {
-              ++restarts;
-              c.ChangeEndValue(goal, true);
-            }
-          })
-          .OnComplete([&] { ++chaseDone; });
+  const Vector3 goal{100, 0, 0};
+  tween::Tween c = tween::Move(chase, {1, 0, 0}, 0.2f).OnComplete([&] { ++chaseDone; });
+  c.OnUpdate([c, &chase, &goal, &restarts] {
+    // Re-aim at a far goal once, as the icon flight does when its target runs off.
+    if (Vec3::Distance(chase.position(), goal) > 50 && restarts == 0) {
+      ++restarts;
+      c.ChangeEndValue(goal, true);
+    }
+  });
   Frames(30);
   EXPECT_NEAR(keep.position().x, 5, 1e-4f);
   k.ChangeEndValue(-10.0f);
@@ -589,6 +605,36 @@ TEST_F(TweenTest, CallbacksMayKillAndStartTweensIncludingTheirOwn) {
   EXPECT_EQ(chained, 1);
 }
 
+TEST_F(TweenTest, AnUpdateCallbackMayReplaceOrClearItselfFromInside) {
+  Transform& t = Make("t");
+  int first = 0, second = 0;
+  tween::Tween m;
+  m = tween::MoveX(t, 1, 0.1f).OnUpdate([&] {
+    ++first;
+    m.OnUpdate([&] {
+      if (++second == 2) m.OnUpdate(nullptr);
+    });
+  });
+  Frames(6);
+  EXPECT_EQ(first, 1);
+  EXPECT_EQ(second, 2);
+  EXPECT_EQ(t.position().x, 1.0f);
+}
+
+TEST_F(TweenTest, RelativeEndsAreOffsetsFromTheStart) {
+  Transform& popup = Make("popup");
+  popup.SetLocalPosition({0, 50, 0});
+  Transform& t = Make("t");
+  t.SetPosition({1, 1, 1});
+  tween::LocalMoveY(popup, 200, 0.4f).SetRelative();
+  tween::Jump(t, {0, 0, 5}, 1, 1, 0.2f).SetRelative().SetDelay(0.1f);
+  Frames(3);
+  t.SetPosition({2, 2, 2});  // before the delayed jump starts: the offset applies from here
+  Frames(21);
+  EXPECT_EQ(popup.localPosition(), Vector3(0, 250, 0));
+  EXPECT_EQ(t.position(), Vector3(2, 2, 7));
+}
+
 TEST_F(TweenTest, ACallbackThatThrowsIsLoggedAndTheTweenGoesOn) {
   Transform& t = Make("t");
   int done = 0;
@@ -611,6 +657,16 @@ TEST_F(TweenTest, BadArgumentsAreLoggedAndTakeSafeValues) {
   Frames(1);
   EXPECT_EQ(done, 1);
   EXPECT_EQ(t.position(), Vector3(0, 0, 0));
+  tween::SetDefaultEase(static_cast<Ease>(77));
+  EXPECT_TRUE(log().Contains("default ease was given an unknown ease"));
+  EXPECT_EQ(tween::DefaultEase(), Ease::OutQuad);
+  // An absurd vibrato costs no more per step than a small one, and still ends at the start.
+  Transform& text = Make("text");
+  tween::ShakeScale(text, 1, 0.2f, 1000000000);
+  Frames(30);
+  EXPECT_NE(text.localScale(), Vector3(1, 1, 1));
+  Frames(30);
+  EXPECT_EQ(text.localScale(), Vector3(1, 1, 1));
   // A sequence that has started takes no more members.
   tween::Sequence s = tween::NewSequence().AppendInterval(1);
   Frames(1);

@@ -271,4 +271,24 @@ TEST_F(UITest, RenderListHoldsUIInHierarchyOrder) {
   EXPECT_NEAR(rl.screenTexts[0].fontSize, text->fontSize * 0.5f, 1e-4f);
 }
 
+TEST_F(UITest, SceneChangeDropsTheOldScenesUI) {
+  LoadScene(1, [this] {
+    MakeCanvas();
+    MakeButton("Old", {0, 0}, {300, 300});
+  });
+  Frames(1);
+  InputWriter::TouchDown(0, {540, 960});  // held across the scene change
+  Frames(1);
+  SceneManager::RegisterScene(2, "Other", [] {});
+  SceneManager::LoadScene(2);
+  Frames(2);
+  InputWriter::TouchUp(0);
+  Frames(1);
+  Tap({540, 960});
+  EXPECT_TRUE(clicks.empty());
+  EXPECT_EQ(UI::FindButton("Old"), nullptr);
+  EXPECT_FALSE(UI::IsPointerOverUI());
+  EXPECT_TRUE(CurrentRenderList().quads.empty());
+}
+
 }  // namespace

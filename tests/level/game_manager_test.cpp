@@ -83,7 +83,9 @@ TEST_F(GameManagerTest, PicksTheLevelOfTheLevelNumberAndPlacesTheRockets) {
     GameConstants::Instance().restartLevelNo = c.restart;
     GameManager* gm = Build();
     int child = ActiveLevelChild(gm);
-    if (c.expected >= 0) EXPECT_EQ(child, c.expected) << "level " << c.level;
+    if (c.expected >= 0) {
+      EXPECT_EQ(child, c.expected) << "level " << c.level;
+    }
     EXPECT_GE(child, 0);
     EXPECT_LT(child, 10);
     EXPECT_EQ(gm->levelText->text, "Level " + std::to_string(c.level));
@@ -165,6 +167,19 @@ TEST_F(GameManagerTest, NextLevelGoesToIdleOrRestart) {
     EXPECT_EQ(engine::SceneManager::GetActiveSceneBuildIndex(), meta ? 4 : 3);
     EXPECT_EQ(GameConstants::Instance().currentLevelNo, meta ? 4 : 5);
   }
+}
+
+TEST_F(GameManagerTest, SavedIndicesOutsideTheSceneFallBackSafely) {
+  GameConstants::Instance().currentLevelNo = 30;
+  GameConstants::Instance().restartLevelNo = 10;  // past the last of 10 levels
+  GameConstants::Instance().selectedRocketIndex = 9;  // only 4 rockets
+  GameManager* gm = Build();
+  int child = ActiveLevelChild(gm);
+  EXPECT_GE(child, 0);
+  EXPECT_LT(child, 10);
+  EXPECT_TRUE(gm->allRockets->GetChild(0)->gameObject().activeSelf());
+  EXPECT_TRUE(log().Contains("past the last level"));
+  EXPECT_TRUE(log().Contains("selectedRocketIndex 9"));
 }
 
 TEST_F(GameManagerTest, EmptyContainerIsLoggedNotACrash) {

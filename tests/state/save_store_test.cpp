@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include "platform/engine.h"
 #include "platform/json.h"
 #include "platform/preference_store.h"
@@ -31,25 +33,51 @@ class SaveStoreTest : public testing_support::GameFixture {
 TEST_F(SaveStoreTest, FirstLaunchStoresTheDefaultRecordInFieldOrder) {
   SaveDataProgress::LoadData();
   std::string text = Stored();
-  ASSERT_FALSE(text.empty());
   EXPECT_TRUE(log().Contains("Data Saved."));
   EXPECT_NE(text.find('\n'), std::string::npos) << "pretty-printed";
-  // Keys appear in declaration order; a few spot checks along the record.
-  const char* order[] = {"\"adPerMeta\"", "\"Coins\"", "\"currentLevelNo\"", "\"rocketList\"",
-                         "\"lastBestPos\"", "\"unlockFillAmount\""};
-  size_t at = 0;
-  for (const char* key : order) {
-    size_t found = text.find(key, at);
-    ASSERT_NE(found, std::string::npos) << key;
-    at = found;
-  }
-  GameConstants back;
-  back.Coins = 0;
-  ASSERT_TRUE(engine::Json::FromJson(text, back));
-  EXPECT_EQ(back.Coins, 100);
-  EXPECT_EQ(back.currentLevelNo, 1);
-  EXPECT_TRUE(back.rocketList.empty());
-  EXPECT_TRUE(back.UnlockedItems.empty());
+  // Read back by a parser that is not ours: keys, their order and their JSON types.
+  auto doc = nlohmann::ordered_json::parse(text);
+  std::vector<std::string> keys;
+  for (auto it = doc.begin(); it != doc.end(); ++it) keys.push_back(it.key());
+  std::vector<std::string> expected = {
+      "adPerMeta", "checkInternet", "levelPerAd", "startInterFrom", "AdsRemoved", "canShowAd",
+      "MaxAdmobImpression", "SizeForQuality", "IdleExitTime", "UpgradeBatteryLevel", "showMeta",
+      "OffAds", "moveCamera", "selectedRocketIndex", "Coins", "Sound", "Haptics",
+      "currentLevelNo", "restartLevelNo", "rocketList", "UnlockedItems", "rocketMaxY",
+      "lastBestScore", "lastBestPos", "currentBatteryIndex", "idlePlayerSpeed", "playerMaxSpeed",
+      "PlayerCapacity", "playerMaxCapacity", "playerSpeedPrice", "playerCapacityPrice",
+      "AiCharacterCapacity", "AiMaxCapacity", "AiCharacterSpeed", "AiMaxSpeed", "offAppOpenAd",
+      "rocketUnlockIndex", "unlockFillAmount"};
+  EXPECT_EQ(keys, expected);
+  EXPECT_EQ(doc["Coins"], 100);
+  EXPECT_EQ(doc["currentLevelNo"], 1);
+  EXPECT_TRUE(doc["rocketList"].is_array() && doc["rocketList"].empty());
+  EXPECT_TRUE(doc["UnlockedItems"].is_array() && doc["UnlockedItems"].empty());
+  EXPECT_TRUE(doc["showMeta"].is_boolean());
+  EXPECT_EQ(doc["idlePlayerSpeed"].dump(), "0.8") << "shortest float form";
+  std::vector<std::string> pos;
+  for (auto it = doc["lastBestPos"].begin(); it != doc["lastBestPos"].end(); ++it) pos.push_back(it.key());
+  EXPECT_EQ(pos, (std::vector<std::string>{"x", "y", "z"}));
+}
+
+TEST_F(SaveStoreTest, RocketRecordsKeepTheirFieldOrderAndFloatsRoundTripExactly) {
+  GameConstants::Instance().rocketList = {{.efficiency = 1, .speed = 2, .unlocked = true}};
+  GameConstants::Instance().lastBestScore = 1234.5678f;
+  GameConstants::Instance().unlockFillAmount = 1.0f / 3.0f;
+  GameConstants::Instance().lastBestPos = {0.1f, -7.3f, 1e-7f};
+  SaveDataProgress::SaveData();
+  auto doc = nlohmann::ordered_json::parse(Stored());
+  std::vector<std::string> keys;
+  for (auto it = doc["rocketList"][0].begin(); it != doc["rocketList"][0].end(); ++it) keys.push_back(it.key());
+  EXPECT_EQ(keys, (std::vector<std::string>{"efficiency", "speed", "speedPrice", "efficiencyPrice", "price",
+                                            "chargePerBattery", "unlocked"}));
+  Relaunch();
+  SaveDataProgress::LoadData();
+  const GameConstants& back = GameConstants::Instance();
+  EXPECT_EQ(back.lastBestScore, 1234.5678f);
+  EXPECT_EQ(back.unlockFillAmount, 1.0f / 3.0f);
+  EXPECT_EQ(back.lastBestPos, engine::Vector3(0.1f, -7.3f, 1e-7f));
+  EXPECT_EQ(back.rocketList[0].speed, 2);
 }
 
 TEST_F(SaveStoreTest, LoadReplacesTheStateOnceAndOnlyOnce) {
