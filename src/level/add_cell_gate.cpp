@@ -18,9 +18,10 @@ void AddCellGate::OnEnable() {
     label->text = positive ? "+" + std::to_string(cellToAdd) : std::to_string(cellToAdd);
     if (gm) label->color = positive ? gm->positiveColor : gm->negativeColor;
   }
-  if (engine::MeshRenderer* plane = transparentPlane.get(); plane && gm)
-    plane->material =
-        std::make_shared<engine::Material>(positive ? gm->positiveMat : gm->negativeMat);
+  if (engine::MeshRenderer* plane = transparentPlane.get(); plane && gm) {
+    const engine::MaterialPtr& mat = positive ? gm->positiveMat : gm->negativeMat;
+    if (mat) plane->material = std::make_shared<engine::Material>(*mat);
+  }
 }
 
 void AddCellGate::Start() {

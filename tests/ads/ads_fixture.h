@@ -12,6 +12,7 @@
 #include "sdk/analytics_simulators.h"
 #include "sdk/scripted_ads.h"
 #include "sdk/scripted_sdks.h"
+#include "startup/data.h"
 #include "state/game_constants.h"
 #include "support/game_fixture.h"
 
@@ -32,9 +33,9 @@ class AdsFixture : public testing_support::GameFixture {
     secondary = s.get();
     platform::SecondaryAds::Install(std::move(s));
     platform::AppAnalytics::Install(std::make_unique<sdk::ScriptedAppAnalytics>(recorder));
-    auto game = std::make_unique<sdk::GameAnalyticsSimulator>(recorder);
+    auto game = std::make_unique<sdk::GameplayAnalyticsSimulator>(recorder);
     game->Initialize();
-    platform::GameAnalytics::Install(std::move(game));
+    platform::GameplayAnalytics::Install(std::move(game));
     auto attribution = std::make_unique<sdk::AttributionSimulator>(recorder);
     attribution->Initialize();
     platform::Attribution::Install(std::move(attribution));
@@ -42,7 +43,7 @@ class AdsFixture : public testing_support::GameFixture {
   }
 
   // The app analytics SDK's dependency check has passed (or not).
-  static void SetAppAnalyticsReady(bool ready) { game::ads::SetAppAnalyticsReady(ready); }
+  static void SetAppAnalyticsReady(bool ready) { game::Data::firebaseLoaded = ready; }
 
   game::MaxAdsManager& Max() { return *game::MaxAdsManager::Instance(); }
   game::AdmobAdsManager& Admob() { return *game::AdmobAdsManager::Instance(); }

@@ -86,8 +86,8 @@ class ChainScene : public testing_support::GameFixture {
         gm->player = &parts.player->transform();
         gm->allRockets = &rockets->transform();
         gm->sceneRocketList = {game::Rocket{.unlocked = true}};
-        gm->positiveMat.color = {0.2f, 0.6f, 1.0f, 0.4f};
-        gm->negativeMat.color = {1.0f, 0.3f, 0.2f, 0.4f};
+        gm->positiveMat = engine::MakeMaterial({0.2f, 0.6f, 1.0f, 0.4f});
+        gm->negativeMat = engine::MakeMaterial({1.0f, 0.3f, 0.2f, 0.4f});
         go->SetActive(true);
       }
     });
