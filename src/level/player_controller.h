@@ -152,6 +152,7 @@ class PlayerController : public engine::Component {
   engine::Transform* RocketFillBar() const;
   engine::GameObject* BarPointer() const;
   mutable bool warnedHolders_ = false;  // said once per level
+  bool finaleStarted_ = false;
 };
 
 }  // namespace game

@@ -53,6 +53,12 @@ engine::Animator* PlatformAnimator(GameObject* platform) {
 }  // namespace
 
 void PlayerController::FinishLevel(GameObject* end) {
+  // A second finish (another end platform in the level) would pour the chain twice.
+  if (finaleStarted_) {
+    engine::Debug::LogWarning("The finale has already started; another finish is ignored.");
+    return;
+  }
+  finaleStarted_ = true;
   endPlatform = end;
   GameConstants::IsPlayerMoving = false;
   StartCoroutine(Finale());
@@ -287,11 +293,12 @@ void PlayerController::Completion() {
 }
 
 engine::Routine PlayerController::HapticRumble(float duration) {
-  float timer = 0;
-  while (timer < duration) {
+  // Counted in whole pulses: summing 0.03 in floats overshoots by one pulse.
+  constexpr double kPulse = 0.03;
+  const int pulses = static_cast<int>(std::ceil(duration / kPulse - 1e-6));
+  for (int k = 0; k < pulses; ++k) {
     platform::Haptics::Play(platform::HapticType::RigidImpact);
-    timer += 0.03f;
-    co_await engine::Seconds(0.03);
+    co_await engine::Seconds(kPulse);
   }
 }
 
