@@ -1,24 +1,18 @@
 #include "ads/ad_analytics.h"
 
-#include <atomic>
-
 #include "platform/engine.h"
+#include "startup/data.h"
 
 namespace game::ads {
 
-namespace {
-std::atomic<bool> g_appAnalyticsReady{false};
-}
-
+// The start-up manager's flag: set once the app analytics SDK's dependency check has passed.
 bool AppAnalyticsReady() {
-  return g_appAnalyticsReady.load();
+  return Data::firebaseLoaded.load();
 }
 void SetAppAnalyticsReady(bool ready) {
-  g_appAnalyticsReady.store(ready);
+  Data::firebaseLoaded.store(ready);
 }
-void ResetStatics() {
-  g_appAnalyticsReady.store(false);
-}
+void ResetStatics() {}
 
 void SendBookkeeping(std::string_view event, std::string parameter, const std::string& unit) {
   if (!AppAnalyticsReady()) return;

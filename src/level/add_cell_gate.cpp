@@ -1,6 +1,5 @@
 #include "level/add_cell_gate.h"
 
-#include <memory>
 #include <string>
 
 #include "level/battery.h"
@@ -20,7 +19,7 @@ void AddCellGate::OnEnable() {
   }
   if (engine::MeshRenderer* plane = transparentPlane.get(); plane && gm) {
     const engine::MaterialPtr& mat = positive ? gm->positiveMat : gm->negativeMat;
-    if (mat) plane->material = std::make_shared<engine::Material>(*mat);
+    if (mat) plane->material = mat;
   }
 }
 

@@ -65,12 +65,26 @@ struct PieceRecord {
   }
 };
 
+// A point of the line a careful player takes: from `z` on, steer to `x`.
+struct RoutePoint {
+  float z = 0;
+  float x = 0;
+
+  template <class V>
+  void Fields(V& v) {
+    v("z", z);
+    v("x", x);
+  }
+};
+
 struct LevelRecord {
   std::string name;
   float length = 200;  // track length from the start line
   float width = 6;     // track width; the player moves within it
   engine::Vector3 endPosition{0, 0, 220};
   std::vector<PieceRecord> pieces;
+  // The intended line through the level, by increasing z (the bot and the level checks drive it).
+  std::vector<RoutePoint> route;
 
   template <class V>
   void Fields(V& v) {
@@ -79,6 +93,7 @@ struct LevelRecord {
     v("width", width);
     v("endPosition", endPosition);
     v("pieces", pieces);
+    v("route", route);
   }
 };
 

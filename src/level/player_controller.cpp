@@ -60,10 +60,18 @@ void PlayerController::FollowChain(float dt) {
       t.SetPosition({playerPos.x, p.y, playerPos.z});
     }
   }
-  // Destroyed links (an emptied head, anything removed by the scene) leave the list.
-  BodyParts.erase(
-      std::remove_if(BodyParts.begin(), BodyParts.end(), [](const auto& r) { return !r; }),
-      BodyParts.end());
+  // Destroyed links (an emptied head, anything removed by the scene) leave the list; the
+  // transforms of the rest are gathered once for the walk below (the vector keeps its room).
+  links_.clear();
+  size_t kept = 0;
+  for (size_t i = 0; i < BodyParts.size(); ++i) {
+    if (GameObject* go = BodyParts[i].get()) {
+      links_.push_back(&go->transform());
+      if (kept != i) BodyParts[kept] = BodyParts[i];
+      ++kept;
+    }
+  }
+  BodyParts.resize(kept);
 
   if (Gap < 0 && !warnedGap_) {
     engine::Debug::LogWarning("Gap " + std::to_string(Gap) +
@@ -83,19 +91,35 @@ void PlayerController::FollowChain(float dt) {
   const float s = engine::Mathf::Clamp(dt * steer, 0.0f, 1.0f);
   const size_t stride = Gap > 0 ? static_cast<size_t>(Gap) : 0;
 
+  // Links normally sit under m_BodyParts: map its space once per step instead of per link.
+  const Transform* root = m_BodyParts.get();
+  const engine::Matrix4 toWorld = root ? root->localToWorldMatrix() : engine::Matrix4(1.0f);
+  const bool plain = toWorld == engine::Matrix4(1.0f);
+  const engine::Matrix4 toLocal = plain ? toWorld : glm::inverse(toWorld);
+  auto worldOf = [&](const Transform& t) {
+    if (t.parent() != root) return t.position();
+    return plain ? t.localPosition() : Vector3(toWorld * engine::Vector4(t.localPosition(), 1));
+  };
+  auto place = [&](Transform& t, const Vector3& p) {
+    if (t.parent() != root)
+      t.SetPosition(p);
+    else
+      t.SetLocalPosition(plain ? p : Vector3(toLocal * engine::Vector4(p, 1)));
+  };
+
   size_t j = 0;
   float acc = donutGap;
-  float aheadX = BodyParts.front()->transform().position().x;
-  for (size_t i = 1; i < BodyParts.size(); ++i) {
-    Transform& t = BodyParts[i]->transform();
+  float aheadX = worldOf(*links_.front()).x;
+  for (size_t i = 1; i < links_.size(); ++i) {
+    Transform& t = *links_[i];
     const Vector3& h = PositionsHistory.At(j * stride);
-    Vector3 p = t.position();
+    Vector3 p = worldOf(t);
     const float z0 = p.z;
     // Sideways towards the link ahead and down to the track, at the steering rate.
     p = p + (Vector3{aheadX, 0, z0} - p) * s;
     // Along the track: settle acc behind the trail point.
     p.z += (acc + h.z - z0) * bodySpeed * dt;
-    t.SetPosition(p);
+    place(t, p);
     aheadX = p.x;
     ++j;
     acc += donutGap;
@@ -172,8 +196,11 @@ engine::Routine PlayerController::ChainPulse() {
     if (!part) continue;
     part->transform().SetLocalScale({1, 1, 1});
     tempObj = part;
-    tween::PunchScale(part->transform(), {0.1f, 0.1f, 0.1f}, 0.3f, 10, 1.0f).OnComplete([this] {
-      if (GameObject* last = tempObj.get()) last->transform().SetLocalScale({1, 1, 1});
+    engine::Ref<PlayerController> self = this;
+    tween::PunchScale(part->transform(), {0.1f, 0.1f, 0.1f}, 0.3f, 10, 1.0f).OnComplete([self] {
+      // Resets the battery pulsed last by the time this one ends, as the pulse walks on.
+      if (PlayerController* pc = self.get())
+        if (GameObject* last = pc->tempObj.get()) last->transform().SetLocalScale({1, 1, 1});
     });
     co_await engine::Seconds(0.1);
   }

@@ -120,6 +120,7 @@ class PlayerController : public engine::Component {
   engine::Routine Finale();
   engine::Vector3 PlayerScreenPoint() const;
   bool warnedGap_ = false;
+  std::vector<engine::Transform*> links_;  // this step's live links, in chain order
 
   // ---- the finale: filling, launch, height bar, extras and booster offers ----
   // (player_controller_finale.cpp)

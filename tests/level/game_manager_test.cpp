@@ -1,8 +1,9 @@
-#include "level/game_manager.h"
-
 #include <gtest/gtest.h>
 
 #include "camera/qm_advanced_cam_follow.h"
+#include "sdk/install_sdks.h"
+#include "startup/data.h"
+#include "level/game_manager.h"
 #include "platform/engine.h"
 #include "state/game_constants.h"
 #include "support/game_fixture.h"
@@ -32,8 +33,7 @@ class GameManagerTest : public testing_support::GameFixture {
 
       GameObject* container = GameObject::Create("Levels");
       for (int i = 0; i < levels; ++i) {
-        GameObject* level =
-            GameObject::Create("Level " + std::to_string(i + 1), &container->transform());
+        GameObject* level = GameObject::Create("Level " + std::to_string(i + 1), &container->transform());
         GameObject::Create("Track", &level->transform());
         GameObject::Create("Pieces", &level->transform());
         GameObject* end = GameObject::Create("EndPos", &level->transform());
@@ -43,14 +43,12 @@ class GameManagerTest : public testing_support::GameFixture {
       std::vector<game::Rocket> list;
       for (int r = 0; r < rockets; ++r) {
         GameObject* rocket = GameObject::Create("Rocket " + std::to_string(r), &group->transform());
-        for (int c = 0; c < 11; ++c)
-          GameObject::Create("Part " + std::to_string(c), &rocket->transform());
+        for (int c = 0; c < 11; ++c) GameObject::Create("Part " + std::to_string(c), &rocket->transform());
         list.push_back({.price = 100 * r, .unlocked = r == 0});
       }
       GameObject* player = GameObject::Create("Player");
       GameObject* labels = GameObject::Create("Labels");
-      auto* levelText =
-          GameObject::Create("LevelText", &labels->transform())->AddComponent<engine::Text>();
+      auto* levelText = GameObject::Create("LevelText", &labels->transform())->AddComponent<engine::Text>();
       auto* fps = GameObject::Create("Fps", &labels->transform())->AddComponent<engine::Text>();
 
       GameObject* go = GameObject::Create("GameManager");
@@ -107,8 +105,7 @@ TEST_F(GameManagerTest, ReplayPicksARandomLevelAnewOnEachLoad) {
 
 TEST_F(GameManagerTest, RocketListIsSharedWithTheGameState) {
   GameManager* gm = Build();
-  ASSERT_EQ(GameConstants::Instance().rocketList.size(), 4u)
-      << "first launch adopts the scene's list";
+  ASSERT_EQ(GameConstants::Instance().rocketList.size(), 4u) << "first launch adopts the scene's list";
   gm->allRocketList()[2].speed = 3;
   EXPECT_EQ(GameConstants::Instance().rocketList[2].speed, 3);
 
@@ -124,8 +121,7 @@ TEST_F(GameManagerTest, SelectedRocketShowsItsDressings) {
   } cases[] = {{2, 0, {5}}, {0, 3, {3}}, {1, 1, {1, 4}}, {0, 0, {}}, {4, 7, {}}};
   for (const Case& c : cases) {
     GameConstants::Instance().selectedRocketIndex = 1;
-    GameConstants::Instance().rocketList = {
-        {}, {.efficiency = c.efficiency, .speed = c.speed}, {}, {}};
+    GameConstants::Instance().rocketList = {{}, {.efficiency = c.efficiency, .speed = c.speed}, {}, {}};
     GameManager* gm = Build();
     engine::Transform* rockets = gm->allRockets.get();
     for (int i = 0; i < rockets->childCount(); ++i)
@@ -140,8 +136,7 @@ TEST_F(GameManagerTest, SelectedRocketShowsItsDressings) {
 TEST_F(GameManagerTest, WakeClearsRunFlagsAndAimsTheCameraAtThePlayer) {
   GameConstants::IsPlayerMoving = GameConstants::LevelStarted = GameConstants::reachEnd = true;
   GameManager* gm = Build();
-  EXPECT_FALSE(GameConstants::IsPlayerMoving || GameConstants::LevelStarted ||
-               GameConstants::reachEnd);
+  EXPECT_FALSE(GameConstants::IsPlayerMoving || GameConstants::LevelStarted || GameConstants::reachEnd);
   auto* cam = game::qm_advancedCamFollow::Instance.get();
   ASSERT_TRUE(cam);
   ASSERT_FALSE(cam->targets.empty());
@@ -187,6 +182,19 @@ TEST_F(GameManagerTest, SavedIndicesOutsideTheSceneFallBackSafely) {
   EXPECT_TRUE(gm->allRockets->GetChild(0)->gameObject().activeSelf());
   EXPECT_TRUE(log().Contains("past the last level"));
   EXPECT_TRUE(log().Contains("selectedRocketIndex 9"));
+}
+
+TEST_F(GameManagerTest, BannerIsAskedFiveSecondsAfterTheLoadOnlyWhenTheAdSdkIsUp) {
+  for (bool up : {false, true}) {
+    sdk::ScriptedSdks sdks = sdk::InstallScriptedSdks();
+    GameConstants::isMaxInitialized = up;
+    Build();
+    Seconds(4.9);
+    EXPECT_TRUE(sdks.recorder->Named("Max_ads").empty());
+    game::Data::firebaseLoaded = true;
+    Seconds(0.2);
+    EXPECT_EQ(sdks.recorder->Named("Max_ads").size(), up ? 1u : 0u) << "ad SDK up: " << up;
+  }
 }
 
 TEST_F(GameManagerTest, EmptyContainerIsLoggedNotACrash) {

@@ -129,7 +129,7 @@ TEST_F(PiecesTest, PositiveGateShowsItsValueAddsOverTimeAndPopsUp) {
   auto* gate = built[0]->GetComponent<game::AddCellGate>();
   EXPECT_EQ(gate->countText->text, "+4");
   EXPECT_EQ(gate->countText->color, gm->positiveColor);
-  EXPECT_EQ(gate->transparentPlane->material->color, gm->positiveMat->color);
+  EXPECT_EQ(gate->transparentPlane->material, gm->positiveMat) << "the shared scene material";
 
   GameConstants::IsPlayerMoving = true;
   double first = -1, last = -1;
