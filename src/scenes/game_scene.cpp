@@ -6,6 +6,7 @@
 #include "camera/qm_camera_shake.h"
 #include "level/game_manager.h"
 #include "level/level_content.h"
+#include "scenes/finale_dressing.h"
 #include "scenes/game_screens.h"
 #include "scenes/scene_kit.h"
 #include "state/game_constants.h"
@@ -135,6 +136,7 @@ void BuildGameScene() {
   gm->negativeMat = engine::MakeMaterial(Color{0.95f, 0.25f, 0.2f, 0.45f});
   gm->negativeMat->transparent = true;
   gm->sceneRocketList = std::move(list);
+  DressFinale(*gm, canvas->transform());
 }
 
 }  // namespace scenes
