@@ -4,6 +4,8 @@
 #include <string>
 
 #include "camera/qm_advanced_cam_follow.h"
+#include "economy/coin_system.h"
+#include "economy/ui_manager.h"
 #include "platform/haptics.h"
 #include "startup/analytics_forms.h"
 #include "state/game_constants.h"
@@ -25,6 +27,7 @@ void GameManager::Awake() {
   GameConstants::reachEnd = false;
   if (qm_advancedCamFollow* cam = qm_advancedCamFollow::Instance.get()) cam->SetMainTarget(player.get());
   SaveDataProgress::LoadData();
+  CoinSystem::UpdateCoins(0);
   LoadLevel();
   platform::Haptics::SetEnabled(GameConstants::Instance().Haptics);
 }
@@ -37,6 +40,7 @@ void GameManager::LoadLevel() {
   GameConstants& gc = GameConstants::Instance();
   m_currentLevel = gc.currentLevelNo;
   if (engine::Text* label = levelText.get()) label->text = "Level " + std::to_string(m_currentLevel);
+  if (UIManager* ui = UIManager::inst.get()) UIManager::SetShown(ui->rocketUpgradePopup, m_currentLevel == 3);
 
   engine::GameObject* container = Levels.get();
   int count = container ? container->transform().childCount() : 0;
@@ -121,11 +125,13 @@ void GameManager::ShowBannerAd() {
 void GameManager::StartGamePlay() {
   GameConstants::IsPlayerMoving = true;
   GameConstants::LevelStarted = true;
+  if (UIManager* ui = UIManager::inst.get()) ui->ShowGamePanel();
   analytics::ProgressionPair(analytics::Progression::Start, GameConstants::Instance().currentLevelNo);
 }
 
 void GameManager::CompleteGamePlay() {
   analytics::ProgressionPair(analytics::Progression::Complete, GameConstants::Instance().currentLevelNo);
+  if (UIManager* ui = UIManager::inst.get()) ui->ShowCompletePanel();
 }
 
 void GameManager::ShowRockets() {

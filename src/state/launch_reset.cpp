@@ -1,7 +1,14 @@
 #include "state/launch_reset.h"
 
+#include "ads/ad_analytics.h"
+#include "ads/admob_ads_manager.h"
+#include "ads/ads_config.h"
+#include "ads/max_ads_manager.h"
 #include "camera/qm_advanced_cam_follow.h"
 #include "camera/qm_camera_shake.h"
+#include "economy/coin_system.h"
+#include "economy/sound_manager.h"
+#include "economy/ui_manager.h"
 #include "level/game_manager.h"
 #include "startup/data.h"
 #include "startup/event_handler.h"
@@ -19,6 +26,13 @@ void ResetLaunchStatics() {
   qm_cameraShake::ResetStatics();
   Data::ResetStatics();
   EventHandler::ResetStatics();
+  MaxAdsManager::ResetStatics();
+  AdmobAdsManager::ResetStatics();
+  AdsConfig::ResetStatics();
+  ads::ResetStatics();
+  CoinSystem::ResetStatics();
+  UIManager::ResetStatics();
+  SoundManager::ResetStatics();
 }
 
 }  // namespace game
