@@ -23,7 +23,8 @@ class PoolTest : public testing_support::GameFixture {
         b->tag = "Body";
         return b;
       });
-      pool->prefabCash = engine::Template([](Transform* parent) { return GameObject::Create("Cash", parent); });
+      pool->prefabCash =
+          engine::Template([](Transform* parent) { return GameObject::Create("Cash", parent); });
       elsewhere = GameObject::Create("Elsewhere");
     });
     Frames(1);
@@ -102,7 +103,8 @@ TEST_P(PoolReturnTest, AReturnedObjectIsFreeOnlyAfterItsDelayAndBackUnderThePool
   EXPECT_EQ(c.battery ? pool->GetPooledBattery() : pool->GetPooledCash(), o);
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, PoolReturnTest, ::testing::Values(Return{true, 0.5}, Return{false, 0.15}));
+INSTANTIATE_TEST_SUITE_P(Kinds, PoolReturnTest,
+                         ::testing::Values(Return{true, 0.5}, Return{false, 0.15}));
 
 TEST_F(PoolTest, ReturnsOfNothingOrOfAStrangerChangeNothingAndAFreeObjectMayHideUnderAnOffParent) {
   pool->ReturnPooledBattery(nullptr);
