@@ -1,24 +1,18 @@
 #include "ads/ad_analytics.h"
 
-#include <atomic>
-
 #include "platform/engine.h"
+#include "startup/data.h"
 
 namespace game::ads {
 
-namespace {
-std::atomic<bool> g_appAnalyticsReady{false};
-}
-
+// The start-up manager's flag: set once the app analytics SDK's dependency check has passed.
 bool AppAnalyticsReady() {
-  return g_appAnalyticsReady.load();
+  return Data::firebaseLoaded.load();
 }
 void SetAppAnalyticsReady(bool ready) {
-  g_appAnalyticsReady.store(ready);
+  Data::firebaseLoaded.store(ready);
 }
-void ResetStatics() {
-  g_appAnalyticsReady.store(false);
-}
+void ResetStatics() {}
 
 void SendBookkeeping(std::string_view event, std::string parameter, const std::string& unit) {
   if (!AppAnalyticsReady()) return;
@@ -27,11 +21,11 @@ void SendBookkeeping(std::string_view event, std::string parameter, const std::s
 
 void SendAdEvent(platform::AdAction action, platform::AdType type, std::string_view sdkName,
                  std::string_view placement) {
-  platform::GameAnalytics::Get().AddAdEvent(action, type, sdkName, placement);
+  platform::GameplayAnalytics::Get().RecordAdEvent(action, type, sdkName, placement);
 }
 
 void SendDesignEvent(std::string_view text) {
-  platform::GameAnalytics::Get().AddDesignEvent(text);
+  platform::GameplayAnalytics::Get().RecordDesignEvent(text);
 }
 
 void SendRevenueEvents(const RevenueParameters& p) {
@@ -59,7 +53,7 @@ void ReportSecondaryRevenue(const std::string& paidLine, const std::string& form
   platform::AdRevenueRecord record("admob_sdk");
   record.SetRevenue(amount, value.currencyCode);
   if (response && response->adSourceName) record.SetNetwork(*response->adSourceName);
-  platform::Attribution::Get().TrackAdRevenue(record);
+  platform::Attribution::Get().RecordAdRevenue(record);
 }
 
 }  // namespace game::ads

@@ -366,7 +366,7 @@ void MaxAdsManager::TrackAdjustEvent(const PrimaryAdInfo& adInfo) {
   record.SetNetwork(adInfo.networkName);
   record.SetUnit(adInfo.format + "_" + adInfo.adUnitIdentifier);
   record.SetPlacement(adInfo.placement);
-  platform::Attribution::Get().TrackAdRevenue(record);
+  platform::Attribution::Get().RecordAdRevenue(record);
 }
 
 // ---------------------------------------------------------------- launch

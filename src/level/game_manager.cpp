@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "ads/max_ads_manager.h"
 #include "camera/qm_advanced_cam_follow.h"
 #include "economy/coin_system.h"
 #include "economy/ui_manager.h"
@@ -119,7 +120,9 @@ void GameManager::Update() {
 }
 
 void GameManager::ShowBannerAd() {
+  // Not retried: a level whose ad SDK was not up after 5 s plays without a banner.
   if (!GameConstants::isMaxInitialized) return;
+  MaxAdsManager::Instance()->ShowBanner();
 }
 
 void GameManager::StartGamePlay() {

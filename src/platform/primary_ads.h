@@ -20,7 +20,6 @@
 //  - The key is a secret of the game: the SDK never writes it to a log.
 //  - Install/Get/ResetForLaunch: see platform/sdk_slot.h. With nothing installed, Get() returns
 //    an implementation that logs once that the SDK is missing, never starts and has nothing.
-//    Get() needs a running launch.
 #pragma once
 
 #include <cstdint>
@@ -158,11 +157,17 @@ class MissingPrimaryAds final : public PrimaryAds {
 
 inline PrimaryAds& PrimaryAds::Get() {
   if (PrimaryAds* installed = detail::SdkSlot<PrimaryAds>::Installed()) return *installed;
-  // The missing SDK belongs to the launch too, so subscriptions to it end with the launch.
-  struct MissingHolder final : engine::System {
-    detail::MissingPrimaryAds sdk;
-  };
-  return engine::Engine::Current().GetSystem<MissingHolder>().sdk;
+  // The missing SDK never raises a notification; what was subscribed to it in an earlier launch
+  // is dropped so that it does not pile up.
+  static detail::MissingPrimaryAds missing;
+  static const engine::Engine* launch = nullptr;
+  const engine::Engine* current =
+      engine::Engine::HasCurrent() ? &engine::Engine::Current() : nullptr;
+  if (current != launch) {
+    launch = current;
+    missing.events() = PrimaryAdEvents{};
+  }
+  return missing;
 }
 
 }  // namespace platform

@@ -16,7 +16,6 @@
 //    and Hide only change whether it is on screen.
 //  - Install/Get/ResetForLaunch: see platform/sdk_slot.h. With nothing installed, Get() returns
 //    an implementation that logs once that the SDK is missing, never starts and loads nothing.
-//    Get() needs a running launch.
 #pragma once
 
 #include <cstdint>

@@ -1,6 +1,7 @@
 #include "sdk/primary_ads_simulator.h"
 
 #include "engine/log.h"
+#include "engine/ui.h"
 #include "platform/game_analytics.h"
 
 namespace sdk {
@@ -37,7 +38,11 @@ void PublishImpression(const PrimaryAdInfo& info) {
 PrimaryAdsSimulator::PrimaryAdsSimulator(AdNetworkProfile profile)
     : profile_(std::move(profile)),
       dice_(profile_.seed),
-      dispatcher_(engine::MainThreadQueue::Current().dispatcher()) {}
+      dispatcher_(engine::MainThreadQueue::Current().dispatcher()) {
+  // The UI service is made now: the overlay and banner are built from queued callbacks, and the
+  // engine must not gain a service while it walks its services.
+  engine::UISystem::Get();
+}
 
 // Runs when the launch ends (its objects go with it) or when another SDK is installed: what is
 // still on screen then answers nobody.

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/log.h"
+#include "engine/ui.h"
 
 namespace sdk {
 
@@ -214,7 +215,11 @@ class SimBannerView final : public platform::SecondaryBannerView,
 }  // namespace
 
 SecondaryAdsSimulator::SecondaryAdsSimulator(AdNetworkProfile profile)
-    : core_(std::make_shared<Core>(std::move(profile))) {}
+    : core_(std::make_shared<Core>(std::move(profile))) {
+  // Made now: adverts are put on screen from queued callbacks, and the engine must not gain a
+  // service while it walks its services.
+  engine::UISystem::Get();
+}
 
 SecondaryAdsSimulator::~SecondaryAdsSimulator() = default;
 

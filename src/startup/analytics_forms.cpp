@@ -62,12 +62,12 @@ void SingleDesign(std::string_view name) {
   DesignOnly(name);
 }
 
-void DesignOnly(std::string_view text) { platform::GameAnalytics::Get().AddDesignEvent(text); }
+void DesignOnly(std::string_view text) { platform::GameplayAnalytics::Get().RecordDesignEvent(text); }
 
 void ProgressionOnly(Progression status, int levelNo) {
   platform::ProgressStatus s;
   if (!ToPlatform(status, s)) return;
-  platform::GameAnalytics::Get().AddProgressionEvent(s, "Level_" + std::to_string(levelNo));
+  platform::GameplayAnalytics::Get().RecordProgressionEvent(s, "Level_" + std::to_string(levelNo));
 }
 
 void ProgressionPair(Progression status, int levelNo) {

@@ -32,9 +32,9 @@ class AdsFixture : public testing_support::GameFixture {
     secondary = s.get();
     platform::SecondaryAds::Install(std::move(s));
     platform::AppAnalytics::Install(std::make_unique<sdk::ScriptedAppAnalytics>(recorder));
-    auto game = std::make_unique<sdk::GameAnalyticsSimulator>(recorder);
+    auto game = std::make_unique<sdk::GameplayAnalyticsSimulator>(recorder);
     game->Initialize();
-    platform::GameAnalytics::Install(std::move(game));
+    platform::GameplayAnalytics::Install(std::move(game));
     auto attribution = std::make_unique<sdk::AttributionSimulator>(recorder);
     attribution->Initialize();
     platform::Attribution::Install(std::move(attribution));
