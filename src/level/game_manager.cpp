@@ -7,6 +7,8 @@
 #include "camera/qm_advanced_cam_follow.h"
 #include "economy/coin_system.h"
 #include "economy/ui_manager.h"
+#include "level/battery.h"
+#include "level/player_controller.h"
 #include "platform/haptics.h"
 #include "startup/analytics_forms.h"
 #include "state/game_constants.h"
@@ -27,6 +29,7 @@ void GameManager::Awake() {
   GameConstants::LevelStarted = false;
   GameConstants::reachEnd = false;
   if (qm_advancedCamFollow* cam = qm_advancedCamFollow::Instance.get()) cam->SetMainTarget(player.get());
+  playerController = player ? player->gameObject().GetComponent<PlayerController>() : nullptr;
   SaveDataProgress::LoadData();
   CoinSystem::UpdateCoins(0);
   LoadLevel();
@@ -154,6 +157,7 @@ void GameManager::HideRockets() {
     cam->generalOffset = {0, 7, 0};
     cam->generalRotationOffset = {25, 0, 0};
   }
+  if (PlayerController* pc = playerController.get()) pc->SetRocket();
 }
 
 void GameManager::NextLevel() {
@@ -163,6 +167,32 @@ void GameManager::NextLevel() {
   } else {
     gc.currentLevelNo = SaturatingAdd(gc.currentLevelNo, 1);
     engine::SceneManager::LoadScene(kRestartScene);
+  }
+}
+
+void GameManager::UpdateBattery() {
+  allBatteries.clear();
+  for (Battery* battery : engine::FindObjectsOfType<Battery>()) allBatteries.emplace_back(battery);
+  for (const auto& battery : allBatteries)
+    if (Battery* b = battery.get()) b->ResetBattery();
+}
+
+void GameManager::AddCells(int count) { StartCoroutine(AddCellRoutine(count)); }
+
+void GameManager::RemoveCells(int count) { StartCoroutine(RemoveCellRoutine(-count)); }
+
+engine::Routine GameManager::AddCellRoutine(int cellToAdd) {
+  if (PlayerController* pc = playerController.get()) pc->AnimateCells(cellToAdd);
+  for (int i = 0; i < cellToAdd; ++i) {
+    if (PlayerController* pc = playerController.get()) pc->AddCellToCurrentBattery();
+    co_await engine::Seconds(0.2);
+  }
+}
+
+engine::Routine GameManager::RemoveCellRoutine(int cellToAdd) {
+  for (int i = 0; i < cellToAdd; ++i) {
+    if (PlayerController* pc = playerController.get()) pc->RemoveCellToCurrentBattery();
+    co_await engine::Seconds(0.2);
   }
 }
 

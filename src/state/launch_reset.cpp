@@ -13,6 +13,7 @@
 #include "idle/idle_ui_manager.h"
 #include "idle/object_pool.h"
 #include "level/game_manager.h"
+#include "level/level_sounds.h"
 #include "startup/data.h"
 #include "startup/event_handler.h"
 #include "state/game_constants.h"
@@ -25,6 +26,7 @@ void ResetLaunchStatics() {
   GameConstants::ResetStatics();
   SaveDataProgress::ResetStatics();
   GameManager::ResetStatics();
+  LevelSounds::ResetStatics();
   qm_advancedCamFollow::ResetStatics();
   qm_cameraShake::ResetStatics();
   Data::ResetStatics();
