@@ -1,11 +1,8 @@
 #include "idle/idle_machine.h"
 
 #include "idle/idle_manager.h"
-#include "platform/tween.h"
-#if __has_include("level/battery.h")
 #include "level/battery.h"
-#define VOLTLIFT_HAS_BATTERY 1
-#endif
+#include "platform/tween.h"
 
 namespace game {
 
@@ -47,10 +44,8 @@ engine::Routine IdleMachine::MoveToNext(engine::Ref<GameObject> tempObj) {
   co_await engine::Seconds(kRelayHold);
   GameObject* battery = tempObj.get();
   if (!battery) co_return;
-#ifdef VOLTLIFT_HAS_BATTERY
   if (isFiller)
     if (Battery* b = battery->GetComponent<Battery>()) b->FullBattery();
-#endif
   if (engine::Transform* next = nextPos.get())
     tw::Move(battery->transform(), next->position(), kRelayMove);
 }

@@ -20,12 +20,9 @@
 #include "level/level_content.h"
 #include "platform/json.h"
 #include "platform/tween.h"
+#include "scenes/level_pieces.h"
 #include "scenes/scene_kit.h"
 #include "state/game_constants.h"
-#if __has_include("level/battery.h")
-#include "level/battery.h"
-#define VOLTLIFT_HAS_BATTERY 1
-#endif
 
 namespace scenes {
 
@@ -44,14 +41,12 @@ constexpr Color kFiller{1.0f, 0.8f, 0.2f, 1};
 constexpr Color kStore{0.3f, 0.55f, 0.85f, 1};
 constexpr Color kFinal{0.25f, 0.75f, 0.5f, 1};
 constexpr Color kShell{0.2f, 0.22f, 0.26f, 1};
-constexpr Color kCellLit{0.3f, 1.0f, 0.4f, 1};
 constexpr Color kCash{0.35f, 0.8f, 0.35f, 1};
 constexpr Color kPlayer{0.2f, 0.45f, 0.95f, 1};
 constexpr Color kAi{1.0f, 0.55f, 0.15f, 1};
 constexpr Color kLocked{0.62f, 0.64f, 0.68f, 1};
 constexpr float kCameraPitch = 52;
 constexpr int kMostSlots = 64;  // guards against an absurd saved capacity
-constexpr int kBatteryModelCells[] = {5, 6, 8, 10};
 // The pool shrinks batteries to 0.06; the models are authored at this size so they read at
 // about 0.9 units tall.
 constexpr float kModelScale = 9.0f;
@@ -104,33 +99,15 @@ class ScreenAnchor : public engine::Component {
   }
 };
 
-// A battery of the idle scene: child i is the model of battery level i (child 0 the shell, then
-// the cell segments, the last one lit first), a trigger box and a kinematic body so machines see
-// it pass.
+// A battery of the idle scene: the level run's battery (models, cells, trigger box and kinematic
+// body, so machines see it pass), its models and box grown to stay readable at the pool's scale.
 GameObject* BuildIdleBattery(Transform* parent) {
-  GameObject* go = GameObject::Create("Battery", parent);
-  Trigger(go, Vector3(1.2f, 2.0f, 1.2f) * kModelScale, Vector3(0, 1.0f, 0) * kModelScale);
-  go->AddComponent<engine::Rigidbody>();
-  for (size_t level = 0; level < std::size(kBatteryModelCells); ++level) {
-    const int cells = kBatteryModelCells[level];
-    const float h = 1.6f + 0.2f * static_cast<float>(level);
-    GameObject* model = Empty(&go->transform(), "Model " + std::to_string(level));
-    model->transform().SetLocalScale(Vector3(kModelScale));
-    Mesh(&model->transform(), "Shell", PrimitiveMesh::Cylinder, kShell, {0, h / 2, 0},
-         {1.0f, h / 2, 1.0f});
-    const float segment = (h - 0.3f) / static_cast<float>(cells);
-    for (int i = 1; i <= cells; ++i) {
-      float fromBottom = static_cast<float>(cells - i);
-      GameObject* cell =
-          Mesh(&model->transform(), "Cell " + std::to_string(i), PrimitiveMesh::Cube, kCellLit,
-               {0, 0.15f + segment * (fromBottom + 0.5f), -0.5f}, {0.6f, segment * 0.8f, 0.08f});
-      cell->GetComponent<engine::MeshRenderer>()->material->unlit = true;
-      cell->SetActive(false);
-    }
+  GameObject* go = game::BuildBattery(parent);
+  for (Transform* model : go->transform().children()) model->SetLocalScale(Vector3(kModelScale));
+  for (engine::BoxCollider* box : go->GetComponents<engine::BoxCollider>()) {
+    box->size *= kModelScale;
+    box->center *= kModelScale;
   }
-#ifdef VOLTLIFT_HAS_BATTERY
-  go->AddComponent<game::Battery>();
-#endif
   return go;
 }
 

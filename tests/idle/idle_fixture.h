@@ -44,9 +44,9 @@ class IdleFixture : public testing_support::GameFixture {
     platform::PrimaryAds::Install(std::move(p));
     platform::SecondaryAds::Install(std::make_unique<sdk::ScriptedSecondaryAds>());
     platform::AppAnalytics::Install(std::make_unique<sdk::ScriptedAppAnalytics>(recorder));
-    auto ga = std::make_unique<sdk::GameAnalyticsSimulator>(recorder);
+    auto ga = std::make_unique<sdk::GameplayAnalyticsSimulator>(recorder);
     ga->Initialize();
-    platform::GameAnalytics::Install(std::move(ga));
+    platform::GameplayAnalytics::Install(std::move(ga));
     game::Data::firebaseLoaded = true;
     engine::SceneManager::RegisterScene(3, "Restart", [] { GameObject::Create("RestartScene"); });
   }

@@ -2,11 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "idle_fixture.h"
-#include "platform/tween.h"
-#if __has_include("level/battery.h")
 #include "level/battery.h"
-#define IDLE_TEST_HAS_BATTERY 1
-#endif
+#include "platform/tween.h"
 
 namespace idle_test {
 namespace {
@@ -92,21 +89,38 @@ TEST_F(MachineTest, AnAiCharacterReachingAnEmptyStoreWalksHomeEmptyHanded) {
   EXPECT_TRUE(Manager().clearBatteries.empty());
 }
 
-TEST_F(MachineTest, ARelayHoldsABattery2sThenTheChainBringsItToAStoreShelf) {
+class RelayTest : public IdleFixture, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(RelayTest, ARelayHoldsABattery2sAndTheChainShelvesItChargedOnlyIfAFillerPassedItOn) {
+  const bool filler = GetParam();
+  scenes::IdleLayout layout;
+  for (auto& relay : layout.relays) relay.filler = false;
+  layout.relays.back().filler = filler;
+  LoadIdle(layout);
+  Frames(1);
   Transform& first = *Manager().Machines[0];
-  GameObject* b = BatteryAt(first.position());
+  GameObject* b = game::ObjectPool::_instance->GetPooledBattery();
+  b->transform().SetPosition(first.position());
+  b->SetActive(true);
   Seconds(1.9);
   EXPECT_TRUE(engine::Vec3::Approximately(b->transform().position(), first.position()));
   ASSERT_TRUE(RunUntil([&] { return !Manager().storeBatteries.empty(); }, 60 * 12));
   EXPECT_EQ(Manager().storeBatteries.back().get(), b);
   EXPECT_EQ(b->tag, "Untagged");
-#ifdef IDLE_TEST_HAS_BATTERY
-  // The chain has a filler: the battery arrives charged. A battery switched on again is empty.
   game::Battery* cells = b->GetComponent<game::Battery>();
   ASSERT_NE(cells, nullptr);
-  EXPECT_EQ(cells->charge(), cells->modelChildCount() - 2);
-#endif
+  EXPECT_EQ(cells->charge(), filler ? cells->modelChildCount() - 2 : 0);
+  // Back in the pool and out again, it shows empty cells.
+  Manager().storeBatteries.clear();
+  game::ObjectPool::_instance->ReturnPooledBattery(b);
+  Seconds(0.6);
+  ASSERT_FALSE(b->activeSelf());
+  b->SetActive(true);
+  EXPECT_EQ(cells->charge(), 0);
+  EXPECT_EQ(b->tag, "Battery");
 }
+
+INSTANTIATE_TEST_SUITE_P(Chains, RelayTest, ::testing::Bool());
 
 // ---------------------------------------------------------------- idle rocket
 
