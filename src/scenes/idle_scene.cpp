@@ -34,7 +34,7 @@ namespace {
 
 namespace tw = engine::tween;
 
-constexpr Color kGround{0.80f, 0.86f, 0.78f, 1};
+constexpr Color kGround{0.42f, 0.58f, 0.44f, 1};
 constexpr Color kWall{0.55f, 0.6f, 0.68f, 1};
 constexpr Color kMachine{0.42f, 0.47f, 0.58f, 1};
 constexpr Color kFiller{1.0f, 0.8f, 0.2f, 1};
@@ -155,7 +155,7 @@ game::IdleUpgrade* BuildPad(Transform* parent, const std::string& name, Vector3 
   GameObject* go = Empty(parent, name, position);
   Trigger(go, {2.4f, 1.5f, 2.4f}, {0, 0.75f, 0});
   Mesh(&go->transform(), "Plate", PrimitiveMesh::Cube, color, {0, 0.03f, 0}, {2.4f, 0.06f, 2.4f});
-  WorldLabel(&go->transform(), "Caption", {0, 0.6f, -1.6f}, caption, 0.45f);
+  WorldLabel(&go->transform(), "Caption", {0, 0.4f, 0}, caption, 0.45f);
   return go->AddComponent<game::IdleUpgrade>();
 }
 
@@ -333,9 +333,9 @@ void BuildIdleScene(const IdleLayout& layout) {
            -2.6f + 0.5f * static_cast<float>((i / 4) % 4) - 1.2f});
   GameObject* sign = Empty(&rocketRoot->transform(), "CountSign", {2.2f, 2.2f, 0});
   Mesh(&sign->transform(), "Board", PrimitiveMesh::Cube, palette::Panel, {0, 0, 0.1f},
-       {1.2f, 0.9f, 0.1f});
+       {1.6f, 1.4f, 0.1f});
   engine::TextMesh* count =
-      WorldLabel(&sign->transform(), "Count", {0, 0, 0}, "2", 0.7f, palette::Accent);
+      WorldLabel(&sign->transform(), "Count", {0, 0, 0}, "2", 1.1f, palette::Accent);
   auto* rocketAnim = rocketRoot->AddComponent<engine::Animator>();
   rocketAnim->AddParameter("Fly", engine::AnimatorParameterType::Bool);
   AnimateFlight(*rocketAnim, body->transform());
@@ -383,24 +383,25 @@ void BuildIdleScene(const IdleLayout& layout) {
     particles->emissionRate = 0;
     particles->startColor = palette::Accent;
 
+    // Centred on its point (ScreenAnchor places it; the anchor itself does not matter).
     GameObject* anchor =
-        Rect(screen.canvas, "Badge " + std::to_string(i), {0, 0}, {0, 0}, {240, 110});
+        Rect(screen.canvas, "Badge " + std::to_string(i), {0.5f, 0.5f}, {0, 0}, {180, 84});
     auto* follow = anchor->AddComponent<ScreenAnchor>();
     follow->target = &go->transform();
     follow->worldOffset = {0, 2.2f, 0};
     follow->shownWhile = before;
     GameObject* badge = Fill(&anchor->transform(), "Content");
-    Picture(&badge->transform(), "Back", {0.5f, 0.5f}, {0, 0}, {240, 110}, palette::Panel)
+    Picture(&badge->transform(), "Back", {0.5f, 0.5f}, {0, 0}, {180, 84}, palette::Panel)
         ->raycastTarget = false;
     engine::Image* fill =
-        Picture(&badge->transform(), "Fill", {0.5f, 0}, {0, 8}, {220, 18}, palette::Go);
+        Picture(&badge->transform(), "Fill", {0.5f, 0}, {0, 6}, {164, 14}, palette::Go);
     fill->raycastTarget = false;
     fill->fillMethod = engine::FillMethod::Horizontal;
-    engine::Text* price = Label(&badge->transform(), "Price", {0.5f, 0.5f}, {0, 12}, {220, 70},
-                                std::to_string(r.price), 56, palette::Accent);
+    engine::Text* price = Label(&badge->transform(), "Price", {0.5f, 0.5f}, {0, 8}, {170, 56},
+                                std::to_string(r.price), 44, palette::Accent);
     price->raycastTarget = false;
-    engine::Text* ad = Label(&badge->transform(), "AdBadge", {0.5f, 0.5f}, {0, 12}, {220, 70}, "AD",
-                             56, palette::Ad);
+    engine::Text* ad = Label(&badge->transform(), "AdBadge", {0.5f, 0.5f}, {0, 8}, {170, 56}, "AD",
+                             44, palette::Ad);
     ad->raycastTarget = false;
 
     auto* item = go->AddComponent<game::ItemIdle>();
@@ -456,10 +457,10 @@ void BuildIdleScene(const IdleLayout& layout) {
   movement->playerAnim = playerAnim;
   movement->controler = mover;
 
-  GameObject* cam = Empty(nullptr, "Main Camera", {0, 17, -13});
+  GameObject* cam = Empty(nullptr, "Main Camera", {0, 24, -17});
   cam->tag = "MainCamera";
   cam->transform().SetEulerAngles({kCameraPitch, 0, 0});
-  cam->AddComponent<engine::Camera>()->fieldOfView = 55;
+  cam->AddComponent<engine::Camera>()->fieldOfView = 60;
   cam->AddComponent<game::camera::CameraFollower>()->player = player;
 
   // ---- joystick, exit button, pause and quit panel ----
