@@ -68,14 +68,15 @@ void CoinSystem::PoolCoins() {
   coins.clear();
   engine::Transform* group = Group();
   if (!group || !m_CoinPref) {
-    engine::Debug::LogWarning("The coin counter has no counter group or no coin template; no coins will fly.");
+    engine::Debug::LogWarning(
+        "The coin counter has no counter group or no coin template; no coins will fly.");
     return;
   }
   if (coinsCount < 0) coinsCount = 0;
   coins.reserve(static_cast<size_t>(coinsCount));
   for (int i = 0; i < coinsCount; ++i) {
-    engine::GameObject* coin =
-        engine::Instantiate(m_CoinPref, engine::Vector3(0, 0, 0), engine::Quaternion(1, 0, 0, 0), group);
+    engine::GameObject* coin = engine::Instantiate(m_CoinPref, engine::Vector3(0, 0, 0),
+                                                   engine::Quaternion(1, 0, 0, 0), group);
     if (!coin) continue;
     coin->SetActive(false);
     tempObj = coin;

@@ -20,7 +20,8 @@ std::string NewConceptUnlock::Percent(float share) {
 void NewConceptUnlock::OnEnable() {
   GameConstants& gc = GameConstants::Instance();
   if (gc.rocketUnlockIndex < 0) {
-    engine::Debug::LogWarning("The stored rocket unlock index " + std::to_string(gc.rocketUnlockIndex) +
+    engine::Debug::LogWarning("The stored rocket unlock index " +
+                              std::to_string(gc.rocketUnlockIndex) +
                               " is below 0; the unlock starts again from the first picture.");
     gc.rocketUnlockIndex = 0;
   }
@@ -53,9 +54,11 @@ void NewConceptUnlock::OnEnable() {
 
   if (engine::Text* text = newConceptValueText.get()) {
     engine::Ref<engine::Text> label(text);
-    tw::Float(fillValue - 0.334f, std::clamp(fillValue, 0.0f, 1.0f), kAnimationSeconds, [label](float v) {
-      if (engine::Text* t = label.get()) t->text = Percent(v);
-    }).SetTarget(*text);
+    tw::Float(fillValue - 0.334f, std::clamp(fillValue, 0.0f, 1.0f), kAnimationSeconds,
+              [label](float v) {
+                if (engine::Text* t = label.get()) t->text = Percent(v);
+              })
+        .SetTarget(*text);
   }
   if (fill) {
     engine::Ref<engine::Image> image(fill);

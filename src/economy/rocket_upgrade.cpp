@@ -98,7 +98,8 @@ void RocketUpgrade::UpdateUI() {
   Write(speedPriceText, CoinSystem::ScoreShow(rocketSpeedPrice));
   Write(efficiencyPriceText, CoinSystem::ScoreShow(rocketEfficiencyPrice));
   if (engine::Image* s = speedSlider.get()) s->SetFillAmount(static_cast<float>(r->speed) * 0.34f);
-  if (engine::Image* s = efficiencySlider.get()) s->SetFillAmount(static_cast<float>(r->efficiency) * 0.34f);
+  if (engine::Image* s = efficiencySlider.get())
+    s->SetFillAmount(static_cast<float>(r->efficiency) * 0.34f);
   if (!r->unlocked) {
     Show(lockedPanel, true);
     Show(unlockedPanel, false);
@@ -118,7 +119,8 @@ bool RocketUpgrade::Raise(Rocket& rocket, Kind kind) {
 }
 
 void RocketUpgrade::SendUpgradeEvents(Kind kind, const char* paidBy) {
-  analytics::DesignPair("Update_Rocket", paidBy, kind == Kind::Speed ? "Rocket_Speed" : "Rocket_Efficiency");
+  analytics::DesignPair("Update_Rocket", paidBy,
+                        kind == Kind::Speed ? "Rocket_Speed" : "Rocket_Efficiency");
 }
 
 void RocketUpgrade::Upgrade(Kind kind, bool withAd) {
@@ -166,7 +168,8 @@ void RocketUpgrade::UnlockRocket(bool withAd) {
   } else if (Rocket* r = Shown(); r && GameConstants::Instance().Coins >= r->price) {
     r->unlocked = true;
     CoinSystem::UpdateCoins(-r->price);
-    analytics::DesignPair("Unlock_Rocket", "With_Cash", "Rocket_" + std::to_string(currentRocketIndex));
+    analytics::DesignPair("Unlock_Rocket", "With_Cash",
+                          "Rocket_" + std::to_string(currentRocketIndex));
     UpdateUI();
     PlayParticle();
   }

@@ -56,9 +56,15 @@ void WinMultiplier::Update() {
   }
   SetPointerRunning(true);
   long long product = static_cast<long long>(multiplyVal) * currentCoins;
-  watchAdsCoins = product > INT_MAX ? INT_MAX : product < INT_MIN ? INT_MIN : static_cast<int>(product);
+  watchAdsCoins = product > INT_MAX   ? INT_MAX
+                  : product < INT_MIN ? INT_MIN
+                                      : static_cast<int>(product);
   if (engine::Text* t = multiplyCoinsText.get()) {
-    t->text = "+" + std::to_string(watchAdsCoins);
+    // Written only when the amount changes: the pointer sweeps every frame.
+    if (shownCoins_ != watchAdsCoins || t->text.empty()) {
+      t->text = "+" + std::to_string(watchAdsCoins);
+      shownCoins_ = watchAdsCoins;
+    }
     t->color = textColor;
   }
 }
@@ -75,7 +81,8 @@ void WinMultiplier::GetRewardedCoins() {
 void WinMultiplier::RewardedPayout() {
   // A reward that arrives after the plain coins were taken must not pay a second time.
   if (once) {
-    engine::Debug::LogWarning("A multiplier reward arrived after this screen had paid; it was not paid again.");
+    engine::Debug::LogWarning(
+        "A multiplier reward arrived after this screen had paid; it was not paid again.");
     return;
   }
   SoundManager::Play(&SoundManager::winCoinReward);

@@ -26,8 +26,9 @@ void WinPointerCurved::Muptiplier(int a) {
   panel->textColor = ColorFor(a);
 }
 
-engine::AnimationClip MakePointerSweep(engine::Ref<WinPointerCurved> pointer, float fromX, float toX, float baseY,
-                                       float sag, float tilt, float seconds) {
+engine::AnimationClip MakePointerSweep(engine::Ref<WinPointerCurved> pointer, float fromX,
+                                       float toX, float baseY, float sag, float tilt,
+                                       float seconds) {
   engine::AnimationClip clip;
   clip.name = "PointerSweep";
   clip.length = seconds > 0 ? seconds : 1.0f;

@@ -22,7 +22,8 @@ class WinPointerCurved : public engine::Component {
 // (anchored x) along an arc that sags by `sag` units at the ends and tilts it by up to `tilt`
 // degrees, over `seconds` each way. Each time the pointer enters a new zone of the bar (the
 // rule of WinMultiplier::ZoneOf) the clip reports that zone's multiplier to `pointer`.
-engine::AnimationClip MakePointerSweep(engine::Ref<WinPointerCurved> pointer, float fromX, float toX, float baseY,
-                                       float sag, float tilt, float seconds);
+engine::AnimationClip MakePointerSweep(engine::Ref<WinPointerCurved> pointer, float fromX,
+                                       float toX, float baseY, float sag, float tilt,
+                                       float seconds);
 
 }  // namespace game

@@ -44,7 +44,8 @@ void GameManager::LoadLevel() {
   GameConstants& gc = GameConstants::Instance();
   m_currentLevel = gc.currentLevelNo;
   if (engine::Text* label = levelText.get()) label->text = "Level " + std::to_string(m_currentLevel);
-  if (UIManager* ui = UIManager::inst.get()) UIManager::SetShown(ui->rocketUpgradePopup, m_currentLevel == 3);
+  if (UIManager* ui = UIManager::inst.get())
+    UIManager::SetShown(ui->rocketUpgradePopup, m_currentLevel == 3);
 
   engine::GameObject* container = Levels.get();
   int count = container ? container->transform().childCount() : 0;
