@@ -84,7 +84,8 @@ class ScreenAnchor : public engine::Component {
   Ref<GameObject> shownWhile;
 
   void LateUpdate() override {
-    engine::Camera* cam = engine::Camera::main();
+    if (!camera_) camera_ = engine::Camera::main();  // looked up once, not every frame
+    engine::Camera* cam = camera_.get();
     Transform* t = target.get();
     Transform& self = transform();
     if (self.childCount() == 0) return;
@@ -97,6 +98,9 @@ class ScreenAnchor : public engine::Component {
     GameObject& content = self.children()[0]->gameObject();
     if (content.activeSelf() != visible) content.SetActive(visible);
   }
+
+ private:
+  Ref<engine::Camera> camera_;
 };
 
 // A battery of the idle scene: the level run's battery (models, cells, trigger box and kinematic

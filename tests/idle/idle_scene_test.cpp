@@ -108,6 +108,24 @@ TEST_F(IdleSceneTest, TheShippedLayoutReadsAndBuildsEveryPieceTheComponentsRelyO
   EXPECT_NE(engine::Camera::main(), nullptr);
 }
 
+TEST_F(IdleSceneTest, PriceBadgesSitOverTheirStationsAndGoOnceTheStationUnlocks) {
+  GameConstants::Instance().Coins = 10000;
+  LoadShipped();
+  Frames(2);
+  game::ItemIdle& station = Station(0);
+  Transform* badge = station.priceText->transform().parent()->parent();
+  ASSERT_NE(badge, nullptr);
+  const Vector3 over = engine::Camera::main()->WorldToScreenPoint(station.transform().position() +
+                                                                  Vector3(0, 2.2f, 0));
+  EXPECT_NEAR(badge->position().x, over.x, 0.5f);
+  EXPECT_NEAR(badge->position().y, over.y, 0.5f);
+  EXPECT_TRUE(station.priceText->gameObject().activeInHierarchy());
+  Teleport(station.transform().position());
+  ASSERT_TRUE(RunUntil([&] { return station.unlocked; }, 60 * 4));
+  Frames(1);
+  EXPECT_FALSE(station.imageToFill->gameObject().activeInHierarchy());
+}
+
 TEST_F(IdleSceneTest, ABrokenLayoutFileFallsBackToTheBuiltInLayoutWithALogLine) {
   const std::string dir =
       (std::filesystem::temp_directory_path() / "voltlift_idle_layout_test").string();
