@@ -1,5 +1,6 @@
 #include "state/launch_reset.h"
 
+#include "ads/ad_analytics.h"
 #include "ads/admob_ads_manager.h"
 #include "ads/ads_config.h"
 #include "ads/max_ads_manager.h"
@@ -8,6 +9,9 @@
 #include "economy/coin_system.h"
 #include "economy/sound_manager.h"
 #include "economy/ui_manager.h"
+#include "idle/idle_manager.h"
+#include "idle/idle_ui_manager.h"
+#include "idle/object_pool.h"
 #include "level/game_manager.h"
 #include "level/level_sounds.h"
 #include "startup/data.h"
@@ -30,9 +34,13 @@ void ResetLaunchStatics() {
   MaxAdsManager::ResetStatics();
   AdmobAdsManager::ResetStatics();
   AdsConfig::ResetStatics();
+  ads::ResetStatics();
   CoinSystem::ResetStatics();
   UIManager::ResetStatics();
   SoundManager::ResetStatics();
+  IdleManager::ResetStatics();
+  IdleUIManager::ResetStatics();
+  ObjectPool::ResetStatics();
 }
 
 }  // namespace game
