@@ -34,7 +34,6 @@ void ResetLaunchStatics() {
   MaxAdsManager::ResetStatics();
   AdmobAdsManager::ResetStatics();
   AdsConfig::ResetStatics();
-  ads::ResetStatics();
   CoinSystem::ResetStatics();
   UIManager::ResetStatics();
   SoundManager::ResetStatics();
