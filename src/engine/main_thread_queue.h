@@ -115,10 +115,10 @@ void LogTaskContinuationFailure(const MainThreadDispatcher& dispatcher, const ch
 //
 // The answer of an asynchronous SDK operation. A task is settled at most once: completed with a
 // value, faulted with an error text, or canceled; later attempts to settle it are refused.
-//  - ContinueWith(fn): fn runs once the task is settled, on the thread that settles it (at once,
+//  - Then(fn): fn runs once the task is settled, on the thread that settles it (at once,
 //    on the caller's thread, when it already is). Use it only for work that is safe on any
-//    thread; game code wants ContinueWithOnMainThread.
-//  - ContinueWithOnMainThread(fn): fn runs on the main thread of the launch that made the task,
+//    thread; game code wants ThenOnMainThread.
+//  - ThenOnMainThread(fn): fn runs on the main thread of the launch that made the task,
 //    at a drain after the task is settled (never inline). The returned task completes when fn
 //    has returned, faults when fn throws, and is canceled when fn can no longer run (the launch
 //    ended, or the task came from no launch).
@@ -146,8 +146,8 @@ class Task {
   // The error text of a faulted task; empty otherwise.
   std::string error() const;
 
-  void ContinueWith(std::function<void(const Task&)> fn) const;
-  Task<void> ContinueWithOnMainThread(std::function<void(const Task&)> fn) const;
+  void Then(std::function<void(const Task&)> fn) const;
+  Task<void> ThenOnMainThread(std::function<void(const Task&)> fn) const;
 
  private:
   friend class TaskSource<T>;
@@ -249,7 +249,7 @@ void Task<T>::RunContinuation(const std::function<void(const Task&)>& fn, const 
 }
 
 template <class T>
-void Task<T>::ContinueWith(std::function<void(const Task&)> fn) const {
+void Task<T>::Then(std::function<void(const Task&)> fn) const {
   if (!fn) return;
   if (state_) {
     std::unique_lock lock(state_->mutex);
@@ -262,10 +262,10 @@ void Task<T>::ContinueWith(std::function<void(const Task&)> fn) const {
 }
 
 template <class T>
-Task<void> Task<T>::ContinueWithOnMainThread(std::function<void(const Task&)> fn) const {
+Task<void> Task<T>::ThenOnMainThread(std::function<void(const Task&)> fn) const {
   MainThreadDispatcher dispatcher = state_ ? state_->dispatcher : MainThreadDispatcher{};
   TaskSource<void> next(dispatcher);
-  ContinueWith([dispatcher, next, fn = std::move(fn)](const Task& settled) {
+  Then([dispatcher, next, fn = std::move(fn)](const Task& settled) {
     bool posted = dispatcher.Post([next, settled, fn]() mutable {
       try {
         if (fn) fn(settled);

@@ -3,9 +3,9 @@
 // platform/remote_config.h.
 //
 // What callers may rely on:
-//  - CheckAndFixDependenciesAsync() answers once per launch: its task completes with the status
+//  - CheckDependenciesAsync() answers once per launch: its task completes with the status
 //    on a worker thread, so plain continuations run there; game code continues with
-//    ContinueWithOnMainThread. Later calls return the same task.
+//    ThenOnMainThread. Later calls return the same task.
 //  - LogEvent keeps the order of calls. Call it on the main thread; a call from another thread
 //    is handed to the main thread and sent from there.
 //  - Collection is on until switched off; while it is off events are dropped.
@@ -13,7 +13,7 @@
 //    the check has passed is the caller's rule.
 //  - Install/Get/ResetForLaunch: see platform/sdk_slot.h. With nothing installed, Get() returns
 //    an implementation that logs once that the SDK is missing, drops events and answers the
-//    dependency check at once with UnavailableMissing.
+//    dependency check at once with Unavailable.
 #pragma once
 
 #include <concepts>
@@ -31,28 +31,12 @@
 
 namespace platform {
 
-enum class DependencyStatus {
-  Available,
-  UnavailableMissing,
-  UnavailableDisabled,
-  UnavailableUpdateRequired,
-  UnavailableOther,
-};
+// Unavailable comes first so that the result() of a check that never completed (canceled
+// when the launch ended) reads as unavailable, never as available.
+enum class DependencyStatus { Unavailable, Available };
 
 inline const char* ToString(DependencyStatus status) {
-  switch (status) {
-    case DependencyStatus::Available:
-      return "Available";
-    case DependencyStatus::UnavailableMissing:
-      return "UnavailableMissing";
-    case DependencyStatus::UnavailableDisabled:
-      return "UnavailableDisabled";
-    case DependencyStatus::UnavailableUpdateRequired:
-      return "UnavailableUpdateRequired";
-    case DependencyStatus::UnavailableOther:
-      return "UnavailableOther";
-  }
-  return "UnavailableOther";
+  return status == DependencyStatus::Available ? "Available" : "Unavailable";
 }
 
 // One event parameter: a whole number, a real number or a text.
@@ -77,10 +61,10 @@ class AppAnalytics {
  public:
   virtual ~AppAnalytics() = default;
 
-  virtual engine::Task<DependencyStatus> CheckAndFixDependenciesAsync() = 0;
+  virtual engine::Task<DependencyStatus> CheckDependenciesAsync() = 0;
   // Any thread.
-  virtual void SetAnalyticsCollectionEnabled(bool enabled) = 0;
-  virtual bool analyticsCollectionEnabled() const = 0;
+  virtual void SetCollectionEnabled(bool enabled) = 0;
+  virtual bool collectionEnabled() const = 0;
 
   void LogEvent(std::string_view name) { Send(name, {}); }
   void LogEvent(std::string_view name, std::span<const AnalyticsParameter> parameters) {
@@ -110,14 +94,14 @@ class AppAnalytics {
 namespace detail {
 class MissingAppAnalytics final : public AppAnalytics {
  public:
-  engine::Task<DependencyStatus> CheckAndFixDependenciesAsync() override {
+  engine::Task<DependencyStatus> CheckDependenciesAsync() override {
     Warn();
     engine::TaskSource<DependencyStatus> source;
-    source.SetResult(DependencyStatus::UnavailableMissing);
+    source.SetResult(DependencyStatus::Unavailable);
     return source.task();
   }
-  void SetAnalyticsCollectionEnabled(bool) override { Warn(); }
-  bool analyticsCollectionEnabled() const override { return false; }
+  void SetCollectionEnabled(bool) override { Warn(); }
+  bool collectionEnabled() const override { return false; }
 
  protected:
   void Send(std::string_view, std::span<const AnalyticsParameter>) override { Warn(); }

@@ -33,7 +33,7 @@ struct DataSharingRecord {
   DataSharingRecord() = default;
   explicit DataSharingRecord(bool sharingEnabled) : enabled(sharingEnabled) {}
 
-  DataSharingRecord& AddGranularOption(std::string partner, std::string key, std::string value) {
+  DataSharingRecord& SetPartnerValue(std::string partner, std::string key, std::string value) {
     options.push_back({std::move(partner), std::move(key), std::move(value)});
     return *this;
   }
@@ -79,8 +79,8 @@ class Attribution {
 
   virtual void Initialize() = 0;
   virtual bool initialized() const = 0;
-  virtual void TrackDataSharing(const DataSharingRecord& record) = 0;
-  virtual void TrackAdRevenue(const AdRevenueRecord& record) = 0;
+  virtual void RecordDataSharing(const DataSharingRecord& record) = 0;
+  virtual void RecordAdRevenue(const AdRevenueRecord& record) = 0;
 
   static void Install(std::unique_ptr<Attribution> implementation) {
     detail::SdkSlot<Attribution>::Install(std::move(implementation));
@@ -95,8 +95,8 @@ class MissingAttribution final : public Attribution {
  public:
   void Initialize() override { Warn(); }
   bool initialized() const override { return false; }
-  void TrackDataSharing(const DataSharingRecord&) override { Warn(); }
-  void TrackAdRevenue(const AdRevenueRecord&) override { Warn(); }
+  void RecordDataSharing(const DataSharingRecord&) override { Warn(); }
+  void RecordAdRevenue(const AdRevenueRecord&) override { Warn(); }
 
  private:
   static void Warn() { WarnMissing<Attribution>("attribution"); }

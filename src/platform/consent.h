@@ -5,14 +5,14 @@
 // What callers may rely on:
 //  - Every answer (update, load, dismissal) comes once, on the main thread, after the call has
 //    returned, never inside it.
-//  - RequestConsentInfoUpdate answers with the status, or with an error (the status then stays
+//  - UpdateConsentInfo answers with the status, or with an error (the status then stays
 //    as it was). A consent already obtained on this device answers Obtained and needs no form.
 //  - LoadForm answers with a form, or with no form and an error.
 //  - A form is shown once. Show() puts it over the game until the user dismisses it; then it
 //    has written kPurposeConsentsKey (a text of '0'/'1', one per purpose, purpose 1 first) and
 //    kGdprAppliesKey (1 or 0) and answers with no error. A form that cannot be shown (already
 //    used, another form on screen) answers with an error instead.
-//  - Debug settings are honoured only for devices whose hashed id is in the test-device list.
+//  - Debug options are honoured only for devices whose id is in the test-device list.
 //  - Install/Get/ResetForLaunch: see platform/sdk_slot.h. With nothing installed, Get() returns
 //    an implementation that logs once and answers every request with an error.
 #pragma once
@@ -33,7 +33,7 @@ inline constexpr const char* kPurposeConsentsKey = "IABTCF_PurposeConsents";
 inline constexpr const char* kGdprAppliesKey = "IABTCF_gdprApplies";
 
 enum class ConsentStatus { Unknown, Required, NotRequired, Obtained };
-enum class DebugGeography { Disabled, Eea, NotEea };
+enum class DebugRegion { Off, Eea, NotEea };
 
 inline const char* ToString(ConsentStatus status) {
   switch (status) {
@@ -58,14 +58,14 @@ inline std::string ToString(const ConsentError& error) {
   return error.message + " (code " + std::to_string(error.code) + ")";
 }
 
-struct ConsentDebugSettings {
-  DebugGeography geography = DebugGeography::Disabled;
-  std::vector<std::string> testDeviceHashedIds;
+struct ConsentDebugOptions {
+  DebugRegion region = DebugRegion::Off;
+  std::vector<std::string> testDeviceIds;
 };
 
-struct ConsentRequestParameters {
-  bool tagForUnderAgeOfConsent = false;
-  std::optional<ConsentDebugSettings> debugSettings;
+struct ConsentRequest {
+  bool underAgeOfConsent = false;
+  std::optional<ConsentDebugOptions> debugOptions;
 };
 
 using ConsentUpdateCallback =
@@ -85,8 +85,8 @@ class Consent {
  public:
   virtual ~Consent() = default;
 
-  virtual void RequestConsentInfoUpdate(const ConsentRequestParameters& parameters,
-                                        ConsentUpdateCallback onAnswer) = 0;
+  virtual void UpdateConsentInfo(const ConsentRequest& parameters,
+                                 ConsentUpdateCallback onAnswer) = 0;
   virtual ConsentStatus consentStatus() const = 0;
   // True after an update that found a form for this user.
   virtual bool IsConsentFormAvailable() const = 0;
@@ -103,8 +103,7 @@ class Consent {
 namespace detail {
 class MissingConsent final : public Consent {
  public:
-  void RequestConsentInfoUpdate(const ConsentRequestParameters&,
-                                ConsentUpdateCallback onAnswer) override {
+  void UpdateConsentInfo(const ConsentRequest&, ConsentUpdateCallback onAnswer) override {
     Warn();
     engine::MainThreadQueue::Current().Post([onAnswer = std::move(onAnswer)] {
       if (onAnswer) onAnswer(ConsentStatus::Unknown, Error());

@@ -5,7 +5,8 @@
 //  - Initialize() first; events sent before it are dropped with one warning.
 //  - Events keep the order of calls. Call on the main thread; a call from another thread is
 //    handed to the main thread and sent from there.
-//  - SubscribeAdImpressions() is all the game does for revenue: from then on the SDK takes each
+//  - SubscribeToImpressionRevenue() is all the game does for revenue: from then on the SDK takes
+//  each
 //    impression the primary ad SDK publishes on AdImpressionFeed. Before it, they pass it by.
 //  - Install/Get/ResetForLaunch: see platform/sdk_slot.h. With nothing installed, Get() returns
 //    an implementation that logs once that the SDK is missing and drops every call.
@@ -125,52 +126,53 @@ class AdImpressionFeed {
   };
 };
 
-class GameAnalytics {
+class GameplayAnalytics {
  public:
-  virtual ~GameAnalytics() = default;
+  virtual ~GameplayAnalytics() = default;
 
   virtual void Initialize() = 0;
   virtual bool initialized() const = 0;
 
-  virtual void AddDesignEvent(std::string_view eventId) = 0;
-  virtual void AddDesignEvent(std::string_view eventId, double value) = 0;
-  virtual void AddProgressionEvent(ProgressStatus status, std::string_view progression) = 0;
-  virtual void AddAdEvent(AdAction action, AdType type, std::string_view network,
-                          std::string_view placement) = 0;
+  virtual void RecordDesignEvent(std::string_view eventId) = 0;
+  virtual void RecordDesignEvent(std::string_view eventId, double value) = 0;
+  virtual void RecordProgressionEvent(ProgressStatus status, std::string_view progression) = 0;
+  virtual void RecordAdEvent(AdAction action, AdType type, std::string_view network,
+                             std::string_view placement) = 0;
 
   // The SDK's own integration with the primary ad SDK: from now on it takes every impression
   // published on AdImpressionFeed. The game passes nothing further about revenue.
-  virtual void SubscribeAdImpressions() = 0;
-  virtual bool subscribedToAdImpressions() const = 0;
+  virtual void SubscribeToImpressionRevenue() = 0;
+  virtual bool subscribedToImpressionRevenue() const = 0;
 
-  static void Install(std::unique_ptr<GameAnalytics> implementation) {
-    detail::SdkSlot<GameAnalytics>::Install(std::move(implementation));
+  static void Install(std::unique_ptr<GameplayAnalytics> implementation) {
+    detail::SdkSlot<GameplayAnalytics>::Install(std::move(implementation));
   }
-  static GameAnalytics& Get();
-  static bool IsInstalled() { return detail::SdkSlot<GameAnalytics>::Installed() != nullptr; }
-  static void ResetForLaunch() { detail::SdkSlot<GameAnalytics>::Reset(); }
+  static GameplayAnalytics& Get();
+  static bool IsInstalled() { return detail::SdkSlot<GameplayAnalytics>::Installed() != nullptr; }
+  static void ResetForLaunch() { detail::SdkSlot<GameplayAnalytics>::Reset(); }
 };
 
 namespace detail {
-class MissingGameAnalytics final : public GameAnalytics {
+class MissingGameplayAnalytics final : public GameplayAnalytics {
  public:
   void Initialize() override { Warn(); }
   bool initialized() const override { return false; }
-  void AddDesignEvent(std::string_view) override { Warn(); }
-  void AddDesignEvent(std::string_view, double) override { Warn(); }
-  void AddProgressionEvent(ProgressStatus, std::string_view) override { Warn(); }
-  void AddAdEvent(AdAction, AdType, std::string_view, std::string_view) override { Warn(); }
-  void SubscribeAdImpressions() override { Warn(); }
-  bool subscribedToAdImpressions() const override { return false; }
+  void RecordDesignEvent(std::string_view) override { Warn(); }
+  void RecordDesignEvent(std::string_view, double) override { Warn(); }
+  void RecordProgressionEvent(ProgressStatus, std::string_view) override { Warn(); }
+  void RecordAdEvent(AdAction, AdType, std::string_view, std::string_view) override { Warn(); }
+  void SubscribeToImpressionRevenue() override { Warn(); }
+  bool subscribedToImpressionRevenue() const override { return false; }
 
  private:
-  static void Warn() { WarnMissing<GameAnalytics>("game analytics"); }
+  static void Warn() { WarnMissing<GameplayAnalytics>("game analytics"); }
 };
 }  // namespace detail
 
-inline GameAnalytics& GameAnalytics::Get() {
-  if (GameAnalytics* installed = detail::SdkSlot<GameAnalytics>::Installed()) return *installed;
-  static detail::MissingGameAnalytics missing;
+inline GameplayAnalytics& GameplayAnalytics::Get() {
+  if (GameplayAnalytics* installed = detail::SdkSlot<GameplayAnalytics>::Installed())
+    return *installed;
+  static detail::MissingGameplayAnalytics missing;
   return missing;
 }
 

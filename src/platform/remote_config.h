@@ -2,23 +2,23 @@
 // request, made active on request, read by key.
 //
 // Values live in three layers: fetched (the last successful fetch, not yet in use), active (what
-// reads see) and in-app defaults. A read answers from the active values (source Remote), else
-// from the defaults (source Default), else with the static value of its type: false, 0, 0.0 or
-// an empty text (source Static). Values are texts underneath and are converted on read.
+// reads see) and in-app defaults. A read answers from the active values (origin Remote), else
+// from the defaults (origin Default), else with the empty value of its type: false, 0, 0.0 or
+// an empty text (origin Absent). Values are texts underneath and are converted on read.
 //
 // What callers may rely on:
-//  - FetchAsync and ActivateAsync may be called from any thread; their tasks are settled at
+//  - FetchAsync and Activate may be called from any thread; their tasks are settled at
 //    most once, on the main thread, and (the missing implementation apart) never inside the call.
 //  - A fetch completes when it brought values (or answered from a cache younger than its cache
 //    expiration). It faults when the service throttled it or it failed (network, time-out);
 //    info() then tells which and until when. A fetch asked for while another is under way shares
 //    that one's answer. A fetch still open when the service goes away is canceled.
-//  - ActivateAsync completes with true when the active values changed.
+//  - Activate completes with true when the active values changed.
 //  - Times in FetchInfo are game seconds since the launch started (the engine's one clock).
 //  - SetDefaults, info and reads: main thread only.
 //  - Install/Get/ResetForLaunch: see platform/sdk_slot.h. With nothing installed, Get() returns
 //    an implementation that logs once that the SDK is missing, fails every fetch, activates
-//    nothing and reads static values.
+//    nothing and reads empty values.
 #pragma once
 
 #include <charconv>
@@ -39,26 +39,26 @@
 
 namespace platform {
 
-enum class ValueSource { Static, Default, Remote };
-enum class LastFetchStatus { NoFetchYet, Success, Failure, Pending };
-enum class FetchFailureReason { None, Throttled, Error };
+enum class ValueOrigin { Absent, Default, Remote };
+enum class FetchStatus { NoFetchYet, Success, Failure, Pending };
+enum class FetchFailure { None, Throttled, Error };
 
-inline const char* ToString(ValueSource source) {
-  switch (source) {
-    case ValueSource::Static:
-      return "static";
-    case ValueSource::Default:
+inline const char* ToString(ValueOrigin origin) {
+  switch (origin) {
+    case ValueOrigin::Absent:
+      return "absent";
+    case ValueOrigin::Default:
       return "default";
-    case ValueSource::Remote:
+    case ValueOrigin::Remote:
       return "remote";
   }
-  return "static";
+  return "absent";
 }
 
 struct FetchInfo {
-  LastFetchStatus lastFetchStatus = LastFetchStatus::NoFetchYet;
+  FetchStatus lastFetchStatus = FetchStatus::NoFetchYet;
   // Set when lastFetchStatus is Failure.
-  FetchFailureReason lastFetchFailureReason = FetchFailureReason::None;
+  FetchFailure lastFetchFailure = FetchFailure::None;
   // When the last successful fetch was answered; 0 before the first.
   double fetchTime = 0;
   // Until when the service refuses fetches, after a throttled one; 0 when it never throttled.
@@ -82,35 +82,35 @@ struct ConfigDefault {
   std::string text;
 };
 
-// One value as read. Conversions that do not fit the text log a warning and give the static
+// One value as read. Conversions that do not fit the text log a warning and give the empty
 // value of the type.
-class ConfigValue {
+class RemoteValue {
  public:
-  ConfigValue() = default;
-  ConfigValue(std::string key, std::string text, ValueSource source)
-      : key_(std::move(key)), text_(std::move(text)), source_(source) {}
+  RemoteValue() = default;
+  RemoteValue(std::string key, std::string text, ValueOrigin origin)
+      : key_(std::move(key)), text_(std::move(text)), origin_(origin) {}
 
   const std::string& key() const { return key_; }
-  ValueSource source() const { return source_; }
+  ValueOrigin origin() const { return origin_; }
 
   // "true"/"false", "1"/"0", "yes"/"no", "on"/"off" in any case; an empty text is false.
-  // `fallback` is what a value that does not fit gives (after the warning), and what a static
+  // `fallback` is what a value that does not fit gives (after the warning), and what an absent
   // value gives.
   bool AsBool(bool fallback = false) const {
-    if (source_ == ValueSource::Static) return fallback;
+    if (origin_ == ValueOrigin::Absent) return fallback;
     if (auto b = ParseBool(text_)) return *b;
     Mismatch("a true/false value", fallback ? "true" : "false");
     return fallback;
   }
   // Whole numbers; a real number is cut toward zero when it fits.
   int64_t AsLong(int64_t fallback = 0) const {
-    if (source_ == ValueSource::Static) return fallback;
+    if (origin_ == ValueOrigin::Absent) return fallback;
     if (auto n = ParseLong(text_)) return *n;
     Mismatch("a whole number", std::to_string(fallback));
     return fallback;
   }
   double AsDouble(double fallback = 0.0) const {
-    if (source_ == ValueSource::Static) return fallback;
+    if (origin_ == ValueOrigin::Absent) return fallback;
     if (auto d = ParseDouble(text_)) return *d;
     Mismatch("a number", ConfigDefault(fallback).text);
     return fallback;
@@ -156,7 +156,7 @@ class ConfigValue {
   }
   std::string key_;
   std::string text_;
-  ValueSource source_ = ValueSource::Static;
+  ValueOrigin origin_ = ValueOrigin::Absent;
 };
 
 class RemoteConfig {
@@ -166,29 +166,29 @@ class RemoteConfig {
   // Replaces the in-app defaults.
   virtual void SetDefaults(const std::map<std::string, ConfigDefault>& defaults) = 0;
   virtual engine::Task<void> FetchAsync(double cacheExpirationSeconds) = 0;
-  virtual engine::Task<bool> ActivateAsync() = 0;
+  virtual engine::Task<bool> Activate() = 0;
   virtual FetchInfo info() const = 0;
-  virtual ConfigValue GetValue(std::string_view key) const = 0;
+  virtual RemoteValue GetValue(std::string_view key) const = 0;
 
-  // Reads by key; a value that does not fit the type logs a warning and gives the type's static
+  // Reads by key; a value that does not fit the type logs a warning and gives the type's empty
   // value (false, 0, 0.0).
   bool GetBool(std::string_view key) const { return GetValue(key).AsBool(); }
   int64_t GetLong(std::string_view key) const { return GetValue(key).AsLong(); }
   double GetDouble(std::string_view key) const { return GetValue(key).AsDouble(); }
   std::string GetString(std::string_view key) const { return GetValue(key).AsString(); }
-  // The same reads with the caller's fallback for a key the service does not hold (static
-  // source) or a value that does not fit (warned), so a setting can keep its current value.
+  // The same reads with the caller's fallback for a key the service does not hold (origin
+  // Absent) or a value that does not fit (warned), so a setting can keep its current value.
   bool GetBool(std::string_view key, bool fallback) const {
-    ConfigValue v = GetValue(key);
-    return v.source() == ValueSource::Static ? fallback : v.AsBool(fallback);
+    RemoteValue v = GetValue(key);
+    return v.origin() == ValueOrigin::Absent ? fallback : v.AsBool(fallback);
   }
   int64_t GetLong(std::string_view key, int64_t fallback) const {
-    ConfigValue v = GetValue(key);
-    return v.source() == ValueSource::Static ? fallback : v.AsLong(fallback);
+    RemoteValue v = GetValue(key);
+    return v.origin() == ValueOrigin::Absent ? fallback : v.AsLong(fallback);
   }
   double GetDouble(std::string_view key, double fallback) const {
-    ConfigValue v = GetValue(key);
-    return v.source() == ValueSource::Static ? fallback : v.AsDouble(fallback);
+    RemoteValue v = GetValue(key);
+    return v.origin() == ValueOrigin::Absent ? fallback : v.AsDouble(fallback);
   }
 
   static void Install(std::unique_ptr<RemoteConfig> implementation) {
@@ -209,7 +209,7 @@ class MissingRemoteConfig final : public RemoteConfig {
     source.SetError("The remote config service is not installed.");
     return source.task();
   }
-  engine::Task<bool> ActivateAsync() override {
+  engine::Task<bool> Activate() override {
     Warn();
     engine::TaskSource<bool> source;
     source.SetResult(false);
@@ -217,14 +217,14 @@ class MissingRemoteConfig final : public RemoteConfig {
   }
   FetchInfo info() const override {
     FetchInfo info;
-    info.lastFetchStatus = LastFetchStatus::Failure;
-    info.lastFetchFailureReason = FetchFailureReason::Error;
+    info.lastFetchStatus = FetchStatus::Failure;
+    info.lastFetchFailure = FetchFailure::Error;
     info.lastError = "The remote config service is not installed.";
     return info;
   }
-  ConfigValue GetValue(std::string_view key) const override {
+  RemoteValue GetValue(std::string_view key) const override {
     Warn();
-    return ConfigValue(std::string(key), {}, ValueSource::Static);
+    return RemoteValue(std::string(key), {}, ValueOrigin::Absent);
   }
 
  private:

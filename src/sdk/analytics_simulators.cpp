@@ -22,7 +22,7 @@ AppAnalyticsSimulator::~AppAnalyticsSimulator() {
   if (worker_.joinable()) worker_.join();
 }
 
-engine::Task<platform::DependencyStatus> AppAnalyticsSimulator::CheckAndFixDependenciesAsync() {
+engine::Task<platform::DependencyStatus> AppAnalyticsSimulator::CheckDependenciesAsync() {
   std::lock_guard lock(mutex_);
   if (check_) return check_->task();
   check_.emplace(engine::MainThreadQueue::Current().dispatcher());
@@ -54,14 +54,14 @@ void AppAnalyticsSimulator::Send(std::string_view name,
 
 // ---------------------------------------------------------------- game analytics
 
-GameAnalyticsSimulator::GameAnalyticsSimulator(std::shared_ptr<EventSink> sink)
+GameplayAnalyticsSimulator::GameplayAnalyticsSimulator(std::shared_ptr<EventSink> sink)
     : sink_(std::move(sink)) {}
 
-GameAnalyticsSimulator::~GameAnalyticsSimulator() {
+GameplayAnalyticsSimulator::~GameplayAnalyticsSimulator() {
   if (subscription_) platform::AdImpressionFeed::Unsubscribe(subscription_);
 }
 
-bool GameAnalyticsSimulator::Ready() {
+bool GameplayAnalyticsSimulator::Ready() {
   if (initialized_.load()) return true;
   if (!warned_.exchange(true))
     engine::Debug::LogWarning(
@@ -69,16 +69,16 @@ bool GameAnalyticsSimulator::Ready() {
   return false;
 }
 
-void GameAnalyticsSimulator::AddDesignEvent(std::string_view eventId) {
+void GameplayAnalyticsSimulator::RecordDesignEvent(std::string_view eventId) {
   if (Ready()) sink_.Send(DesignEventJson(0, eventId, std::nullopt));
 }
 
-void GameAnalyticsSimulator::AddDesignEvent(std::string_view eventId, double value) {
+void GameplayAnalyticsSimulator::RecordDesignEvent(std::string_view eventId, double value) {
   if (Ready()) sink_.Send(DesignEventJson(0, eventId, value));
 }
 
-void GameAnalyticsSimulator::AddProgressionEvent(platform::ProgressStatus status,
-                                                 std::string_view progression) {
+void GameplayAnalyticsSimulator::RecordProgressionEvent(platform::ProgressStatus status,
+                                                        std::string_view progression) {
   if (!platform::ToString(status)) {
     engine::Debug::LogWarning("A progression event with an unknown status was dropped.");
     return;
@@ -86,8 +86,9 @@ void GameAnalyticsSimulator::AddProgressionEvent(platform::ProgressStatus status
   if (Ready()) sink_.Send(ProgressionEventJson(0, status, progression));
 }
 
-void GameAnalyticsSimulator::AddAdEvent(platform::AdAction action, platform::AdType type,
-                                        std::string_view network, std::string_view placement) {
+void GameplayAnalyticsSimulator::RecordAdEvent(platform::AdAction action, platform::AdType type,
+                                               std::string_view network,
+                                               std::string_view placement) {
   if (!platform::ToString(action) || !platform::ToString(type)) {
     engine::Debug::LogWarning("An ad event with an unknown action or ad type was dropped.");
     return;
@@ -95,7 +96,7 @@ void GameAnalyticsSimulator::AddAdEvent(platform::AdAction action, platform::AdT
   if (Ready()) sink_.Send(AdEventJson(0, action, type, network, placement));
 }
 
-void GameAnalyticsSimulator::SubscribeAdImpressions() {
+void GameplayAnalyticsSimulator::SubscribeToImpressionRevenue() {
   // The feed holds only a copy of the sink: it never reaches back into this object.
   SinkHandle sink = sink_;
   subscription_ =
@@ -145,11 +146,11 @@ void AttributionSimulator::Track(Json event) {
   core_->sink.Send(std::move(event));
 }
 
-void AttributionSimulator::TrackDataSharing(const platform::DataSharingRecord& record) {
+void AttributionSimulator::RecordDataSharing(const platform::DataSharingRecord& record) {
   Track(DataSharingEventJson(0, record));
 }
 
-void AttributionSimulator::TrackAdRevenue(const platform::AdRevenueRecord& record) {
+void AttributionSimulator::RecordAdRevenue(const platform::AdRevenueRecord& record) {
   if (record.source.empty()) {
     engine::Debug::LogWarning("An ad-revenue record without a source was dropped.");
     return;

@@ -31,9 +31,9 @@ class AppAnalyticsSimulator final : public platform::AppAnalytics {
   // Stops the check (its task is then canceled) and joins the thread.
   ~AppAnalyticsSimulator() override;
 
-  engine::Task<platform::DependencyStatus> CheckAndFixDependenciesAsync() override;
-  void SetAnalyticsCollectionEnabled(bool enabled) override { collecting_.store(enabled); }
-  bool analyticsCollectionEnabled() const override { return collecting_.load(); }
+  engine::Task<platform::DependencyStatus> CheckDependenciesAsync() override;
+  void SetCollectionEnabled(bool enabled) override { collecting_.store(enabled); }
+  bool collectionEnabled() const override { return collecting_.load(); }
 
   // The id of the thread that completed the check; empty before.
   std::thread::id dependencyCheckThread() const;
@@ -57,20 +57,21 @@ class AppAnalyticsSimulator final : public platform::AppAnalytics {
 
 // Design, progression and ad events, and the impressions of the primary ad SDK's feed once
 // subscribed. Events before Initialize are dropped with one warning.
-class GameAnalyticsSimulator final : public platform::GameAnalytics {
+class GameplayAnalyticsSimulator final : public platform::GameplayAnalytics {
  public:
-  explicit GameAnalyticsSimulator(std::shared_ptr<EventSink> sink);
-  ~GameAnalyticsSimulator() override;
+  explicit GameplayAnalyticsSimulator(std::shared_ptr<EventSink> sink);
+  ~GameplayAnalyticsSimulator() override;
 
   void Initialize() override { initialized_ = true; }
   bool initialized() const override { return initialized_; }
-  void AddDesignEvent(std::string_view eventId) override;
-  void AddDesignEvent(std::string_view eventId, double value) override;
-  void AddProgressionEvent(platform::ProgressStatus status, std::string_view progression) override;
-  void AddAdEvent(platform::AdAction action, platform::AdType type, std::string_view network,
-                  std::string_view placement) override;
-  void SubscribeAdImpressions() override;
-  bool subscribedToAdImpressions() const override { return subscription_ != 0; }
+  void RecordDesignEvent(std::string_view eventId) override;
+  void RecordDesignEvent(std::string_view eventId, double value) override;
+  void RecordProgressionEvent(platform::ProgressStatus status,
+                              std::string_view progression) override;
+  void RecordAdEvent(platform::AdAction action, platform::AdType type, std::string_view network,
+                     std::string_view placement) override;
+  void SubscribeToImpressionRevenue() override;
+  bool subscribedToImpressionRevenue() const override { return subscription_ != 0; }
 
  private:
   bool Ready();
@@ -89,8 +90,8 @@ class AttributionSimulator final : public platform::Attribution {
 
   void Initialize() override;
   bool initialized() const override;
-  void TrackDataSharing(const platform::DataSharingRecord& record) override;
-  void TrackAdRevenue(const platform::AdRevenueRecord& record) override;
+  void RecordDataSharing(const platform::DataSharingRecord& record) override;
+  void RecordAdRevenue(const platform::AdRevenueRecord& record) override;
 
   size_t heldCount() const;
 

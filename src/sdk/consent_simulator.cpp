@@ -89,20 +89,19 @@ ConsentSimulator::~ConsentSimulator() {
   shared_->showingOwner.reset();
 }
 
-void ConsentSimulator::RequestConsentInfoUpdate(
-    const platform::ConsentRequestParameters& parameters,
-    platform::ConsentUpdateCallback onAnswer) {
+void ConsentSimulator::UpdateConsentInfo(const platform::ConsentRequest& parameters,
+                                         platform::ConsentUpdateCallback onAnswer) {
   lastRequest_ = parameters;
   bool eea = profile_.geography == ConsentGeography::Eea;
-  if (const auto& debug = parameters.debugSettings;
-      debug && debug->geography != platform::DebugGeography::Disabled) {
-    const auto& ids = debug->testDeviceHashedIds;
-    if (std::find(ids.begin(), ids.end(), profile_.deviceHashedId) != ids.end())
-      eea = debug->geography == platform::DebugGeography::Eea;
+  if (const auto& debug = parameters.debugOptions;
+      debug && debug->region != platform::DebugRegion::Off) {
+    const auto& ids = debug->testDeviceIds;
+    if (std::find(ids.begin(), ids.end(), profile_.deviceId) != ids.end())
+      eea = debug->region == platform::DebugRegion::Eea;
     else
       engine::Debug::Log(
           "Consent debug settings ignored: this device is not a listed test device (" +
-          profile_.deviceHashedId + ").");
+          profile_.deviceId + ").");
   }
   std::weak_ptr<ConsentFormSimulator::Shared> weak = shared_;
   auto error = profile_.updateError;

@@ -18,7 +18,7 @@ enum class ConsentGeography { Eea, None };
 struct ConsentProfile {
   ConsentGeography geography = ConsentGeography::Eea;
   // This device's id as test-device lists name it (32 hexadecimal characters).
-  std::string deviceHashedId = "5E1D2C3B4A5F60718293A4B5C6D7E8F9";
+  std::string deviceId = "5E1D2C3B4A5F60718293A4B5C6D7E8F9";
   double answerSeconds = 0.3;  // game seconds until an update or a load answers
   std::optional<platform::ConsentError> updateError = std::nullopt;
   std::optional<platform::ConsentError> loadError = std::nullopt;
@@ -58,8 +58,8 @@ class ConsentSimulator final : public platform::Consent {
   explicit ConsentSimulator(ConsentProfile profile = {});
   ~ConsentSimulator() override;
 
-  void RequestConsentInfoUpdate(const platform::ConsentRequestParameters& parameters,
-                                platform::ConsentUpdateCallback onAnswer) override;
+  void UpdateConsentInfo(const platform::ConsentRequest& parameters,
+                         platform::ConsentUpdateCallback onAnswer) override;
   platform::ConsentStatus consentStatus() const override;
   bool IsConsentFormAvailable() const override;
   void LoadForm(platform::ConsentLoadCallback onAnswer) override;
@@ -68,14 +68,12 @@ class ConsentSimulator final : public platform::Consent {
   ConsentFormSimulator* showingForm() const;
   // Called with the form when one goes on screen and with nullptr when it leaves.
   void SetOverlayHook(std::function<void(ConsentFormSimulator*)> hook);
-  const std::optional<platform::ConsentRequestParameters>& lastRequest() const {
-    return lastRequest_;
-  }
+  const std::optional<platform::ConsentRequest>& lastRequest() const { return lastRequest_; }
 
  private:
   std::shared_ptr<ConsentFormSimulator::Shared> shared_;
   ConsentProfile profile_;
-  std::optional<platform::ConsentRequestParameters> lastRequest_;
+  std::optional<platform::ConsentRequest> lastRequest_;
 };
 
 }  // namespace sdk

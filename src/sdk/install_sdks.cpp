@@ -45,7 +45,7 @@ SimulatedSdks InstallSimulatedSdks(const SimulatedSdkOptions& options) {
   out.remoteConfig = InstallOne<platform::RemoteConfig>(
       std::make_unique<RemoteConfigSimulator>(std::move(held), options.remoteConfig));
   out.gameAnalytics =
-      InstallOne<platform::GameAnalytics>(std::make_unique<GameAnalyticsSimulator>(sinks));
+      InstallOne<platform::GameplayAnalytics>(std::make_unique<GameplayAnalyticsSimulator>(sinks));
   out.attribution =
       InstallOne<platform::Attribution>(std::make_unique<AttributionSimulator>(sinks));
   // The attribution SDK starts with the app, before any game code runs.
@@ -62,8 +62,8 @@ ScriptedSdks InstallScriptedSdks() {
   out.appAnalytics =
       InstallOne<platform::AppAnalytics>(std::make_unique<ScriptedAppAnalytics>(out.recorder));
   out.remoteConfig = InstallOne<platform::RemoteConfig>(std::make_unique<ScriptedRemoteConfig>());
-  out.gameAnalytics =
-      InstallOne<platform::GameAnalytics>(std::make_unique<GameAnalyticsSimulator>(out.recorder));
+  out.gameAnalytics = InstallOne<platform::GameplayAnalytics>(
+      std::make_unique<GameplayAnalyticsSimulator>(out.recorder));
   out.attribution =
       InstallOne<platform::Attribution>(std::make_unique<AttributionSimulator>(out.recorder));
   out.attribution->Initialize();

@@ -33,7 +33,7 @@ struct SimulatedSdks {
   std::shared_ptr<EventLog> eventLog;  // null without a data directory
   AppAnalyticsSimulator* appAnalytics = nullptr;
   RemoteConfigSimulator* remoteConfig = nullptr;
-  GameAnalyticsSimulator* gameAnalytics = nullptr;
+  GameplayAnalyticsSimulator* gameAnalytics = nullptr;
   AttributionSimulator* attribution = nullptr;  // started
   ConsentSimulator* consent = nullptr;
   DevicePreferencesStore* devicePreferences = nullptr;
@@ -45,8 +45,8 @@ struct ScriptedSdks {
   std::shared_ptr<EventRecorder> recorder;  // every kind's events, in order
   ScriptedAppAnalytics* appAnalytics = nullptr;
   ScriptedRemoteConfig* remoteConfig = nullptr;
-  GameAnalyticsSimulator* gameAnalytics = nullptr;  // initialised by the game, as in the app
-  AttributionSimulator* attribution = nullptr;      // started
+  GameplayAnalyticsSimulator* gameAnalytics = nullptr;  // initialised by the game, as in the app
+  AttributionSimulator* attribution = nullptr;          // started
   ScriptedConsent* consent = nullptr;
   DevicePreferencesStore* devicePreferences = nullptr;  // in memory
 };

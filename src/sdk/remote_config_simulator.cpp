@@ -11,12 +11,12 @@ namespace sdk {
 
 // ---------------------------------------------------------------- layers
 
-platform::ConfigValue ConfigLayers::Read(std::string_view key) const {
+platform::RemoteValue ConfigLayers::Read(std::string_view key) const {
   if (auto it = active.find(key); it != active.end())
-    return {std::string(key), it->second, platform::ValueSource::Remote};
+    return {std::string(key), it->second, platform::ValueOrigin::Remote};
   if (auto it = defaults.find(key); it != defaults.end())
-    return {std::string(key), it->second, platform::ValueSource::Default};
-  return {std::string(key), {}, platform::ValueSource::Static};
+    return {std::string(key), it->second, platform::ValueOrigin::Default};
+  return {std::string(key), {}, platform::ValueOrigin::Absent};
 }
 
 bool ConfigLayers::Activate() {
@@ -58,14 +58,14 @@ struct RemoteConfigSimulator::Core {
     // A young enough fetch answers from the cache without asking the service.
     if (cacheExpiration > 0 && info.fetchTime > 0 && now - info.fetchTime < cacheExpiration &&
         waiters.empty()) {
-      info.lastFetchStatus = platform::LastFetchStatus::Success;
-      info.lastFetchFailureReason = platform::FetchFailureReason::None;
+      info.lastFetchStatus = platform::FetchStatus::Success;
+      info.lastFetchFailure = platform::FetchFailure::None;
       source.SetResult();
       return;
     }
     waiters.push_back(std::move(source));
     if (waiters.size() > 1) return;  // shares the answer of the fetch under way
-    info.lastFetchStatus = platform::LastFetchStatus::Pending;
+    info.lastFetchStatus = platform::FetchStatus::Pending;
     std::weak_ptr<Core> weak = self;
     bool posted = dispatcher.PostAfter(profile.fetchLatencySeconds, [weak] {
       if (auto core = weak.lock()) core->Answer();
@@ -80,8 +80,8 @@ struct RemoteConfigSimulator::Core {
     std::vector<engine::TaskSource<void>> settle;
     settle.swap(waiters);
     if (lastAnswered && now - *lastAnswered < profile.minimumFetchIntervalSeconds) {
-      info.lastFetchStatus = platform::LastFetchStatus::Failure;
-      info.lastFetchFailureReason = platform::FetchFailureReason::Throttled;
+      info.lastFetchStatus = platform::FetchStatus::Failure;
+      info.lastFetchFailure = platform::FetchFailure::Throttled;
       info.throttledEndTime = *lastAnswered + profile.minimumFetchIntervalSeconds;
       info.lastError = "Too many fetches; throttled.";
       for (auto& s : settle) s.SetError(info.lastError);
@@ -89,16 +89,16 @@ struct RemoteConfigSimulator::Core {
     }
     lastAnswered = now;
     if (profile.failureChance > 0 && Chance() < profile.failureChance) {
-      info.lastFetchStatus = platform::LastFetchStatus::Failure;
-      info.lastFetchFailureReason = platform::FetchFailureReason::Error;
+      info.lastFetchStatus = platform::FetchStatus::Failure;
+      info.lastFetchFailure = platform::FetchFailure::Error;
       info.lastError = "The service could not be reached.";
       for (auto& s : settle) s.SetError(info.lastError);
       return;
     }
     layers.fetched = held;
     layers.fetchedPending = true;
-    info.lastFetchStatus = platform::LastFetchStatus::Success;
-    info.lastFetchFailureReason = platform::FetchFailureReason::None;
+    info.lastFetchStatus = platform::FetchStatus::Success;
+    info.lastFetchFailure = platform::FetchFailure::None;
     info.fetchTime = now;
     info.lastError.clear();
     for (auto& s : settle) s.SetResult();
@@ -176,7 +176,7 @@ engine::Task<void> RemoteConfigSimulator::FetchAsync(double cacheExpirationSecon
   return source.task();
 }
 
-engine::Task<bool> RemoteConfigSimulator::ActivateAsync() {
+engine::Task<bool> RemoteConfigSimulator::Activate() {
   engine::TaskSource<bool> source(dispatcher_);
   std::weak_ptr<Core> weak = core_;
   bool posted = dispatcher_.Post([weak, source] {
@@ -193,7 +193,7 @@ platform::FetchInfo RemoteConfigSimulator::info() const {
   return core_->info;
 }
 
-platform::ConfigValue RemoteConfigSimulator::GetValue(std::string_view key) const {
+platform::RemoteValue RemoteConfigSimulator::GetValue(std::string_view key) const {
   return core_->layers.Read(key);
 }
 

@@ -25,7 +25,7 @@ struct ConfigLayers {
   ConfigValues fetched;
   bool fetchedPending = false;  // fetched values not yet activated
 
-  platform::ConfigValue Read(std::string_view key) const;
+  platform::RemoteValue Read(std::string_view key) const;
   // Makes the fetched values active; true when that changed what reads see.
   bool Activate();
   void SetDefaults(const std::map<std::string, platform::ConfigDefault>& values);
@@ -55,9 +55,9 @@ class RemoteConfigSimulator final : public platform::RemoteConfig {
 
   void SetDefaults(const std::map<std::string, platform::ConfigDefault>& defaults) override;
   engine::Task<void> FetchAsync(double cacheExpirationSeconds) override;
-  engine::Task<bool> ActivateAsync() override;
+  engine::Task<bool> Activate() override;
   platform::FetchInfo info() const override;
-  platform::ConfigValue GetValue(std::string_view key) const override;
+  platform::RemoteValue GetValue(std::string_view key) const override;
 
   // The service side: what a later fetch brings. Main thread.
   void SetHeldValue(const std::string& key, std::string text);

@@ -12,20 +12,20 @@ ScriptedAppAnalytics::ScriptedAppAnalytics(std::shared_ptr<EventRecorder> record
       sink_(recorder_),
       dispatcher_(engine::MainThreadQueue::Current().dispatcher()) {}
 
-engine::Task<platform::DependencyStatus> ScriptedAppAnalytics::CheckAndFixDependenciesAsync() {
+engine::Task<platform::DependencyStatus> ScriptedAppAnalytics::CheckDependenciesAsync() {
   std::lock_guard lock(mutex_);
   ++checkCalls_;
   if (!check_) check_.emplace(dispatcher_);
   return check_->task();
 }
 
-void ScriptedAppAnalytics::SetAnalyticsCollectionEnabled(bool enabled) {
+void ScriptedAppAnalytics::SetCollectionEnabled(bool enabled) {
   std::lock_guard lock(mutex_);
   collecting_ = enabled;
   switchThreads_.push_back(std::this_thread::get_id());
 }
 
-bool ScriptedAppAnalytics::analyticsCollectionEnabled() const {
+bool ScriptedAppAnalytics::collectionEnabled() const {
   std::lock_guard lock(mutex_);
   return collecting_;
 }
@@ -65,7 +65,7 @@ std::vector<std::thread::id> ScriptedAppAnalytics::collectionSwitchThreads() con
 
 void ScriptedAppAnalytics::Send(std::string_view name,
                                 std::span<const platform::AnalyticsParameter> parameters) {
-  if (!analyticsCollectionEnabled()) return;
+  if (!collectionEnabled()) return;
   sink_.Send(AppAnalyticsEventJson(0, name, parameters));
 }
 
@@ -87,7 +87,7 @@ engine::Task<void> ScriptedRemoteConfig::FetchAsync(double cacheExpirationSecond
   return pending_->task();
 }
 
-engine::Task<bool> ScriptedRemoteConfig::ActivateAsync() {
+engine::Task<bool> ScriptedRemoteConfig::Activate() {
   ++activateCalls_;
   engine::TaskSource<bool> source(dispatcher_);
   bool posted =
@@ -100,7 +100,7 @@ platform::FetchInfo ScriptedRemoteConfig::info() const {
   return info_;
 }
 
-platform::ConfigValue ScriptedRemoteConfig::GetValue(std::string_view key) const {
+platform::RemoteValue ScriptedRemoteConfig::GetValue(std::string_view key) const {
   return layers_->Read(key);
 }
 
@@ -129,8 +129,8 @@ bool ScriptedRemoteConfig::AnswerFetchSuccess(ConfigValues values) {
   if (!source) return false;
   layers_->fetched = std::move(values);
   layers_->fetchedPending = true;
-  info_.lastFetchStatus = platform::LastFetchStatus::Success;
-  info_.lastFetchFailureReason = platform::FetchFailureReason::None;
+  info_.lastFetchStatus = platform::FetchStatus::Success;
+  info_.lastFetchFailure = platform::FetchFailure::None;
   info_.fetchTime = EventTime();
   info_.lastError.clear();
   source->SetResult();
@@ -140,8 +140,8 @@ bool ScriptedRemoteConfig::AnswerFetchSuccess(ConfigValues values) {
 bool ScriptedRemoteConfig::AnswerFetchThrottled(double throttledEndTime) {
   auto source = TakePending();
   if (!source) return false;
-  info_.lastFetchStatus = platform::LastFetchStatus::Failure;
-  info_.lastFetchFailureReason = platform::FetchFailureReason::Throttled;
+  info_.lastFetchStatus = platform::FetchStatus::Failure;
+  info_.lastFetchFailure = platform::FetchFailure::Throttled;
   info_.throttledEndTime = throttledEndTime;
   info_.lastError = "Too many fetches; throttled.";
   source->SetError(info_.lastError);
@@ -151,8 +151,8 @@ bool ScriptedRemoteConfig::AnswerFetchThrottled(double throttledEndTime) {
 bool ScriptedRemoteConfig::AnswerFetchFailure(std::string error) {
   auto source = TakePending();
   if (!source) return false;
-  info_.lastFetchStatus = platform::LastFetchStatus::Failure;
-  info_.lastFetchFailureReason = platform::FetchFailureReason::Error;
+  info_.lastFetchStatus = platform::FetchStatus::Failure;
+  info_.lastFetchFailure = platform::FetchFailure::Error;
   info_.lastError = error;
   source->SetError(std::move(error));
   return true;
@@ -172,8 +172,8 @@ void ScriptedConsentForm::Show(platform::ConsentDismissCallback onDismissed) {
   onDismissed_ = std::move(onDismissed);
 }
 
-void ScriptedConsent::RequestConsentInfoUpdate(const platform::ConsentRequestParameters& parameters,
-                                               platform::ConsentUpdateCallback onAnswer) {
+void ScriptedConsent::UpdateConsentInfo(const platform::ConsentRequest& parameters,
+                                        platform::ConsentUpdateCallback onAnswer) {
   ++updateCalls_;
   lastRequest_ = parameters;
   onUpdate_ = std::move(onAnswer);

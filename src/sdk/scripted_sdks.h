@@ -2,7 +2,7 @@
 // answers. They record what reaches them in the event shapes of sdk/event_log.h, into a
 // recorder that several doubles may share (so the order across SDKs shows).
 //
-// Game analytics and attribution answer nothing, so tests use GameAnalyticsSimulator and
+// Game analytics and attribution answer nothing, so tests use GameplayAnalyticsSimulator and
 // AttributionSimulator with an EventRecorder; the device preferences double is the in-memory
 // DevicePreferencesStore.
 #pragma once
@@ -30,9 +30,9 @@ class ScriptedAppAnalytics final : public platform::AppAnalytics {
       std::shared_ptr<EventRecorder> recorder = std::make_shared<EventRecorder>());
 
   // The check stays pending until CompleteDependencyCheck; every call returns the same task.
-  engine::Task<platform::DependencyStatus> CheckAndFixDependenciesAsync() override;
-  void SetAnalyticsCollectionEnabled(bool enabled) override;
-  bool analyticsCollectionEnabled() const override;
+  engine::Task<platform::DependencyStatus> CheckDependenciesAsync() override;
+  void SetCollectionEnabled(bool enabled) override;
+  bool collectionEnabled() const override;
 
   int dependencyCheckCalls() const;
   bool dependencyCheckPending() const;
@@ -41,7 +41,7 @@ class ScriptedAppAnalytics final : public platform::AppAnalytics {
   // check. Returns the completing thread's id in `completedOn` when given.
   bool CompleteDependencyCheck(platform::DependencyStatus status,
                                std::thread::id* completedOn = nullptr);
-  // The thread each SetAnalyticsCollectionEnabled call came from, in order.
+  // The thread each SetCollectionEnabled call came from, in order.
   std::vector<std::thread::id> collectionSwitchThreads() const;
 
   EventRecorder& recorder() { return *recorder_; }
@@ -69,9 +69,9 @@ class ScriptedRemoteConfig final : public platform::RemoteConfig {
   // Any thread. Pending until answered; a fetch asked for while one is pending shares its task.
   engine::Task<void> FetchAsync(double cacheExpirationSeconds) override;
   // Settles at the next frame with whether the active values changed.
-  engine::Task<bool> ActivateAsync() override;
+  engine::Task<bool> Activate() override;
   platform::FetchInfo info() const override;
-  platform::ConfigValue GetValue(std::string_view key) const override;
+  platform::RemoteValue GetValue(std::string_view key) const override;
 
   int fetchCalls() const;
   int activateCalls() const { return activateCalls_; }
@@ -116,8 +116,8 @@ class ScriptedConsentForm final : public platform::ConsentForm {
 
 class ScriptedConsent final : public platform::Consent {
  public:
-  void RequestConsentInfoUpdate(const platform::ConsentRequestParameters& parameters,
-                                platform::ConsentUpdateCallback onAnswer) override;
+  void UpdateConsentInfo(const platform::ConsentRequest& parameters,
+                         platform::ConsentUpdateCallback onAnswer) override;
   platform::ConsentStatus consentStatus() const override { return status_; }
   bool IsConsentFormAvailable() const override { return formAvailable_; }
   void LoadForm(platform::ConsentLoadCallback onAnswer) override;
@@ -126,9 +126,7 @@ class ScriptedConsent final : public platform::Consent {
   int loadCalls() const { return loadCalls_; }
   bool updatePending() const { return static_cast<bool>(onUpdate_); }
   bool loadPending() const { return static_cast<bool>(onLoad_); }
-  const std::optional<platform::ConsentRequestParameters>& lastRequest() const {
-    return lastRequest_;
-  }
+  const std::optional<platform::ConsentRequest>& lastRequest() const { return lastRequest_; }
   void SetFormAvailable(bool available) { formAvailable_ = available; }
 
   // Each answers the pending request (false when none).
@@ -149,7 +147,7 @@ class ScriptedConsent final : public platform::Consent {
   bool formAvailable_ = false;
   int updateCalls_ = 0;
   int loadCalls_ = 0;
-  std::optional<platform::ConsentRequestParameters> lastRequest_;
+  std::optional<platform::ConsentRequest> lastRequest_;
   platform::ConsentUpdateCallback onUpdate_;
   platform::ConsentLoadCallback onLoad_;
   std::shared_ptr<ScriptedConsentForm> form_;

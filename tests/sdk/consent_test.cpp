@@ -38,9 +38,9 @@ class ConsentTest : public testing_support::LaunchFixture {
     ConsentStatus status = ConsentStatus::Unknown;
     std::optional<ConsentError> error;
   };
-  Update RequestUpdate(Consent& consent, ConsentRequestParameters parameters = {}) {
+  Update RequestUpdate(Consent& consent, ConsentRequest parameters = {}) {
     Update u;
-    consent.RequestConsentInfoUpdate(parameters, [&](ConsentStatus s, const auto& e) {
+    consent.UpdateConsentInfo(parameters, [&](ConsentStatus s, const auto& e) {
       u = {true, s, e};
     });
     EXPECT_FALSE(u.answered);  // never inside the call
@@ -126,22 +126,22 @@ TEST_F(ConsentTest, UserOutsideTheEeaIsNotAsked) {
 TEST_F(ConsentTest, DebugGeographyCountsOnlyForListedTestDevices) {
   struct Case {
     ConsentGeography region;
-    DebugGeography debug;
+    DebugRegion debug;
     bool listed;
     ConsentStatus expected;
   };
   const Case cases[] = {
-      {ConsentGeography::None, DebugGeography::Eea, true, ConsentStatus::Required},
-      {ConsentGeography::None, DebugGeography::Eea, false, ConsentStatus::NotRequired},
-      {ConsentGeography::Eea, DebugGeography::NotEea, true, ConsentStatus::NotRequired},
-      {ConsentGeography::Eea, DebugGeography::Disabled, true, ConsentStatus::Required},
+      {ConsentGeography::None, DebugRegion::Eea, true, ConsentStatus::Required},
+      {ConsentGeography::None, DebugRegion::Eea, false, ConsentStatus::NotRequired},
+      {ConsentGeography::Eea, DebugRegion::NotEea, true, ConsentStatus::NotRequired},
+      {ConsentGeography::Eea, DebugRegion::Off, true, ConsentStatus::Required},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(static_cast<int>(&c - cases));
     ConsentSimulator consent(
-        {.geography = c.region, .deviceHashedId = "AAAA0000AAAA0000AAAA0000AAAA0000"});
-    ConsentRequestParameters parameters;
-    parameters.debugSettings = ConsentDebugSettings{
+        {.geography = c.region, .deviceId = "AAAA0000AAAA0000AAAA0000AAAA0000"});
+    ConsentRequest parameters;
+    parameters.debugOptions = ConsentDebugOptions{
         c.debug,
         {"FFFF0000FFFF0000FFFF0000FFFF0000",
          c.listed ? "AAAA0000AAAA0000AAAA0000AAAA0000" : "BBBB0000BBBB0000BBBB0000BBBB0000"}};
@@ -191,8 +191,7 @@ TEST_F(ConsentTest, BrokenPreferencesFileIsSetAsideNotOverwritten) {
 TEST_F(ConsentTest, ScriptedConsentAnswersAsTheTestSays) {
   sdk::ScriptedConsent consent;
   std::vector<ConsentStatus> statuses;
-  consent.RequestConsentInfoUpdate({},
-                                   [&](ConsentStatus s, const auto&) { statuses.push_back(s); });
+  consent.UpdateConsentInfo({}, [&](ConsentStatus s, const auto&) { statuses.push_back(s); });
   EXPECT_TRUE(consent.updatePending());
   ASSERT_TRUE(consent.AnswerUpdate(ConsentStatus::Required));
   EXPECT_FALSE(consent.AnswerUpdate(ConsentStatus::Required));  // answered once

@@ -42,7 +42,7 @@ class EventLogTest : public testing_support::LaunchFixture {
     both->Add(file);
     both->Add(recorder);
     app = std::make_unique<sdk::AppAnalyticsSimulator>(both);
-    game = std::make_unique<sdk::GameAnalyticsSimulator>(both);
+    game = std::make_unique<sdk::GameplayAnalyticsSimulator>(both);
     attribution = std::make_unique<sdk::AttributionSimulator>(both);
     game->Initialize();
     attribution->Initialize();
@@ -53,7 +53,7 @@ class EventLogTest : public testing_support::LaunchFixture {
   std::shared_ptr<sdk::EventLog> file;
   std::shared_ptr<sdk::EventRecorder> recorder;
   std::unique_ptr<sdk::AppAnalyticsSimulator> app;
-  std::unique_ptr<sdk::GameAnalyticsSimulator> game;
+  std::unique_ptr<sdk::GameplayAnalyticsSimulator> game;
   std::unique_ptr<sdk::AttributionSimulator> attribution;
 };
 
@@ -73,40 +73,42 @@ TEST_F(EventLogTest, EachEventIsOneLineInItsDocumentedShape) {
          f.app->LogEvent("paid", {{"z_first", "a"}, {"value", 0.25}, {"count", int64_t{-2}}});
        },
        R"({"t":0.0,"sdk":"app_analytics","name":"paid","params":{"z_first":"a","value":0.25,"count":-2}})"},
-      {[](auto& f) { f.game->AddDesignEvent("Update_Rocket: With_Cash: Rocket_Speed"); },
+      {[](auto& f) { f.game->RecordDesignEvent("Update_Rocket: With_Cash: Rocket_Speed"); },
        R"({"t":0.0,"sdk":"game_analytics","kind":"design","text":"Update_Rocket: With_Cash: Rocket_Speed"})"},
-      {[](auto& f) { f.game->AddDesignEvent("Shop: Open", 2.5); },
+      {[](auto& f) { f.game->RecordDesignEvent("Shop: Open", 2.5); },
        R"({"t":0.0,"sdk":"game_analytics","kind":"design","text":"Shop: Open","value":2.5})"},
-      {[](auto& f) { f.game->AddProgressionEvent(ProgressStatus::Start, "Level_4"); },
+      {[](auto& f) { f.game->RecordProgressionEvent(ProgressStatus::Start, "Level_4"); },
        R"({"t":0.0,"sdk":"game_analytics","kind":"progression","status":"Start","text":"Level_4"})"},
-      {[](auto& f) { f.game->AddProgressionEvent(ProgressStatus::Complete, "Level_4"); },
+      {[](auto& f) { f.game->RecordProgressionEvent(ProgressStatus::Complete, "Level_4"); },
        R"({"t":0.0,"sdk":"game_analytics","kind":"progression","status":"Complete","text":"Level_4"})"},
-      {[](auto& f) { f.game->AddProgressionEvent(ProgressStatus::Fail, "Level_4"); },
+      {[](auto& f) { f.game->RecordProgressionEvent(ProgressStatus::Fail, "Level_4"); },
        R"({"t":0.0,"sdk":"game_analytics","kind":"progression","status":"Fail","text":"Level_4"})"},
-      {[](auto& f) { f.game->AddAdEvent(AdAction::Show, AdType::Interstitial, "NetA", "unit-1"); },
+      {[](auto& f) {
+         f.game->RecordAdEvent(AdAction::Show, AdType::Interstitial, "NetA", "unit-1");
+       },
        R"({"t":0.0,"sdk":"game_analytics","kind":"ad","action":"Show","adType":"Interstitial","network":"NetA","placement":"unit-1"})"},
       {[](auto& f) {
-         f.game->AddAdEvent(AdAction::FailedShow, AdType::OfferWall, "NetB", "AppOpen");
+         f.game->RecordAdEvent(AdAction::FailedShow, AdType::OfferWall, "NetB", "AppOpen");
        },
        R"({"t":0.0,"sdk":"game_analytics","kind":"ad","action":"FailedShow","adType":"OfferWall","network":"NetB","placement":"AppOpen"})"},
       {[](auto& f) {
          DataSharingRecord record;
-         record.AddGranularOption("partner_x", "eea", "1")
-             .AddGranularOption("partner_x", "ad_personalization", "1")
-             .AddGranularOption("partner_x", "ad_user_data", "0");
-         f.attribution->TrackDataSharing(record);
+         record.SetPartnerValue("partner_x", "eea", "1")
+             .SetPartnerValue("partner_x", "ad_personalization", "1")
+             .SetPartnerValue("partner_x", "ad_user_data", "0");
+         f.attribution->RecordDataSharing(record);
        },
        R"({"t":0.0,"sdk":"attribution","kind":"data_sharing","options":{"partner_x":{"eea":"1","ad_personalization":"1","ad_user_data":"0"}}})"},
       {[](auto& f) {
-         f.attribution->TrackAdRevenue(AdRevenueRecord("source_a")
-                                           .SetRevenue(0.5, "USD")
-                                           .SetNetwork("NetA")
-                                           .SetUnit("INTER_u1")
-                                           .SetPlacement("p1"));
+         f.attribution->RecordAdRevenue(AdRevenueRecord("source_a")
+                                            .SetRevenue(0.5, "USD")
+                                            .SetNetwork("NetA")
+                                            .SetUnit("INTER_u1")
+                                            .SetPlacement("p1"));
        },
        R"({"t":0.0,"sdk":"attribution","kind":"ad_revenue","source":"source_a","revenue":0.5,"currency":"USD","network":"NetA","unit":"INTER_u1","placement":"p1"})"},
       {[](auto& f) {
-         f.attribution->TrackAdRevenue(AdRevenueRecord("source_b").SetRevenue(0.125, "EUR"));
+         f.attribution->RecordAdRevenue(AdRevenueRecord("source_b").SetRevenue(0.125, "EUR"));
        },
        R"({"t":0.0,"sdk":"attribution","kind":"ad_revenue","source":"source_b","revenue":0.125,"currency":"EUR"})"},
   };
@@ -125,7 +127,7 @@ TEST_F(EventLogTest, TimeIsGameSecondsAndWorkerThreadEventsAreWrittenOnTheMainTh
   app->LogEvent("first");
   std::thread([&] { app->LogEvent("from_worker", "n", 1); }).join();
   EXPECT_EQ(ReadLines(path).size(), 1u);  // handed over, not yet written
-  game->AddDesignEvent("after");          // main thread: at once
+  game->RecordDesignEvent("after");       // main thread: at once
   Frames(1);
   auto events = recorder->events();
   ASSERT_EQ(events.size(), 3u);
@@ -139,9 +141,9 @@ TEST_F(EventLogTest, TimeIsGameSecondsAndWorkerThreadEventsAreWrittenOnTheMainTh
 
 TEST_F(EventLogTest, FullDiskDropsEventsWithOneLogLineAndTheGameGoesOn) {
   auto full = std::make_shared<sdk::EventLog>("/dev/full");
-  sdk::GameAnalyticsSimulator sink(full);
+  sdk::GameplayAnalyticsSimulator sink(full);
   sink.Initialize();
-  for (int i = 0; i < 5; ++i) sink.AddDesignEvent("x");
+  for (int i = 0; i < 5; ++i) sink.RecordDesignEvent("x");
   EXPECT_TRUE(full->failed());
   EXPECT_EQ(full->dropped(), 5u);
   EXPECT_EQ(log().Count("cannot be written"), 1);
@@ -160,33 +162,33 @@ TEST_F(EventLogTest, UnwritablePathDropsEventsWithOneLogLine) {
 }
 
 TEST_F(EventLogTest, CollectionOffDropsAppAnalyticsEvents) {
-  app->SetAnalyticsCollectionEnabled(false);
+  app->SetCollectionEnabled(false);
   app->LogEvent("dropped");
-  app->SetAnalyticsCollectionEnabled(true);
+  app->SetCollectionEnabled(true);
   app->LogEvent("kept");
   ASSERT_EQ(recorder->events().size(), 1u);
   EXPECT_EQ(recorder->Named("kept").size(), 1u);
 }
 
-TEST_F(EventLogTest, GameAnalyticsBeforeInitializeDropsWithOneWarning) {
-  sdk::GameAnalyticsSimulator early(recorder);
-  early.AddDesignEvent("a");
-  early.AddProgressionEvent(ProgressStatus::Start, "Level_1");
+TEST_F(EventLogTest, GameplayAnalyticsBeforeInitializeDropsWithOneWarning) {
+  sdk::GameplayAnalyticsSimulator early(recorder);
+  early.RecordDesignEvent("a");
+  early.RecordProgressionEvent(ProgressStatus::Start, "Level_1");
   EXPECT_TRUE(recorder->events().empty());
   EXPECT_EQ(log().Count("not initialised yet"), 1);
   early.Initialize();
-  early.AddDesignEvent("b");
+  early.RecordDesignEvent("b");
   EXPECT_EQ(recorder->DesignTexts(), std::vector<std::string>{"b"});
   // A status outside the three is not an event.
-  early.AddProgressionEvent(static_cast<ProgressStatus>(7), "Level_1");
+  early.RecordProgressionEvent(static_cast<ProgressStatus>(7), "Level_1");
   EXPECT_EQ(recorder->events().size(), 1u);
 }
 
-TEST_F(EventLogTest, ImpressionsReachGameAnalyticsOnlyOnceSubscribed) {
+TEST_F(EventLogTest, ImpressionsReachGameplayAnalyticsOnlyOnceSubscribed) {
   AdImpression impression{"NetA", "unit-9", "INTER", "home", 0.002, "USD"};
   EXPECT_FALSE(AdImpressionFeed::Publish(impression));
-  game->SubscribeAdImpressions();
-  EXPECT_TRUE(game->subscribedToAdImpressions());
+  game->SubscribeToImpressionRevenue();
+  EXPECT_TRUE(game->subscribedToImpressionRevenue());
   EXPECT_TRUE(AdImpressionFeed::Publish(impression));
   EXPECT_EQ(
       recorder->lines(),
@@ -198,10 +200,10 @@ TEST_F(EventLogTest, ImpressionsReachGameAnalyticsOnlyOnceSubscribed) {
 
 TEST_F(EventLogTest, AttributionHoldsRecordsUntilStartedAndDropsUnusableOnes) {
   sdk::AttributionSimulator late(recorder);
-  late.TrackDataSharing(DataSharingRecord(true));
-  late.TrackAdRevenue(AdRevenueRecord("s").SetRevenue(1, "USD"));
-  late.TrackAdRevenue(AdRevenueRecord("").SetRevenue(1, "USD"));
-  late.TrackAdRevenue(AdRevenueRecord("s").SetRevenue(std::nan(""), "USD"));
+  late.RecordDataSharing(DataSharingRecord(true));
+  late.RecordAdRevenue(AdRevenueRecord("s").SetRevenue(1, "USD"));
+  late.RecordAdRevenue(AdRevenueRecord("").SetRevenue(1, "USD"));
+  late.RecordAdRevenue(AdRevenueRecord("s").SetRevenue(std::nan(""), "USD"));
   EXPECT_EQ(late.heldCount(), 2u);
   EXPECT_EQ(log().Count("was dropped"), 2);
   EXPECT_TRUE(recorder->events().empty());

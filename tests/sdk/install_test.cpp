@@ -24,10 +24,10 @@ TEST_F(InstallTest, SimulatedSetWritesTheEventLogIntoTheDataDirectoryAndEndsWith
   EXPECT_EQ(&AppAnalytics::Get(), sdks.appAnalytics);
   EXPECT_EQ(&Consent::Get(), sdks.consent);
   EXPECT_EQ(sdks.remoteConfig->heldValues().at("StartInter"), "9");  // the data directory's copy
-  GameAnalytics::Get().Initialize();
+  GameplayAnalytics::Get().Initialize();
   AppAnalytics::Get().LogEvent("Level_Start", "Level", 1);
-  GameAnalytics::Get().AddProgressionEvent(ProgressStatus::Start, "Level_1");
-  Attribution::Get().TrackDataSharing(DataSharingRecord().AddGranularOption("p", "k", "v"));
+  GameplayAnalytics::Get().RecordProgressionEvent(ProgressStatus::Start, "Level_1");
+  Attribution::Get().RecordDataSharing(DataSharingRecord().SetPartnerValue("p", "k", "v"));
   EXPECT_EQ(sdks.eventLog->written(), 3u);
   std::ifstream in(dir / "events.jsonl");
   std::string first;
@@ -44,10 +44,10 @@ TEST_F(InstallTest, SimulatedSetWritesTheEventLogIntoTheDataDirectoryAndEndsWith
 
 TEST_F(InstallTest, ScriptedSetSharesOneRecorderAcrossKinds) {
   auto sdks = sdk::InstallScriptedSdks();
-  GameAnalytics::Get().Initialize();
+  GameplayAnalytics::Get().Initialize();
   AppAnalytics::Get().LogEvent("Score", "Win_Score", "Doubled");
-  GameAnalytics::Get().AddDesignEvent("Socre: Win_Score: Doubled");
-  Attribution::Get().TrackAdRevenue(AdRevenueRecord("src").SetRevenue(0.5, "USD"));
+  GameplayAnalytics::Get().RecordDesignEvent("Socre: Win_Score: Doubled");
+  Attribution::Get().RecordAdRevenue(AdRevenueRecord("src").SetRevenue(0.5, "USD"));
   ASSERT_EQ(sdks.recorder->events().size(), 3u);
   EXPECT_EQ(sdks.recorder->events()[0]["sdk"], "app_analytics");
   EXPECT_EQ(sdks.recorder->events()[1]["sdk"], "game_analytics");

@@ -38,14 +38,14 @@ TEST_F(MainThreadTest, DependencyCheckOfTheSimulatorCompletesOnAWorkerAndContinu
                                        {.dependencyCheckSeconds = 0.01});
   std::atomic<bool> plainRan{false};
   std::thread::id plainThread, mainThread;
-  DependencyStatus seen = DependencyStatus::UnavailableOther;
-  auto task = analytics.CheckAndFixDependenciesAsync();
-  task.ContinueWithOnMainThread([&](const auto& t) {
+  DependencyStatus seen = DependencyStatus::Unavailable;
+  auto task = analytics.CheckDependenciesAsync();
+  task.ThenOnMainThread([&](const auto& t) {
     mainThread = std::this_thread::get_id();
     seen = t.result();
   });
   // Continuations run in the order attached: once this one has run, the hand-over is posted.
-  task.ContinueWith([&](const auto&) {
+  task.Then([&](const auto&) {
     plainThread = std::this_thread::get_id();
     plainRan = true;
   });
@@ -57,28 +57,27 @@ TEST_F(MainThreadTest, DependencyCheckOfTheSimulatorCompletesOnAWorkerAndContinu
   EXPECT_EQ(mainThread, mainId);
   EXPECT_EQ(seen, DependencyStatus::Available);
   // Later calls answer with the same settled task.
-  EXPECT_TRUE(analytics.CheckAndFixDependenciesAsync().IsCompletedSuccessfully());
+  EXPECT_TRUE(analytics.CheckDependenciesAsync().IsCompletedSuccessfully());
 }
 
 TEST_F(MainThreadTest, UnavailableSimulatorAnswersItsStatus) {
   sdk::AppAnalyticsSimulator analytics(
-      nullptr,
-      {.dependencyCheckSeconds = 0, .dependencyStatus = DependencyStatus::UnavailableMissing});
-  auto task = analytics.CheckAndFixDependenciesAsync();
+      nullptr, {.dependencyCheckSeconds = 0, .dependencyStatus = DependencyStatus::Unavailable});
+  auto task = analytics.CheckDependenciesAsync();
   ASSERT_TRUE(FramesUntil([&] { return task.IsDone(); }));
-  EXPECT_EQ(task.result(), DependencyStatus::UnavailableMissing);
+  EXPECT_EQ(task.result(), DependencyStatus::Unavailable);
 }
 
 TEST_F(MainThreadTest, ScriptedCheckIsCompletedByTheTestOnAnotherThread) {
   sdk::ScriptedAppAnalytics analytics;
   std::thread::id plainThread, mainThread;
-  auto task = analytics.CheckAndFixDependenciesAsync();
-  task.ContinueWith([&](const auto&) {
+  auto task = analytics.CheckDependenciesAsync();
+  task.Then([&](const auto&) {
     plainThread = std::this_thread::get_id();
     // What the game's completion does from there: switch collection on.
-    analytics.SetAnalyticsCollectionEnabled(true);
+    analytics.SetCollectionEnabled(true);
   });
-  task.ContinueWithOnMainThread([&](const auto&) { mainThread = std::this_thread::get_id(); });
+  task.ThenOnMainThread([&](const auto&) { mainThread = std::this_thread::get_id(); });
   Frames(3);
   EXPECT_TRUE(analytics.dependencyCheckPending());
   std::thread::id worker;
@@ -124,7 +123,7 @@ TEST_F(MainThreadTest, PostsAfterTheLaunchEndedAreDroppedAndMainThreadContinuati
   auto dispatcher = MainThreadQueue::Current().dispatcher();
   engine::TaskSource<int> source(dispatcher);
   bool ran = false;
-  auto next = source.task().ContinueWithOnMainThread([&](const auto&) { ran = true; });
+  auto next = source.task().ThenOnMainThread([&](const auto&) { ran = true; });
   Relaunch();
   EXPECT_FALSE(dispatcher.IsOpen());
   EXPECT_FALSE(dispatcher.Post([&] { ran = true; }));
@@ -134,6 +133,19 @@ TEST_F(MainThreadTest, PostsAfterTheLaunchEndedAreDroppedAndMainThreadContinuati
   EXPECT_FALSE(ran);
   EXPECT_TRUE(next.IsCanceled());
   EXPECT_EQ(source.task().result(), 7);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MainThreadTest, CheckCutShortByTheSdkGoingAwayNeverReadsAsAvailable) {
+  auto analytics = std::make_unique<sdk::AppAnalyticsSimulator>(
+      nullptr, sdk::AppAnalyticsProfile{.dependencyCheckSeconds = 60});
+  auto task = analytics->CheckDependenciesAsync();
+  analytics.reset();  // joins at once, not after a minute
+  EXPECT_TRUE(task.IsCanceled());
+  EXPECT_NE(task.result(), DependencyStatus::Available);
 }
 
 }  // namespace

@@ -12,8 +12,8 @@
 
 namespace {
 
-using platform::FetchFailureReason;
-using platform::LastFetchStatus;
+using platform::FetchFailure;
+using platform::FetchStatus;
 using sdk::RemoteConfigSimulator;
 
 std::string TempPath(const std::string& name) {
@@ -41,14 +41,14 @@ TEST_F(RemoteConfigTest, ShippedContentHoldsEveryKeyTheGameReads) {
   ASSERT_TRUE(held);
   RemoteConfigSimulator config(*held);
   ASSERT_TRUE(FetchAndWait(config).IsCompletedSuccessfully());
-  auto activated = config.ActivateAsync();
+  auto activated = config.Activate();
   Frames(1);
   EXPECT_TRUE(activated.result());
   for (const char* key :
        {"Move_Camera", "Internet_Must", "MaxAdmob_Impression", "Show_Ads_With_Version",
         "Off_Ads_For_Version", "Show_Meta", "Off_AppOpen"})
-    EXPECT_TRUE(platform::ConfigValue::ParseBool(config.GetString(key))) << key;
-  EXPECT_EQ(config.GetValue("Version_Number").source(), platform::ValueSource::Remote);
+    EXPECT_TRUE(platform::RemoteValue::ParseBool(config.GetString(key))) << key;
+  EXPECT_EQ(config.GetValue("Version_Number").origin(), platform::ValueOrigin::Remote);
   EXPECT_EQ(config.GetLong("LevelPerAd"), 1);
   EXPECT_EQ(config.GetLong("StartInter"), 2);
   EXPECT_EQ(config.GetLong("UpdateBatteryLevel"), 5);
@@ -80,20 +80,20 @@ TEST_F(RemoteConfigTest, FetchedValuesReachReadsOnlyAfterActivation) {
   RemoteConfigSimulator config({{"StartInter", "5"}}, {.fetchLatencySeconds = 0.5});
   auto task = config.FetchAsync(0);
   Frames(1);
-  EXPECT_EQ(config.info().lastFetchStatus, LastFetchStatus::Pending);
+  EXPECT_EQ(config.info().lastFetchStatus, FetchStatus::Pending);
   Seconds(0.3);
   EXPECT_FALSE(task.IsDone());  // the latency is not over
   ASSERT_TRUE(RunUntil([&] { return task.IsDone(); }, 120));
   EXPECT_TRUE(task.IsCompletedSuccessfully());
-  EXPECT_EQ(config.info().lastFetchStatus, LastFetchStatus::Success);
+  EXPECT_EQ(config.info().lastFetchStatus, FetchStatus::Success);
   EXPECT_GT(config.info().fetchTime, 0.5);
-  EXPECT_EQ(config.GetValue("StartInter").source(), platform::ValueSource::Static);
+  EXPECT_EQ(config.GetValue("StartInter").origin(), platform::ValueOrigin::Absent);
   EXPECT_EQ(config.GetLong("StartInter", 2), 2);  // a key not held: the caller's fallback
-  auto activated = config.ActivateAsync();
+  auto activated = config.Activate();
   Frames(1);
   EXPECT_TRUE(activated.result());
   EXPECT_EQ(config.GetLong("StartInter"), 5);
-  auto again = config.ActivateAsync();
+  auto again = config.Activate();
   Frames(1);
   EXPECT_FALSE(again.result());  // nothing new to activate
 }
@@ -106,8 +106,8 @@ TEST_F(RemoteConfigTest, FetchWithinTheMinimumIntervalIsThrottledUntilItEnds) {
   Seconds(1);
   auto throttled = FetchAndWait(config);
   EXPECT_TRUE(throttled.IsFaulted());
-  EXPECT_EQ(config.info().lastFetchStatus, LastFetchStatus::Failure);
-  EXPECT_EQ(config.info().lastFetchFailureReason, FetchFailureReason::Throttled);
+  EXPECT_EQ(config.info().lastFetchStatus, FetchStatus::Failure);
+  EXPECT_EQ(config.info().lastFetchFailure, FetchFailure::Throttled);
   EXPECT_DOUBLE_EQ(config.info().throttledEndTime, firstFetch + 5);
   Seconds(4);
   EXPECT_TRUE(FetchAndWait(config).IsCompletedSuccessfully());
@@ -120,12 +120,12 @@ TEST_F(RemoteConfigTest, FailingProfileFaultsTheFetchAndKeepsTheValuesInUse) {
   auto task = FetchAndWait(config);
   EXPECT_TRUE(task.IsFaulted());
   EXPECT_FALSE(task.error().empty());
-  EXPECT_EQ(config.info().lastFetchStatus, LastFetchStatus::Failure);
-  EXPECT_EQ(config.info().lastFetchFailureReason, FetchFailureReason::Error);
-  auto activated = config.ActivateAsync();
+  EXPECT_EQ(config.info().lastFetchStatus, FetchStatus::Failure);
+  EXPECT_EQ(config.info().lastFetchFailure, FetchFailure::Error);
+  auto activated = config.Activate();
   Frames(1);
   EXPECT_FALSE(activated.result());
-  EXPECT_EQ(config.GetValue("StartInter").source(), platform::ValueSource::Static);
+  EXPECT_EQ(config.GetValue("StartInter").origin(), platform::ValueOrigin::Absent);
 }
 
 TEST_F(RemoteConfigTest, FetchAskedFromAWorkerThreadAnswersOnTheMainThread) {
@@ -133,7 +133,7 @@ TEST_F(RemoteConfigTest, FetchAskedFromAWorkerThreadAnswersOnTheMainThread) {
   engine::Task<void> task;
   std::thread([&] { task = config.FetchAsync(0); }).join();
   std::thread::id continued;
-  task.ContinueWithOnMainThread([&](const auto&) { continued = std::this_thread::get_id(); });
+  task.ThenOnMainThread([&](const auto&) { continued = std::this_thread::get_id(); });
   ASSERT_TRUE(RunUntil([&] { return continued != std::thread::id(); }, 120));
   EXPECT_EQ(continued, std::this_thread::get_id());
   EXPECT_TRUE(task.IsCompletedSuccessfully());
@@ -178,13 +178,13 @@ TEST_F(RemoteConfigTest, ScriptedServiceAnswersAsTheTestSays) {
   EXPECT_EQ(config.lastCacheExpiration(), 0.0);
   ASSERT_TRUE(config.AnswerFetchThrottled(42));
   EXPECT_TRUE(first.IsFaulted() && shared.IsFaulted());
-  EXPECT_EQ(config.info().lastFetchFailureReason, FetchFailureReason::Throttled);
+  EXPECT_EQ(config.info().lastFetchFailure, FetchFailure::Throttled);
   EXPECT_EQ(config.info().throttledEndTime, 42);
   EXPECT_FALSE(config.AnswerFetchSuccess({}));  // nothing pending
   auto second = config.FetchAsync(0);
   ASSERT_TRUE(config.AnswerFetchSuccess({{"Show_Meta", "false"}}));
   EXPECT_TRUE(second.IsCompletedSuccessfully());
-  auto activated = config.ActivateAsync();
+  auto activated = config.Activate();
   EXPECT_FALSE(activated.IsDone());
   Frames(1);
   EXPECT_TRUE(activated.result());
