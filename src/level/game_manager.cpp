@@ -6,6 +6,7 @@
 #include "camera/qm_advanced_cam_follow.h"
 #include "platform/haptics.h"
 #include "startup/analytics_forms.h"
+#include "startup/data.h"
 #include "state/game_constants.h"
 #include "state/save_data_progress.h"
 
@@ -148,6 +149,8 @@ void GameManager::HideRockets() {
 }
 
 void GameManager::NextLevel() {
+  Data::Instance()->FetchRemoteData();
+  Data::Instance()->StartLoadingSDKS();
   GameConstants& gc = GameConstants::Instance();
   if (gc.showMeta) {
     engine::SceneManager::LoadScene(kIdleScene);

@@ -3,8 +3,10 @@
 #include "camera/qm_advanced_cam_follow.h"
 #include "camera/qm_camera_shake.h"
 #include "level/game_manager.h"
+#include "startup/ad_starts.h"
 #include "startup/data.h"
 #include "startup/event_handler.h"
+#include "startup/firebase_remote.h"
 #include "state/game_constants.h"
 #include "state/save_data_progress.h"
 
@@ -19,6 +21,8 @@ void ResetLaunchStatics() {
   qm_cameraShake::ResetStatics();
   Data::ResetStatics();
   EventHandler::ResetStatics();
+  FirebaseRemote::ResetStatics();
+  AdStarts::ResetStatics();
 }
 
 }  // namespace game

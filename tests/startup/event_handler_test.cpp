@@ -16,7 +16,7 @@ class EventHandlerTest : public testing_support::GameFixture {
   void SetUp() override {
     GameFixture::SetUp();
     sdks_ = sdk::InstallScriptedSdks();
-    platform::GameAnalytics::Get().Initialize();  // the start-up manager does this first
+    platform::GameplayAnalytics::Get().Initialize();  // the start-up manager does this first
   }
   std::vector<std::string> Lines() {
     auto lines = sdks_.recorder->lines();
