@@ -20,7 +20,10 @@ bool SmoothProgress::Advance(float deltaTime) {
   targetValue = loadOperation->progress() / 0.9f;
   currentValue = engine::Mathf::MoveTowards(currentValue, targetValue,
                                             progressAnimationMultiplier * deltaTime);
-  return engine::Mathf::Approximately(currentValue, 1.0f);
+  if (!engine::Mathf::Approximately(currentValue, 1.0f)) return false;
+  // Steps of a frame's length add up to a hair below 1; a full bar shows as full (100%).
+  currentValue = 1.0f;
+  return true;
 }
 
 void SmoothProgress::Release() {

@@ -19,7 +19,7 @@ bool IsWebAddress(const std::string& url) {
     return false;
   if (url.size() <= host || url[host] == '/') return false;
   for (unsigned char c : url)
-    if (c <= ' ' || c == 0x7f) return false;
+    if (c <= ' ' || c == 0x7f || c == '"' || c == '\'') return false;
   return true;
 }
 
