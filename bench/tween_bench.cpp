@@ -1,5 +1,7 @@
 #include <benchmark/benchmark.h>
 
+#include "alloc_counter.h"
+
 #include <atomic>
 #include <cstdlib>
 #include <new>
@@ -11,38 +13,6 @@
 
 using namespace engine;
 
-// Counts heap allocations so the frame benchmarks can show that stepping tweens makes none.
-namespace {
-std::atomic<uint64_t> g_allocations{0};
-}  // namespace
-
-// GCC pairs its built-in view of operator new with these frees and warns; they do match.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t size) {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-void* operator new(std::size_t size, std::align_val_t align) {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  const auto a = static_cast<std::size_t>(align);
-  if (void* p = std::aligned_alloc(a, (size + a - 1) / a * a)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-  std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-  std::free(p);
-}
-void operator delete(void* p, std::align_val_t) noexcept {
-  std::free(p);
-}
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept {
-  std::free(p);
-}
-#pragma GCC diagnostic pop
 
 namespace {
 
@@ -69,7 +39,7 @@ void RunFrames(benchmark::State& state, Make make) {
   for (int i = 0; i < n; ++i) make(GameObject::Create("t")->transform(), i);
   // Warm up: first steps, and for churn the pool grows to its steady size.
   for (int i = 0; i < 10; ++i) launch.eng->Frame(1.0 / 60.0);
-  const uint64_t before = g_allocations.load();
+  const uint64_t before = bench::Allocations();
   int64_t frames = 0;
   for (auto _ : state) {
     launch.eng->Frame(1.0 / 60.0);
@@ -77,7 +47,7 @@ void RunFrames(benchmark::State& state, Make make) {
   }
   state.counters["tweens"] = n;
   state.counters["allocs_per_frame"] =
-      frames ? static_cast<double>(g_allocations.load() - before) / static_cast<double>(frames)
+      frames ? static_cast<double>(bench::Allocations() - before) / static_cast<double>(frames)
              : 0.0;
 }
 

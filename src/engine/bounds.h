@@ -14,7 +14,7 @@ struct Bounds {
   Vector3 extents{0, 0, 0};
 
   constexpr Bounds() = default;
-  // `size` is the full size, as in the inspector-style constructor of the game's data.
+  // `size` is the full size, the way scenes describe boxes.
   constexpr Bounds(const Vector3& c, const Vector3& size) : center(c), extents(size * 0.5f) {}
   static Bounds FromMinMax(const Vector3& min, const Vector3& max) {
     Bounds b;

@@ -1,8 +1,10 @@
 #include "engine/json.h"
 
+#include <bit>
 #include <charconv>
 #include <climits>
 #include <cmath>
+#include <cstdint>
 
 #include "engine/log.h"
 
@@ -11,6 +13,20 @@ namespace {
 
 // Doubles at or beyond this round to infinity as floats (half an ulp above the largest float).
 constexpr double kFloatOverflow = 0x1.ffffffp+127;
+
+// The float a number read as `d` names. Rounding the double itself to a float would round
+// twice (text to double, double to float) and can miss by one. The double's shortest text has
+// the same value as the text it was read from whenever that had at most 15 digits (a float
+// needs 9), so rounding that text to a float rounds once, as reading it directly would.
+float FloatOf(double d) {
+  char buf[32];
+  auto written = std::to_chars(buf, buf + sizeof buf, d);
+  float f = static_cast<float>(d);
+  auto read = std::from_chars(buf, written.ptr, f);
+  // Out of a float's range (underflow): from_chars leaves f alone, the cast's value stands.
+  (void)read;
+  return f;
+}
 
 const char* KindOf(const Value& v) {
   switch (v.type()) {
@@ -82,6 +98,9 @@ Value FloatValue(float f, const Path* at) {
   auto written = std::to_chars(buf, buf + sizeof buf, f);
   double d = f;
   std::from_chars(buf, written.ptr, d);
+  // For a handful of floats the short text sits so close to the midpoint between two floats
+  // that going through a double lands on the neighbour; those are written exactly instead.
+  if (std::bit_cast<uint32_t>(FloatOf(d)) != std::bit_cast<uint32_t>(f)) d = f;
   return d;
 }
 
@@ -140,7 +159,7 @@ bool ReadFloat(const Value& in, float& out, const Path* at, std::string& error) 
   if (!ReadDouble(in, d, at, error)) return false;
   if (std::fabs(d) >= kFloatOverflow)
     return Fail(at, "holds " + in.dump() + ", which is out of range for a float", error);
-  out = static_cast<float>(d);
+  out = FloatOf(d);
   return true;
 }
 

@@ -1,9 +1,12 @@
 #include "engine/physics.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <iterator>
 #include <limits>
 #include <string>
+#include <utility>
 
 #include "engine/log.h"
 #include "engine/time.h"
@@ -18,15 +21,19 @@ constexpr float kInf = std::numeric_limits<float>::infinity();
 detail::ColliderPose PoseOf(const Transform& t, const Vector3& local) {
   detail::ColliderPose pose;
   pose.origin = local;
+  bool first = true;
   for (const Transform* x = &t; x; x = x->parent()) {
     const Quaternion r = x->localRotation();
     const Vector3 s = x->localScale();
     pose.origin = r * (s * pose.origin) + x->localPosition();
-    glm::mat3 step = glm::mat3_cast(r);
+    // Unrotated levels (most track pieces) need no rotation matrix.
+    glm::mat3 step(1.0f);
+    if (r.w != 1.0f) step = glm::mat3_cast(r);
     step[0] *= s.x;
     step[1] *= s.y;
     step[2] *= s.z;
-    pose.linear = step * pose.linear;
+    pose.linear = first ? step : step * pose.linear;
+    first = false;
   }
   return pose;
 }
@@ -122,10 +129,12 @@ Bounds SphereCollider::ShapeBounds(const detail::ColliderPose& pose) const {
 // ---------------------------------------------------------------- Rigidbody
 
 void Rigidbody::OnEnable() {
-  if (!isKinematic)
+  if (!isKinematic && !warned_) {
+    warned_ = true;
     Debug::LogWarning("The rigidbody on '" + name() +
                       "' is not kinematic, but forces and gravity are not simulated; it moves "
                       "only with its transform.");
+  }
   PhysicsWorld::Get().BodyChanged(gameObject());
 }
 
@@ -273,7 +282,8 @@ void PhysicsWorld::Add(Collider& c) {
   c.proxy_ = static_cast<int32_t>(slot);
   ++registered_;
   // Placed by the next Refresh; until then it pairs with nothing.
-  entries_.push_back(Entry{kInf, -kInf, kInf, -kInf, kInf, -kInf, slot, p.uid, 0, 0});
+  entries_.push_back(Entry{kInf, -kInf, kInf, -kInf, kInf, -kInf, Vector3(kInf), Vector3(-kInf),
+                           slot, p.uid, 0, 0});
   ++unsorted_;
   if (dynamic_cast<CharacterController*>(&c)) BodyChanged(c.gameObject());
 }
@@ -282,19 +292,23 @@ void PhysicsWorld::Remove(Collider& c, bool notify) {
   if (c.proxy_ < 0) return;
   const auto slot = static_cast<uint32_t>(c.proxy_);
   const uint32_t uid = proxies_[slot].uid;
-  // Its contacts end here; its sweep entry is dropped lazily (it no longer matches the slot).
-  size_t w = 0;
-  for (size_t r = 0; r < contacts_.size(); ++r) {
-    const Contact& k = contacts_[r];
-    const auto lo = static_cast<uint32_t>(k.key >> 32), hi = static_cast<uint32_t>(k.key);
-    if (lo != uid && hi != uid) {
-      contacts_[w++] = k;
-      continue;
+  // Its contacts end here with exits. Its sweep entry is dropped lazily (it no longer matches the
+  // slot), and so are its contacts when nobody is told (a scene unload, the collider being
+  // freed): the next step drops contacts whose sides have left, which spares a scan per collider.
+  if (notify && !(unloading_ && Going(c))) {
+    size_t w = 0;
+    for (size_t r = 0; r < contacts_.size(); ++r) {
+      const Contact& k = contacts_[r];
+      const auto lo = static_cast<uint32_t>(k.key >> 32), hi = static_cast<uint32_t>(k.key);
+      if (lo != uid && hi != uid) {
+        contacts_[w++] = k;
+        continue;
+      }
+      if (k.entered && Registered(k))
+        pendingExits_.push_back(Exit{proxies_[k.slotA].collider, proxies_[k.slotB].collider});
     }
-    if (notify && k.entered && !unloading_)
-      pendingExits_.push_back(Exit{proxies_[k.slotA].collider, proxies_[k.slotB].collider});
+    contacts_.resize(w);
   }
-  contacts_.resize(w);
   proxies_[slot] = Proxy{};
   free_.push_back(slot);
   c.proxy_ = -1;
@@ -319,6 +333,11 @@ void PhysicsWorld::ResolveBody(Proxy& p) {
     if (auto* cc = dynamic_cast<CharacterController*>(c.get()); cc && cc->proxy_ >= 0)
       p.body = true;
   }
+}
+
+bool PhysicsWorld::Registered(const Contact& c) const {
+  return proxies_[c.slotA].uid == static_cast<uint32_t>(c.key >> 32) &&
+         proxies_[c.slotB].uid == static_cast<uint32_t>(c.key);
 }
 
 bool PhysicsWorld::Live(uint32_t slot, uint32_t uid) const {
@@ -379,18 +398,19 @@ void PhysicsWorld::Step() {
 }
 
 void PhysicsWorld::Refresh() {
-  size_t w = 0;
-  for (size_t r = 0; r < entries_.size(); ++r) {
-    Entry e = entries_[r];
-    Proxy& p = proxies_[e.slot];
-    if (p.uid != e.uid) continue;  // unregistered since the last step
+  // Slot order follows creation order, which keeps the walk over colliders and transforms
+  // close to memory order; the sorted entries then only copy the result.
+  for (Proxy& p : proxies_) {
+    if (p.uid == 0) continue;
     const Bounds now = p.collider->ShapeBounds(PoseOf(*p.transform, p.collider->center));
     if (!IsFinite(now)) {
       p.collider->WarnOnce(
           "has a position, rotation, scale or size that is not a finite number; it takes part "
           "in no contacts until that is fixed.");
       p.fresh = true;  // no sweep from garbage once it is fixed
-      entries_[w++] = Entry{kInf, -kInf, kInf, -kInf, kInf, -kInf, e.slot, e.uid, 0, 0};
+      p.sweptMin = Vector3(kInf);
+      p.sweptMax = Vector3(-kInf);
+      p.flags = 0;
       continue;
     }
     if (p.fresh) {
@@ -401,10 +421,22 @@ void PhysicsWorld::Refresh() {
     }
     p.cur = now;
     if (p.bodyDirty) ResolveBody(p);
-    const Vector3 lo = glm::min(p.prev.min(), now.min()), hi = glm::max(p.prev.max(), now.max());
-    e.minX = lo.x, e.maxX = hi.x, e.minY = lo.y, e.maxY = hi.y, e.minZ = lo.z, e.maxZ = hi.z;
+    p.sweptMin = glm::min(p.prev.min(), now.min());
+    p.sweptMax = glm::max(p.prev.max(), now.max());
+    p.flags = static_cast<uint8_t>((p.collider->isTrigger ? kTrigger : 0) | (p.body ? kBody : 0));
+  }
+  size_t w = 0;
+  for (size_t r = 0; r < entries_.size(); ++r) {
+    Entry e = entries_[r];
+    const Proxy& p = proxies_[e.slot];
+    if (p.uid != e.uid) continue;  // unregistered since the last step
+    e.minX = p.sweptMin.x, e.maxX = p.sweptMax.x;
+    e.minY = p.sweptMin.y, e.maxY = p.sweptMax.y;
+    e.minZ = p.sweptMin.z, e.maxZ = p.sweptMax.z;
+    e.curMin = p.cur.min();
+    e.curMax = p.cur.max();
     e.object = p.objectKey;
-    e.flags = static_cast<uint8_t>((p.collider->isTrigger ? kTrigger : 0) | (p.body ? kBody : 0));
+    e.flags = p.flags;
     entries_[w++] = e;
   }
   entries_.resize(w);
@@ -434,17 +466,41 @@ void PhysicsWorld::Sort() {
 }
 
 void PhysicsWorld::SweepPairs() {
-  const Entry* e = entries_.data();
-  const size_t n = entries_.size();
-  for (size_t i = 0; i < n; ++i) {
-    const Entry& a = e[i];
-    // What a partner must bring so the pair has a trigger and a body.
-    const uint8_t need = static_cast<uint8_t>((kTrigger | kBody) & ~a.flags);
-    for (size_t j = i + 1; j < n && e[j].minZ <= a.maxZ; ++j) {
-      const Entry& b = e[j];
-      if ((b.flags & need) != need) continue;
-      if (a.maxX < b.minX || b.maxX < a.minX || a.maxY < b.minY || b.maxY < a.minY) continue;
-      Consider(a, b);
+  // Every pair needs a body, and bodies are few: split the sorted list in two and never walk
+  // static against static.
+  bodies_.clear();
+  statics_.clear();
+  for (const Entry& e : entries_) (e.flags & kBody ? bodies_ : statics_).push_back(e);
+  const Entry* b = bodies_.data();
+  const Entry* s = statics_.data();
+  const size_t nb = bodies_.size(), ns = statics_.size();
+  auto acrossOverlap = [](const Entry& x, const Entry& y) {
+    return x.maxX >= y.minX && y.maxX >= x.minX && x.maxY >= y.minY && y.maxY >= x.minY;
+  };
+  // Bodies among themselves: one of the two must be a trigger.
+  for (size_t i = 0; i < nb; ++i) {
+    const Entry& a = b[i];
+    const uint8_t need = a.flags & kTrigger ? 0 : kTrigger;
+    for (size_t j = i + 1; j < nb && b[j].minZ <= a.maxZ; ++j)
+      if ((b[j].flags & need) == need && acrossOverlap(a, b[j])) Consider(a, b[j]);
+  }
+  // Bodies against the rest, walking both lists in order: whichever starts first looks ahead
+  // in the other list, so each pair is seen once.
+  auto first = [](const Entry& x, const Entry& y) {
+    return x.minZ < y.minZ || (x.minZ == y.minZ && x.uid < y.uid);
+  };
+  size_t i = 0, k = 0;
+  while (i < nb && k < ns) {
+    if (first(b[i], s[k])) {
+      const Entry& a = b[i++];
+      const uint8_t need = a.flags & kTrigger ? 0 : kTrigger;
+      for (size_t m = k; m < ns && s[m].minZ <= a.maxZ; ++m)
+        if ((s[m].flags & need) == need && acrossOverlap(a, s[m])) Consider(a, s[m]);
+    } else {
+      const Entry& a = s[k++];
+      const uint8_t need = a.flags & kTrigger ? 0 : kTrigger;
+      for (size_t m = i; m < nb && b[m].minZ <= a.maxZ; ++m)
+        if ((b[m].flags & need) == need && acrossOverlap(a, b[m])) Consider(a, b[m]);
     }
   }
 }
@@ -468,19 +524,46 @@ void PhysicsWorld::Consider(const Entry& a, const Entry& b) {
   if (a.object == b.object) return;
   const Entry& lo = a.uid < b.uid ? a : b;
   const Entry& hi = a.uid < b.uid ? b : a;
-  const bool overlapping = proxies_[lo.slot].cur.Intersects(proxies_[hi.slot].cur);
+  const bool overlapping = glm::all(glm::lessThanEqual(a.curMin, b.curMax)) &&
+                           glm::all(glm::lessThanEqual(b.curMin, a.curMax));
   candidates_.push_back(
       Contact{uint64_t{lo.uid} << 32 | hi.uid, lo.slot, hi.slot, overlapping, false});
 }
 
+// Least-significant-digit radix sort on the pair key, squeezed to the bits the uids in use need:
+// a few linear passes instead of a comparison sort of every candidate each step.
+void PhysicsWorld::SortCandidates() {
+  const size_t n = candidates_.size();
+  if (n < 64) {
+    std::sort(candidates_.begin(), candidates_.end(),
+              [](const Contact& x, const Contact& y) { return x.key < y.key; });
+    return;
+  }
+  const int bits = std::bit_width(nextUid_);
+  auto squeezed = [bits](uint64_t key) { return (key >> 32) << bits | (key & 0xffffffffu); };
+  constexpr int kDigit = 11;
+  constexpr size_t kBuckets = size_t{1} << kDigit;
+  sortScratch_.resize(n);
+  size_t counts[kBuckets];
+  for (int shift = 0; shift < 2 * bits; shift += kDigit) {
+    std::fill(std::begin(counts), std::end(counts), size_t{0});
+    for (const Contact& c : candidates_) ++counts[(squeezed(c.key) >> shift) & (kBuckets - 1)];
+    size_t sum = 0;
+    for (size_t& count : counts) sum += std::exchange(count, sum);
+    for (const Contact& c : candidates_)
+      sortScratch_[counts[(squeezed(c.key) >> shift) & (kBuckets - 1)]++] = c;
+    std::swap(candidates_, sortScratch_);
+  }
+}
+
 void PhysicsWorld::Merge() {
-  auto byKey = [](const Contact& x, const Contact& y) { return x.key < y.key; };
-  std::sort(candidates_.begin(), candidates_.end(), byKey);
+  SortCandidates();
   nextContacts_.clear();
   exits_.clear();
   enters_.clear();
   auto exit = [&](const Contact& c) {
-    if (c.entered) exits_.push_back(Exit{proxies_[c.slotA].collider, proxies_[c.slotB].collider});
+    if (c.entered && Registered(c))
+      exits_.push_back(Exit{proxies_[c.slotA].collider, proxies_[c.slotB].collider});
   };
   size_t i = 0, j = 0;
   const size_t ni = contacts_.size(), nj = candidates_.size();

@@ -12,7 +12,8 @@
 // What callers may rely on:
 //  - Detection runs once per fixed step, right after FixedUpdate. An event goes to every enabled,
 //    awake component of both objects (the two objects of the pair, nothing above them); each
-//    side receives the other side's collider. Every enter is followed by exactly one exit.
+//    side receives the other side's collider. Every enter is followed by exactly one exit (a
+//    scene unload aside).
 //  - Within a step, all exits are delivered before all enters (leaving one zone and entering the
 //    next in the same step ends with the new zone's state); within each group, pairs go in
 //    registration order of their colliders. Both sides of a pair are told in that order too.
@@ -33,8 +34,9 @@
 //    and not being destroyed), even if a callback removes a collider meanwhile; enters of later
 //    pairs with a collider that has left are dropped, and so are their exits (nothing exits
 //    that did not enter). A callback that throws is logged; the others still run.
-//  - Broadphase: sweep and prune along z (the track axis), kept sorted by insertion sort; a step
-//    allocates nothing once the collider and contact counts have been reached before.
+//  - Broadphase: sweep and prune along z (the track axis), kept sorted by insertion sort; bodies
+//    are swept against each other and against the rest, static against static is never walked.
+//    A step allocates nothing once the collider and contact counts have been reached before.
 #pragma once
 
 #include <cstdint>
@@ -95,7 +97,8 @@ class Collider : public Component {
   mutable bool warned_ = false;
 };
 
-// A box of `size` around `center`, rotated and scaled with its object.
+// A box of `size` around `center`, turned and scaled with its object and its parents; `bounds`
+// is the smallest world AABB holding the turned box.
 class BoxCollider final : public Collider {
  public:
   Vector3 size{1, 1, 1};
@@ -122,6 +125,9 @@ class Rigidbody : public Component {
 
   void OnEnable() override;
   void OnDisable() override;
+
+ private:
+  bool warned_ = false;  // about isKinematic, once per body
 };
 
 enum class CollisionFlags : uint8_t { None = 0, Sides = 1, Above = 2, Below = 4 };
@@ -136,8 +142,9 @@ constexpr bool Any(CollisionFlags f) {
 }
 
 // An upright capsule (treated as its AABB) that is moved by Move and stopped by solid colliders.
-// It makes its object a body: triggers it (or another collider of its object) passes fire. Its
-// own object's and children's colliders do not block it; other character controllers do.
+// It makes its object a body: triggers it (or another collider of its object) passes fire, at
+// the next fixed step. Its own object's and children's colliders do not block it; other
+// character controllers do.
 //
 // Move(delta) moves the object by `delta` in world space, axis by axis (y, then x, then z): the
 // part of each axis' movement that would enter a solid (enabled, non-trigger) collider is cut
@@ -200,11 +207,14 @@ class PhysicsWorld final : public System {
     Bounds cur, prev;
     uint32_t objectKey = 0;  // identity of the collider's object
     bool body = false;       // its object has an enabled Rigidbody or CharacterController
+    Vector3 sweptMin{0, 0, 0}, sweptMax{0, 0, 0};  // union of prev and cur
+    uint8_t flags = 0;
     bool fresh = true, bodyDirty = true;
   };
   // The sweep reads only these: swept box, identity and pairing flags, kept sorted by minZ.
   struct Entry {
-    float minX, maxX, minY, maxY, minZ, maxZ;
+    float minX, maxX, minY, maxY, minZ, maxZ;  // swept
+    Vector3 curMin, curMax;                    // this step's bounds
     uint32_t slot, uid, object;
     uint8_t flags;
   };
@@ -233,6 +243,7 @@ class PhysicsWorld final : public System {
   void SweepPairs();
   void AllPairs();
   void Consider(const Entry& a, const Entry& b);
+  void SortCandidates();
   void Merge();
   void DeliverEnter(const Contact& c);
   void DeliverExit(const Exit& e);
@@ -241,13 +252,15 @@ class PhysicsWorld final : public System {
   // object or either collider goes away meanwhile.
   void SendTo(const Ref<Collider>& self, const Ref<Collider>& other, bool enter);
   bool Live(uint32_t slot, uint32_t uid) const;
+  // Both sides of `c` are still the registrations it was made for.
+  bool Registered(const Contact& c) const;
   void ResolveBody(Proxy& p);
 
   Broadphase broadphase_ = Broadphase::SweepAndPrune;
   std::vector<Proxy> proxies_;
   std::vector<uint32_t> free_;
-  std::vector<Entry> entries_;
-  std::vector<Contact> candidates_, contacts_, nextContacts_, enters_;
+  std::vector<Entry> entries_, bodies_, statics_;
+  std::vector<Contact> candidates_, sortScratch_, contacts_, nextContacts_, enters_;
   std::vector<Exit> exits_, pendingExits_;
   std::vector<Bounds> solids_;
   size_t registered_ = 0;

@@ -5,6 +5,8 @@
 // Callers may rely on:
 //  - the object follows the pointer: the total movement is the total horizontal pointer travel
 //    times unitsPerPixel, however many frames it is spread over (no time or frame-rate term);
+//    for the mouse, travel between the last held frame and the release is not counted, since
+//    where the button came up is not known;
 //  - one pointer at a time: the first finger down is followed until it lifts; other fingers
 //    are ignored, and the mouse counts only while no finger is down;
 //  - a press that starts over UI (see TouchInput::SetPointerOverUiTest, or the component's own

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <sstream>
 
 #include "platform/json.h"
@@ -50,6 +49,18 @@ bool CheckLevel(const LevelRecord& level, const std::string& path, std::string& 
     if (p.sockets < 0) return fail(Field("pieces", i, "sockets"), "must not be negative");
     if (p.slots < 0) return fail(Field("pieces", i, "slots"), "must not be negative");
   }
+  return true;
+}
+
+// "level_NN.json" -> NN.
+bool LevelNumber(const std::string& file, int& number) {
+  const std::string prefix = "level_", suffix = ".json";
+  if (file.size() <= prefix.size() + suffix.size() || file.rfind(prefix, 0) != 0 ||
+      file.compare(file.size() - suffix.size(), suffix.size(), suffix) != 0)
+    return false;
+  std::string digits = file.substr(prefix.size(), file.size() - prefix.size() - suffix.size());
+  if (digits.size() > 6 || digits.find_first_not_of("0123456789") != std::string::npos) return false;
+  number = std::stoi(digits);
   return true;
 }
 
@@ -102,14 +113,12 @@ std::optional<RocketFile> LoadRocketFile(const std::string& path, std::string& e
 }
 
 std::vector<LevelRecord> LoadAllLevels(const std::string& dir, std::string& error) {
-  static const std::regex name(R"(level_(\d+)\.json)");
   std::vector<std::pair<int, std::string>> files;
   std::error_code ec;
   for (const auto& entry : fs::directory_iterator(dir, ec)) {
-    std::smatch m;
-    std::string file = entry.path().filename().string();
-    if (entry.is_regular_file() && std::regex_match(file, m, name))
-      files.emplace_back(std::stoi(m[1]), entry.path().string());
+    int number = 0;
+    if (entry.is_regular_file() && LevelNumber(entry.path().filename().string(), number))
+      files.emplace_back(number, entry.path().string());
   }
   if (ec) {
     error = dir + ": cannot be listed : " + ec.message();

@@ -5,6 +5,7 @@
 #include "engine/animator.h"
 #include "engine/application.h"
 #include "engine/audio.h"
+#include "engine/bounds.h"
 #include "engine/camera.h"
 #include "engine/engine.h"
 #include "engine/game_object.h"

@@ -207,6 +207,8 @@ TEST(JsonRecordTest, FloatTextTable) {
       {1e20f, "1e+20"},
       {123456.79f, "123456.79"},
       {3.4028235e38f, "3.4028235e+38"},
+      // Its short text lies so near a midpoint that rounding via a double picks the neighbour.
+      {std::bit_cast<float>(0x15ae43fdu), "7.038531e-26"},
       {0.33333334f, "0.33333334"},
   };
   for (const Case& c : cases) {

@@ -210,6 +210,22 @@ TEST_F(PhysicsTest, LeavingTheWorldWhileTouchingEndsWithOneExit) {
   }
 }
 
+TEST_F(PhysicsTest, SceneUnloadEndsItsContactsSilently) {
+  GameObject* player = nullptr;
+  LoadScene(1, [&] {
+    player = Box("player", {0, 0, 0}, {1, 1, 1}, false, true);
+    DontDestroyOnLoad(*player);
+    Box("zone", {0, 0, 0}, {2, 2, 2}, true, false);
+  });
+  Frames(3);
+  EXPECT_THAT(events, ElementsAre("player+zone", "zone+player"));
+  events.clear();
+  LoadScene(2, [&] { Box("zone2", {0, 0, 0}, {2, 2, 2}, true, false); });
+  EXPECT_THAT(events, IsEmpty());
+  Frames(3);
+  EXPECT_THAT(events, ElementsAre("player+zone2", "zone2+player"));
+}
+
 TEST_F(PhysicsTest, ColliderEnabledAgainInsideEntersAfresh) {
   auto* zone = Box("zone", {0, 0, 0}, {2, 2, 2}, true, false);
   Box("body", {0, 0, 0}, {1, 1, 1}, false, true);

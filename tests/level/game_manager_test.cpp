@@ -83,7 +83,9 @@ TEST_F(GameManagerTest, PicksTheLevelOfTheLevelNumberAndPlacesTheRockets) {
     GameConstants::Instance().restartLevelNo = c.restart;
     GameManager* gm = Build();
     int child = ActiveLevelChild(gm);
-    if (c.expected >= 0) EXPECT_EQ(child, c.expected) << "level " << c.level;
+    if (c.expected >= 0) {
+      EXPECT_EQ(child, c.expected) << "level " << c.level;
+    }
     EXPECT_GE(child, 0);
     EXPECT_LT(child, 10);
     EXPECT_EQ(gm->levelText->text, "Level " + std::to_string(c.level));
