@@ -17,9 +17,11 @@ void StartGame::Start() {
 
 void StartGame::ShowPolicyPanel() {
   if (!ui_policyPanel) {
-    // Without a panel the player could never go on; treat the launch as accepted.
+    // Without a panel the player could never go on. Nothing was accepted, so nothing is stored:
+    // the next launch asks again.
     engine::Debug::LogWarning("The launch scene has no policy panel; going on to the game.");
-    AcceptButton();
+    leaving_ = true;
+    engine::SceneManager::LoadScene(kLoadingSceneIndex);
     return;
   }
   ui_policyPanel->SetActive(true);

@@ -112,8 +112,8 @@ TEST_P(NoFormStatusTest, AStatusOtherThanRequiredSendsNoRecord) {
 INSTANTIATE_TEST_SUITE_P(Statuses, NoFormStatusTest,
                          ::testing::Values(ConsentStatus::NotRequired, ConsentStatus::Obtained,
                                            ConsentStatus::Unknown),
-                         [](const auto& info) {
-                           return std::string(platform::ToString(info.param));
+                         [](const auto& param) {
+                           return std::string(platform::ToString(param.param));
                          });
 
 // Where the flow fails: the update, the form load or the dismissal.

@@ -179,7 +179,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ResumeCase{"AdsRemoved", false, true, true, true, false, 0},
                       ResumeCase{"PrimaryNotStarted", false, true, false, false, false, 0},
                       ResumeCase{"OffAds", false, true, false, true, true, 0}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& param) { return std::string(param.param.name); });
 
 TEST_F(DataTest, ASecondDataRemovesItselfAndStartsNothing) {
   LoadServices();

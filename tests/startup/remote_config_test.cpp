@@ -139,13 +139,13 @@ INSTANTIATE_TEST_SUITE_P(
                     {"Fetch canceled."}},
         FailedFetch{"StillPending",
                     [](sdk::ScriptedRemoteConfig& rc) {
-                      platform::FetchInfo info;
-                      info.lastFetchStatus = platform::FetchStatus::Pending;
-                      rc.SetInfo(info);
+                      platform::FetchInfo pending;
+                      pending.lastFetchStatus = platform::FetchStatus::Pending;
+                      rc.SetInfo(pending);
                       rc.CancelFetch();
                     },
                     {"Latest Fetch call still pending."}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& param) { return std::string(param.param.name); });
 
 // The version gate: advertising switched for the one version named, on for every other.
 struct GateCase {
@@ -191,7 +191,7 @@ INSTANTIATE_TEST_SUITE_P(
                       GateCase{"ExactTextOnly", "1.2", "1.2.0", false, true, true, false},
                       GateCase{"NoVersionNamed", "1.2", "", false, true, true, false},
                       GateCase{"NamedVersionAdsOn", "1.2", "1.2", true, false, true, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& param) { return std::string(param.param.name); });
 
 TEST_F(RemoteConfigTest, ASecondReceiverRemovesItself) {
   FirebaseRemote* first = MakeRemote();
