@@ -1,5 +1,8 @@
 #include "state/launch_reset.h"
 
+#include "ads/admob_ads_manager.h"
+#include "ads/ads_config.h"
+#include "ads/max_ads_manager.h"
 #include "camera/qm_advanced_cam_follow.h"
 #include "camera/qm_camera_shake.h"
 #include "level/game_manager.h"
@@ -23,6 +26,9 @@ void ResetLaunchStatics() {
   EventHandler::ResetStatics();
   FirebaseRemote::ResetStatics();
   AdStarts::ResetStatics();
+  MaxAdsManager::ResetStatics();
+  AdmobAdsManager::ResetStatics();
+  AdsConfig::ResetStatics();
 }
 
 }  // namespace game

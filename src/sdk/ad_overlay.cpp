@@ -1,0 +1,190 @@
+#include "sdk/ad_overlay.h"
+
+#include <cmath>
+
+#include "engine/engine.h"
+#include "engine/time.h"
+
+namespace sdk {
+
+using engine::Color;
+using engine::GameObject;
+using engine::RectTransform;
+
+namespace {
+
+GameObject* Child(GameObject& parent, const char* name) {
+  return GameObject::Create(name, &parent.transform());
+}
+
+RectTransform& Place(GameObject& object, engine::Vector2 anchor, engine::Vector2 size,
+                     engine::Vector2 offset) {
+  RectTransform& rect = RectTransform::Of(object);
+  rect.anchorMin = anchor;
+  rect.anchorMax = anchor;
+  rect.pivot = anchor;
+  rect.sizeDelta = size;
+  rect.SetAnchoredPosition(offset);
+  return rect;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- full-screen advert
+
+AdOverlay* AdOverlay::Open(const Spec& spec, std::function<void()> onWatched,
+                           std::function<void(bool watched)> onClosed) {
+  GameObject* root = GameObject::Create("AdOverlay");
+  engine::DontDestroyOnLoad(*root);
+  root->AddComponent<engine::Canvas>()->sortingOrder = kSortingOrder;
+
+  // The backdrop catches every touch, so nothing of the game can be pressed underneath.
+  GameObject* backdrop = Child(*root, "AdBackdrop");
+  RectTransform::Of(*backdrop).Stretch();
+  backdrop->AddComponent<engine::Image>()->color = Color(0.04f, 0.05f, 0.09f, 0.97f);
+
+  GameObject* title = Child(*root, "AdTitle");
+  Place(*title, {0.5f, 0.5f}, {900, 200}, {0, 0});
+  auto* titleText = title->AddComponent<engine::Text>();
+  titleText->text = spec.title;
+  titleText->fontSize = 64;
+  titleText->raycastTarget = false;
+
+  GameObject* countdown = Child(*root, "AdCountdown");
+  Place(*countdown, {1, 1}, {200, 120}, {-40, -60});
+  auto* countdownText = countdown->AddComponent<engine::Text>();
+  countdownText->fontSize = 56;
+  countdownText->raycastTarget = false;
+
+  GameObject* close = Child(*root, kCloseButtonName);
+  Place(*close, {0, 1}, {140, 140}, {40, -60});
+  close->AddComponent<engine::Image>()->color = Color(1, 1, 1, 0.85f);
+  auto* button = close->AddComponent<engine::Button>();
+  GameObject* cross = Child(*close, "AdCloseLabel");
+  RectTransform::Of(*cross).Stretch();
+  auto* crossText = cross->AddComponent<engine::Text>();
+  crossText->text = "X";
+  crossText->color = Color::Black();
+  crossText->raycastTarget = false;
+
+  AdOverlay* overlay = root->AddComponent<AdOverlay>();
+  overlay->spec_ = spec;
+  overlay->remaining_ = std::isfinite(spec.seconds) && spec.seconds > 0 ? spec.seconds : 0.0f;
+  overlay->countdown_ = countdownText;
+  overlay->onWatched_ = std::move(onWatched);
+  overlay->onClosed_ = std::move(onClosed);
+  overlay->ShowCountdown();
+  engine::Ref<AdOverlay> self(overlay);
+  button->onClick.Subscribe([self] {
+    if (AdOverlay* live = self.get()) live->Close();
+  });
+  return overlay;
+}
+
+const std::string& AdOverlay::countdownText() const {
+  static const std::string none;
+  return countdown_ ? countdown_->text : none;
+}
+
+void AdOverlay::ShowCountdown() {
+  if (countdown_) countdown_->text = std::to_string(static_cast<int>(std::ceil(remaining_)));
+}
+
+void AdOverlay::Update() {
+  if (closed_) return;
+  float dt = engine::Time::unscaledDeltaTime();
+  if (!watched_) {
+    remaining_ = std::max(0.0f, remaining_ - dt);
+    ShowCountdown();
+    if (remaining_ <= 0.0f) {
+      watched_ = true;
+      if (auto watchedCallback = std::move(onWatched_)) watchedCallback();
+    }
+    return;
+  }
+  sinceWatched_ += dt;
+  if (sinceWatched_ >= spec_.autoCloseSeconds) Close();
+}
+
+void AdOverlay::Close() {
+  if (closed_) return;
+  closed_ = true;
+  auto closedCallback = std::move(onClosed_);
+  engine::Destroy(&gameObject());
+  if (closedCallback) closedCallback(watched_);
+}
+
+void AdOverlay::OnDestroy() {
+  if (closed_) return;
+  closed_ = true;
+  if (auto closedCallback = std::move(onClosed_)) closedCallback(watched_);
+}
+
+// ---------------------------------------------------------------- banner strip
+
+AdBannerStrip* AdBannerStrip::Create(const std::string& name, Color color, bool top, float width) {
+  GameObject* root = GameObject::Create(name);
+  engine::DontDestroyOnLoad(*root);
+  root->AddComponent<engine::Canvas>()->sortingOrder = kSortingOrder;
+
+  GameObject* strip = Child(*root, "AdBannerStrip");
+  RectTransform& rect = RectTransform::Of(*strip);
+  float edge = top ? 1.0f : 0.0f;
+  if (width > 0) {
+    rect.anchorMin = {0.5f, edge};
+    rect.anchorMax = {0.5f, edge};
+    rect.sizeDelta = {width, kHeight};
+  } else {
+    rect.anchorMin = {0.0f, edge};
+    rect.anchorMax = {1.0f, edge};
+    rect.sizeDelta = {0.0f, kHeight};
+  }
+  rect.pivot = {0.5f, edge};
+  rect.SetAnchoredPosition({0, 0});
+  auto* image = strip->AddComponent<engine::Image>();
+  image->color = color;
+
+  GameObject* label = Child(*strip, "AdBannerText");
+  RectTransform::Of(*label).Stretch(10);
+  auto* text = label->AddComponent<engine::Text>();
+  text->fontSize = 44;
+  text->color = Color::Black();
+  text->raycastTarget = false;
+
+  AdBannerStrip* banner = root->AddComponent<AdBannerStrip>();
+  banner->strip_ = strip;
+  banner->image_ = image;
+  banner->text_ = text;
+  strip->SetActive(false);
+  return banner;
+}
+
+void AdBannerStrip::SetVisible(bool visible) {
+  if (strip_) strip_->SetActive(visible);
+}
+
+bool AdBannerStrip::visible() const {
+  return strip_ && strip_->activeSelf();
+}
+
+void AdBannerStrip::SetColor(Color color) {
+  if (image_) image_->color = color;
+}
+
+Color AdBannerStrip::color() const {
+  return image_ ? image_->color : Color::Clear();
+}
+
+void AdBannerStrip::SetContent(const std::string& text) {
+  if (text_) text_->text = text;
+}
+
+std::string AdBannerStrip::content() const {
+  return text_ ? text_->text : std::string();
+}
+
+void AdBannerStrip::Remove() {
+  engine::Destroy(&gameObject());
+}
+
+}  // namespace sdk
