@@ -2,10 +2,12 @@
 
 #include <array>
 
+#include "ads/admob_ads_manager.h"
+#include "ads/max_ads_manager.h"
 #include "platform/attribution.h"
 #include "platform/device_preferences.h"
 #include "platform/game_analytics.h"
-#include "startup/ad_starts.h"
+#include "platform/secondary_ads.h"
 #include "startup/firebase_remote.h"
 #include "startup/startup_config.h"
 #include "state/game_constants.h"
@@ -68,16 +70,16 @@ engine::Routine Data::InitializeSequence() {
   if (GameConstants::Instance().canShowAd && !GameConstants::isMaxInitialized &&
       !primaryStartRequested_) {
     primaryStartRequested_ = true;
-    AdStarts::Current().InitializeMaxAds();
+    MaxAdsManager::Instance()->InitializeMaxAds();
   }
   co_await engine::Seconds(1.0);
   if (GameConstants::Instance().canShowAd && !GameConstants::isAdmobInitialized &&
       !secondaryStartRequested_) {
     secondaryStartRequested_ = true;
-    AdStarts::Current().StartSecondarySdk([] {
+    platform::SecondaryAds::Get().Initialize([] {
       if (GameConstants::isAdmobInitialized) return;  // an SDK that reports its start twice
       GameConstants::isAdmobInitialized = true;
-      AdStarts::Current().InitializeAdmobAds();
+      AdmobAdsManager::Instance()->InitializeAdmobAds();
     });
   }
 }
@@ -99,7 +101,7 @@ void Data::OnApplicationPause(bool paused) {
   const GameConstants& gc = GameConstants::Instance();
   if (GameConstants::canShowAppOpen && !gc.AdsRemoved && GameConstants::isMaxInitialized &&
       !gc.OffAds)
-    AdStarts::Current().ShowAppOpenIfReady();
+    MaxAdsManager::ShowAdIfReady();
 }
 
 // ---------------------------------------------------------------- consent

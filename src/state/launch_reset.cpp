@@ -6,7 +6,6 @@
 #include "camera/qm_advanced_cam_follow.h"
 #include "camera/qm_camera_shake.h"
 #include "level/game_manager.h"
-#include "startup/ad_starts.h"
 #include "startup/data.h"
 #include "startup/event_handler.h"
 #include "startup/firebase_remote.h"
@@ -25,7 +24,6 @@ void ResetLaunchStatics() {
   Data::ResetStatics();
   EventHandler::ResetStatics();
   FirebaseRemote::ResetStatics();
-  AdStarts::ResetStatics();
   MaxAdsManager::ResetStatics();
   AdmobAdsManager::ResetStatics();
   AdsConfig::ResetStatics();

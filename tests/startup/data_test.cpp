@@ -33,16 +33,16 @@ TEST_F(DataTest, StartUpSequenceRunsInOrderOnStart) {
 
   // The SDK start routine comes 3 s later: primary first, the secondary 1 s after it.
   Seconds(2.9);
-  EXPECT_EQ(maxStarts, 0);
+  EXPECT_EQ(PrimaryStarts(), 0);
   Seconds(0.2);
-  EXPECT_EQ(maxStarts, 1);
-  EXPECT_TRUE(secondaryStarted.empty());
+  EXPECT_EQ(PrimaryStarts(), 1);
+  EXPECT_EQ(SecondaryStarts(), 0);
   Seconds(1.0);
-  ASSERT_EQ(secondaryStarted.size(), 1u);
+  ASSERT_EQ(SecondaryStarts(), 1);
   EXPECT_FALSE(GameConstants::isAdmobInitialized);
-  secondaryStarted[0]();
+  secondary->AnswerStarted();
   EXPECT_TRUE(GameConstants::isAdmobInitialized);
-  EXPECT_EQ(admobInits, 1);
+  EXPECT_EQ(SecondaryFormatSetUps(), 1u);
 }
 
 // The check completes on a worker thread; the flag, the first fetch and the collection switch
@@ -107,24 +107,27 @@ TEST_F(DataTest, RepeatedStartRequestsWhileAStartIsUnderWayStartEachSdkOnce) {
   LoadServices();
   Frames(1);
   Seconds(3.1);
-  ASSERT_EQ(maxStarts, 1);
+  ASSERT_EQ(PrimaryStarts(), 1);
   for (int i = 0; i < 3; ++i) {
     data->StartLoadingSDKS();
     Seconds(0.4);
   }
   Seconds(1.5);
-  EXPECT_EQ(maxStarts, 1);
-  ASSERT_EQ(secondaryStarted.size(), 1u);
-  secondaryStarted[0]();
-  secondaryStarted[0]();  // an SDK that reports its start twice
-  EXPECT_EQ(admobInits, 1);
+  EXPECT_EQ(PrimaryStarts(), 1);
+  EXPECT_EQ(SecondaryStarts(), 1);
+  primary->AnswerStarted();
+  secondary->AnswerStarted();
+  EXPECT_TRUE(GameConstants::isMaxInitialized);
+  EXPECT_EQ(SecondaryFormatSetUps(), 1u);
+  size_t primaryCalls = primary->calls().size();
 
   // Started: later runs of the routine ask nothing either.
-  GameConstants::isMaxInitialized = true;
   data->StartLoadingSDKS();
   Seconds(1.5);
-  EXPECT_EQ(maxStarts, 1);
-  EXPECT_EQ(secondaryStarted.size(), 1u);
+  EXPECT_EQ(PrimaryStarts(), 1);
+  EXPECT_EQ(SecondaryStarts(), 1);
+  EXPECT_EQ(primary->calls().size(), primaryCalls);  // no format set up again
+  EXPECT_EQ(SecondaryFormatSetUps(), 1u);
 }
 
 TEST_F(DataTest, NoAdSdkStartsWhileAdsAreSwitchedOff) {
@@ -134,15 +137,15 @@ TEST_F(DataTest, NoAdSdkStartsWhileAdsAreSwitchedOff) {
   Seconds(5);
   data->StartLoadingSDKS();
   Seconds(2);
-  EXPECT_EQ(maxStarts, 0);
-  EXPECT_TRUE(secondaryStarted.empty());
+  EXPECT_EQ(PrimaryStarts(), 0);
+  EXPECT_EQ(SecondaryStarts(), 0);
 
   // Switched back on (by the remote setting): the next level change starts them.
   GameConstants::Instance().canShowAd = true;
   data->StartLoadingSDKS();
   Seconds(1.1);
-  EXPECT_EQ(maxStarts, 1);
-  EXPECT_EQ(secondaryStarted.size(), 1u);
+  EXPECT_EQ(PrimaryStarts(), 1);
+  EXPECT_EQ(SecondaryStarts(), 1);
 }
 
 struct ResumeCase {
@@ -152,7 +155,7 @@ struct ResumeCase {
   bool adsRemoved;
   bool maxInitialized;
   bool offAds;
-  int shown;
+  size_t shown;
 };
 
 class ResumeCheckTest : public testing_support::StartupFixture,
@@ -168,7 +171,7 @@ TEST_P(ResumeCheckTest, AppOpenAdvertOnlyOnAResumeThatPassesEveryCondition) {
   GameConstants::Instance().OffAds = c.offAds;
   eng().SetPause(true);
   if (!c.paused) eng().SetPause(false);
-  EXPECT_EQ(appOpens, c.shown);
+  EXPECT_EQ(AppOpenRequests(), c.shown);
 }
 
 INSTANTIATE_TEST_SUITE_P(

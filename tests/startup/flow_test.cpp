@@ -32,8 +32,8 @@ TEST_F(StartupFlowTest, FirstLaunchToTheGameAndALevelChange) {
   EXPECT_EQ(GameConstants::Instance().startInterFrom, 4);
 
   Seconds(3);  // the SDK start routine, 3 s after start-up
-  EXPECT_EQ(maxStarts, 1);
-  ASSERT_EQ(secondaryStarted.size(), 1u);
+  EXPECT_EQ(PrimaryStarts(), 1);
+  EXPECT_EQ(SecondaryStarts(), 1);
 
   int level = GameConstants::Instance().currentLevelNo;
   game::GameManager::inst->NextLevel();
@@ -43,8 +43,8 @@ TEST_F(StartupFlowTest, FirstLaunchToTheGameAndALevelChange) {
   EXPECT_EQ(GameConstants::Instance().currentLevelNo, level + 1);
   ASSERT_TRUE(RunUntil([&] { return Scene() == 2; }, 60 * 3));
   Seconds(1.5);
-  EXPECT_EQ(maxStarts, 1);  // still under way: not asked again
-  EXPECT_EQ(secondaryStarted.size(), 1u);
+  EXPECT_EQ(PrimaryStarts(), 1);  // still under way: not asked again
+  EXPECT_EQ(SecondaryStarts(), 1);
   EXPECT_EQ(engine::FindObjectsOfType<game::Data>().size(), 1u);
   EXPECT_TRUE(game::FirebaseRemote::Instance);
 }

@@ -1,12 +1,10 @@
-// A fresh launch with the scripted SDK doubles installed and the ad-start slots counting what
-// the start-up manager asks of the advertising side.
+// A fresh launch with the scripted SDK doubles installed, the two ad SDKs' doubles included.
 #pragma once
 
-#include <functional>
-#include <vector>
+#include <memory>
 
 #include "sdk/install_sdks.h"
-#include "startup/ad_starts.h"
+#include "sdk/scripted_ads.h"
 #include "startup/data.h"
 #include "startup/firebase_remote.h"
 #include "support/game_fixture.h"
@@ -18,13 +16,12 @@ class StartupFixture : public GameFixture {
   void SetUp() override {
     GameFixture::SetUp();
     sdks = sdk::InstallScriptedSdks();
-    game::AdStarts& ads = game::AdStarts::Current();
-    ads.initializeMaxAds = [this] { ++maxStarts; };
-    ads.startSecondarySdk = [this](std::function<void()> onStarted) {
-      secondaryStarted.push_back(std::move(onStarted));
-    };
-    ads.initializeAdmobAds = [this] { ++admobInits; };
-    ads.showAppOpenIfReady = [this] { ++appOpens; };
+    auto p = std::make_unique<sdk::ScriptedPrimaryAds>();
+    primary = p.get();
+    platform::PrimaryAds::Install(std::move(p));
+    auto s = std::make_unique<sdk::ScriptedSecondaryAds>();
+    secondary = s.get();
+    platform::SecondaryAds::Install(std::move(s));
   }
 
   // A scene with the persistent services, as the launch scene holds them; Data starts in the
@@ -36,12 +33,24 @@ class StartupFixture : public GameFixture {
     });
   }
 
+  // What the start-up manager asked of the advertising side.
+  int PrimaryStarts() const { return primary->startCalls(); }
+  int SecondaryStarts() const { return secondary->initializeCalls(); }
+  // The secondary manager sets its formats up by loading a rewarded advert (among others).
+  size_t SecondaryFormatSetUps() const {
+    return secondary->LoadsOf(platform::SecondaryAdFormat::Rewarded).size();
+  }
+  size_t AppOpenRequests() const {
+    size_t n = 0;
+    for (const auto& call : primary->calls())
+      n += call.format == sdk::ScriptedPrimaryAds::Format::AppOpen ? 1 : 0;
+    return n;
+  }
+
   sdk::ScriptedSdks sdks;
+  sdk::ScriptedPrimaryAds* primary = nullptr;
+  sdk::ScriptedSecondaryAds* secondary = nullptr;
   game::Data* data = nullptr;
-  int maxStarts = 0;
-  int admobInits = 0;
-  int appOpens = 0;
-  std::vector<std::function<void()>> secondaryStarted;
 };
 
 }  // namespace testing_support
