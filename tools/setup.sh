@@ -4,7 +4,7 @@
 set -euo pipefail
 packages=(
   g++ cmake ninja-build pkg-config git
-  libsdl2-dev libgles-dev libgl1-mesa-dri libglm-dev nlohmann-json3-dev libsqlite3-dev libstb-dev
+  libsdl2-dev libgles-dev libegl-dev libgl1-mesa-dri libglm-dev nlohmann-json3-dev libsqlite3-dev libstb-dev
   fonts-dejavu-core libfmt-dev libcli11-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth

@@ -1,18 +1,22 @@
 #include "ads/ad_analytics.h"
 
-#include "ads/ads_config.h"
 #include "platform/engine.h"
-#include "startup/analytics_forms.h"
 #include "startup/data.h"
 
 namespace game::ads {
 
+// The start-up manager's flag: set once the app analytics SDK's dependency check has passed.
 bool AppAnalyticsReady() {
-  return Data::firebaseLoaded.load(std::memory_order_acquire);
+  return Data::firebaseLoaded.load();
 }
+void SetAppAnalyticsReady(bool ready) {
+  Data::firebaseLoaded.store(ready);
+}
+void ResetStatics() {}
 
 void SendBookkeeping(std::string_view event, std::string parameter, const std::string& unit) {
-  analytics::AppEvent(event, parameter, unit);
+  if (!AppAnalyticsReady()) return;
+  platform::AppAnalytics::Get().LogEvent(event, std::move(parameter), unit);
 }
 
 void SendAdEvent(platform::AdAction action, platform::AdType type, std::string_view sdkName,
@@ -21,7 +25,7 @@ void SendAdEvent(platform::AdAction action, platform::AdType type, std::string_v
 }
 
 void SendDesignEvent(std::string_view text) {
-  analytics::DesignOnly(text);
+  platform::GameplayAnalytics::Get().RecordDesignEvent(text);
 }
 
 void SendRevenueEvents(const RevenueParameters& p) {
@@ -41,14 +45,12 @@ double SecondaryValue(int64_t valueMicros) {
 void ReportSecondaryRevenue(const std::string& paidLine, const std::string& format,
                             const std::string& loadedUnit, const platform::SecondaryAdValue& value,
                             const std::optional<platform::SecondaryResponseInfo>& response) {
-  const AdsReportingTexts& texts = AdsConfig::Current().reporting;
   engine::Debug::Log(paidLine + " paid " + std::to_string(value.valueMicros) + " " +
                      value.currencyCode + ".");
   const double amount = SecondaryValue(value.valueMicros);
-  SendRevenueEvents({texts.secondaryPlatform, texts.secondarySource, loadedUnit, format, amount,
-                     value.currencyCode});
+  SendRevenueEvents({"Admob", "Simple Admob", loadedUnit, format, amount, value.currencyCode});
 
-  platform::AdRevenueRecord record(texts.secondaryAttributionSource);
+  platform::AdRevenueRecord record("admob_sdk");
   record.SetRevenue(amount, value.currencyCode);
   if (response && response->adSourceName) record.SetNetwork(*response->adSourceName);
   platform::Attribution::Get().RecordAdRevenue(record);

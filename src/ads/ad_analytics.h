@@ -15,11 +15,13 @@
 
 namespace game::ads {
 
-// Whether app analytics events may be sent: the app analytics SDK's dependency check passed
-// (Data::firebaseLoaded).
+// Whether app analytics events may be sent: the app analytics SDK's dependency check passed.
 bool AppAnalyticsReady();
+// Until the start-up manager owns the flag, it is set here (tests and the start-up code).
+void SetAppAnalyticsReady(bool ready);
+void ResetStatics();
 
-// The bookkeeping event of an ad SDK with one text parameter, only while AppAnalyticsReady().
+// "Max_ads" / "Admob_ads" with one text parameter, only while AppAnalyticsReady().
 void SendBookkeeping(std::string_view event, std::string parameter, const std::string& unit);
 void SendAdEvent(platform::AdAction action, platform::AdType type, std::string_view sdkName,
                  std::string_view placement);
@@ -41,7 +43,7 @@ void SendRevenueEvents(const RevenueParameters& p);
 // widened (1500 micros -> 0.0015f -> 0.001500000013038516).
 double SecondaryValue(int64_t valueMicros);
 
-// The secondary SDK's report of one paid impression of `format` (a report text of the settings):
+// The secondary SDK's report of one paid impression of `format` ("Admob_Rewarded", ...):
 // logs `paidLine` with the micros and currency, sends both revenue events (with no condition on
 // the app analytics check) and the attribution record.
 void ReportSecondaryRevenue(const std::string& paidLine, const std::string& format,

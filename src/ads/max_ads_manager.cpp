@@ -15,7 +15,6 @@ using platform::AdType;
 using platform::PrimaryAdError;
 using platform::PrimaryAdInfo;
 using platform::PrimaryAds;
-using platform::PrimaryFormat;
 
 std::string MaxAdsManager::AppOpenAdUnitId;
 
@@ -78,13 +77,13 @@ void MaxAdsManager::InitializeMaxAds() {
   }
   initRequested_ = true;
   PrimaryAds& sdk = PrimaryAds::Get();
-  sdk.events().started.Subscribe(Bound(&MaxAdsManager::OnSdkStarted));
-  sdk.SetKey(MaxSDK_Key);
-  sdk.SetUserIdentifier("USER_ID");
-  sdk.Start();
+  sdk.events().sdkInitialized.Subscribe(Bound(&MaxAdsManager::OnSdkInitialized));
+  sdk.SetSdkKey(MaxSDK_Key);
+  sdk.SetUserId("USER_ID");
+  sdk.InitializeSdk();
 }
 
-void MaxAdsManager::OnSdkStarted() {
+void MaxAdsManager::OnSdkInitialized() {
   GameConstants::isMaxInitialized = true;
   GameConstants::canShowAppOpenAd = true;
   GameConstants::AdsCounter = 1;
@@ -110,8 +109,8 @@ void MaxAdsManager::SetUpInterstitial() {
 
 void MaxAdsManager::SetUpBanner() {
   PrimaryAds& sdk = PrimaryAds::Get();
-  sdk.CreateBannerStrip(bannerAdUnitId, platform::PrimaryBannerPosition::BottomCenter);
-  sdk.SetBannerColour(bannerAdUnitId, BannerColor());
+  sdk.CreateBanner(bannerAdUnitId, platform::PrimaryBannerPosition::BottomCenter);
+  sdk.SetBannerBackgroundColor(bannerAdUnitId, BannerColor());
   auto& e = sdk.events().banner;
   e.clicked.Subscribe(Bound(&MaxAdsManager::OnBannerClicked));
   e.loadFailed.Subscribe(Bound(&MaxAdsManager::OnBannerLoadFailed));
@@ -142,23 +141,22 @@ void MaxAdsManager::SetUpAppOpen() {
 // ---------------------------------------------------------------- loads
 
 void MaxAdsManager::LoadInterstitial() {
-  PrimaryAds::Get().Load(PrimaryFormat::Interstitial, InterstitialadUnitId);
+  PrimaryAds::Get().LoadInterstitial(InterstitialadUnitId);
 }
 void MaxAdsManager::LoadRewardedAd() {
-  PrimaryAds::Get().Load(PrimaryFormat::Rewarded, adUnitId);
+  PrimaryAds::Get().LoadRewardedAd(adUnitId);
 }
 void MaxAdsManager::LoadAppOpenAd() {
-  PrimaryAds::Get().Load(PrimaryFormat::AppOpen, AppOpenAdUnitId);
+  PrimaryAds::Get().LoadAppOpenAd(AppOpenAdUnitId);
 }
 
 bool MaxAdsManager::Is_InterstitialReady() {
   return GameConstants::isMaxInitialized &&
-         PrimaryAds::Get().IsReady(PrimaryFormat::Interstitial, InterstitialadUnitId);
+         PrimaryAds::Get().IsInterstitialReady(InterstitialadUnitId);
 }
 
 bool MaxAdsManager::Is_RewardedReady() {
-  return GameConstants::isMaxInitialized &&
-         PrimaryAds::Get().IsReady(PrimaryFormat::Rewarded, adUnitId);
+  return GameConstants::isMaxInitialized && PrimaryAds::Get().IsRewardedAdReady(adUnitId);
 }
 
 // ---------------------------------------------------------------- show requests
@@ -166,9 +164,8 @@ bool MaxAdsManager::Is_RewardedReady() {
 void MaxAdsManager::ShowInterstitial() {
   GameConstants::canShowAppOpenAd = false;
   PrimaryAds& sdk = PrimaryAds::Get();
-  if (sdk.IsReady(PrimaryFormat::Interstitial, InterstitialadUnitId) &&
-      GameConstants::canShowMaxAds) {
-    sdk.Show(PrimaryFormat::Interstitial, InterstitialadUnitId);
+  if (sdk.IsInterstitialReady(InterstitialadUnitId) && GameConstants::canShowMaxAds) {
+    sdk.ShowInterstitial(InterstitialadUnitId);
   } else if (GameConstants::canShowAdmobeAds) {
     AdmobAdsManager::Instance()->ShowInterstitialAd();
   }
@@ -180,9 +177,9 @@ void MaxAdsManager::ShowRewardedAd(std::function<void()> m_RewardRecieved) {
   rewardAdId_ = 0;
   OnRewardRecieved = nullptr;
   PrimaryAds& sdk = PrimaryAds::Get();
-  if (sdk.IsReady(PrimaryFormat::Rewarded, adUnitId) && GameConstants::canShowMaxAds) {
+  if (sdk.IsRewardedAdReady(adUnitId) && GameConstants::canShowMaxAds) {
     OnRewardRecieved = std::move(m_RewardRecieved);
-    rewardAdId_ = sdk.Show(PrimaryFormat::Rewarded, adUnitId);
+    rewardAdId_ = sdk.ShowRewardedAd(adUnitId);
     rewardPending_ = true;
   } else if (GameConstants::canShowAdmobeAds && GameConstants::isAdmobRewardedAdReady) {
     rewardPending_ = false;
@@ -194,25 +191,25 @@ void MaxAdsManager::ShowRewardedAd(std::function<void()> m_RewardRecieved) {
 }
 
 void MaxAdsManager::ShowBanner() {
-  if (GameConstants::canShowMaxAds) PrimaryAds::Get().SetBannerVisible(bannerAdUnitId, true);
+  if (GameConstants::canShowMaxAds) PrimaryAds::Get().ShowBanner(bannerAdUnitId);
   ads::SendBookkeeping(Texts().primaryBookkeepingEvent, "Banner_Ad_Id", bannerAdUnitId);
 }
 
 void MaxAdsManager::HideBanner() {
-  PrimaryAds::Get().SetBannerVisible(bannerAdUnitId, false);
+  PrimaryAds::Get().HideBanner(bannerAdUnitId);
 }
 
 void MaxAdsManager::ShowAdIfReady() {
   engine::Debug::Log("App Open");
   if (GameConstants::Instance().offAppOpenAd) return;
   PrimaryAds& sdk = PrimaryAds::Get();
-  if (!sdk.IsReady(PrimaryFormat::AppOpen, AppOpenAdUnitId)) {
-    sdk.Load(PrimaryFormat::AppOpen, AppOpenAdUnitId);
+  if (!sdk.IsAppOpenAdReady(AppOpenAdUnitId)) {
+    sdk.LoadAppOpenAd(AppOpenAdUnitId);
     return;
   }
   // Not straight after another full-screen advert: the return from it reads as a resume.
   if (GameConstants::canShowMaxAds && GameConstants::canShowAppOpenAd)
-    sdk.Show(PrimaryFormat::AppOpen, AppOpenAdUnitId);
+    sdk.ShowAppOpenAd(AppOpenAdUnitId);
 }
 
 void MaxAdsManager::StartShowingAppOpen() {
@@ -241,20 +238,22 @@ void MaxAdsManager::OnInterstitialLoadFailed(const std::string& unit, const Prim
 
 void MaxAdsManager::OnInterstitialDisplayed(const PrimaryAdInfo& info) {
   GameConstants::canShowAppOpenAd = false;
-  ads::SendAdEvent(AdAction::Show, AdType::Interstitial, Sdk(), info.unit);
-  ads::SendBookkeeping(Texts().primaryBookkeepingEvent, "Interstitial_Ad_Id", info.unit);
+  ads::SendAdEvent(AdAction::Show, AdType::Interstitial, Sdk(), info.adUnitIdentifier);
+  ads::SendBookkeeping(Texts().primaryBookkeepingEvent, "Interstitial_Ad_Id",
+                       info.adUnitIdentifier);
 }
 
 void MaxAdsManager::OnInterstitialDisplayFailed(const PrimaryAdError& error,
                                                 const PrimaryAdInfo& info) {
-  engine::Debug::Log("Interstitial " + info.unit + " failed to display : " + error.message);
-  ads::SendAdEvent(AdAction::FailedShow, AdType::Interstitial, Sdk(), info.unit);
+  engine::Debug::Log("Interstitial " + info.adUnitIdentifier +
+                     " failed to display : " + error.message);
+  ads::SendAdEvent(AdAction::FailedShow, AdType::Interstitial, Sdk(), info.adUnitIdentifier);
   if (GameConstants::canShowAdmobeAds) AdmobAdsManager::Instance()->ShowInterstitialAd();
   LoadInterstitial();
 }
 
 void MaxAdsManager::OnInterstitialClicked(const PrimaryAdInfo& info) {
-  ads::SendAdEvent(AdAction::Clicked, AdType::Interstitial, Sdk(), info.unit);
+  ads::SendAdEvent(AdAction::Clicked, AdType::Interstitial, Sdk(), info.adUnitIdentifier);
 }
 
 void MaxAdsManager::OnInterstitialHidden(const PrimaryAdInfo&) {
@@ -264,7 +263,7 @@ void MaxAdsManager::OnInterstitialHidden(const PrimaryAdInfo&) {
 }
 
 void MaxAdsManager::OnBannerClicked(const PrimaryAdInfo& info) {
-  ads::SendAdEvent(AdAction::Clicked, AdType::Banner, Sdk(), info.unit);
+  ads::SendAdEvent(AdAction::Clicked, AdType::Banner, Sdk(), info.adUnitIdentifier);
 }
 
 void MaxAdsManager::OnBannerLoadFailed(const std::string& unit, const PrimaryAdError& error) {
@@ -287,14 +286,15 @@ void MaxAdsManager::OnRewardedLoadFailed(const std::string& unit, const PrimaryA
 
 void MaxAdsManager::OnRewardedDisplayed(const PrimaryAdInfo& info) {
   GameConstants::canShowAppOpenAd = false;
-  ads::SendAdEvent(AdAction::Show, AdType::RewardedVideo, Sdk(), info.unit);
-  ads::SendBookkeeping(Texts().primaryBookkeepingEvent, "Rewarded_Ad_Id", info.unit);
+  ads::SendAdEvent(AdAction::Show, AdType::RewardedVideo, Sdk(), info.adUnitIdentifier);
+  ads::SendBookkeeping(Texts().primaryBookkeepingEvent, "Rewarded_Ad_Id", info.adUnitIdentifier);
 }
 
 void MaxAdsManager::OnRewardedDisplayFailed(const PrimaryAdError& error,
                                             const PrimaryAdInfo& info) {
-  engine::Debug::Log("Rewarded advert " + info.unit + " failed to display : " + error.message);
-  ads::SendAdEvent(AdAction::FailedShow, AdType::RewardedVideo, Sdk(), info.unit);
+  engine::Debug::Log("Rewarded advert " + info.adUnitIdentifier +
+                     " failed to display : " + error.message);
+  ads::SendAdEvent(AdAction::FailedShow, AdType::RewardedVideo, Sdk(), info.adUnitIdentifier);
   // Only the request whose advert failed is handed over, and only once.
   bool ours = rewardPending_ && (info.adId == rewardAdId_ || rewardAdId_ == 0);
   if (ours) {
@@ -312,7 +312,7 @@ void MaxAdsManager::OnRewardReceived(const platform::PrimaryReward& reward,
                                      const PrimaryAdInfo& info) {
   if (!rewardPending_ || info.adId != rewardAdId_) {
     engine::Debug::LogWarning("A reward notification for an advert with no reward waiting (" +
-                              info.unit + ") was ignored.");
+                              info.adUnitIdentifier + ") was ignored.");
     return;
   }
   // Paid once: whatever the SDK sends later, this request is settled.
@@ -320,7 +320,7 @@ void MaxAdsManager::OnRewardReceived(const platform::PrimaryReward& reward,
   std::function<void()> callback = std::move(OnRewardRecieved);
   OnRewardRecieved = nullptr;
   try {
-    ads::SendAdEvent(AdAction::RewardReceived, AdType::RewardedVideo, Sdk(), info.unit);
+    ads::SendAdEvent(AdAction::RewardReceived, AdType::RewardedVideo, Sdk(), info.adUnitIdentifier);
     engine::Debug::Log("Recieved");
     if (!callback) throw std::runtime_error("The reward callback is missing.");
     callback();
@@ -353,18 +353,18 @@ void MaxAdsManager::FirebaseMaxRevenue(const PrimaryAdInfo& adInfo) {
   const AdsReportingTexts& texts = Texts();
   bool servedBySecondary =
       !texts.secondaryNetworkInPrimary.empty() &&
-      adInfo.network.find(texts.secondaryNetworkInPrimary) != std::string::npos;
+      adInfo.networkName.find(texts.secondaryNetworkInPrimary) != std::string::npos;
   if (servedBySecondary && !GameConstants::Instance().MaxAdmobImpression) return;
   if (!ads::AppAnalyticsReady()) return;
-  ads::SendRevenueEvents(
-      {texts.primaryPlatform, adInfo.network, adInfo.unit, adInfo.format, adInfo.revenue, "USD"});
+  ads::SendRevenueEvents({texts.primaryPlatform, adInfo.networkName, adInfo.adUnitIdentifier,
+                          adInfo.format, adInfo.revenue, "USD"});
 }
 
 void MaxAdsManager::TrackAdjustEvent(const PrimaryAdInfo& adInfo) {
   platform::AdRevenueRecord record(Texts().primaryAttributionSource);
   record.SetRevenue(adInfo.revenue, "USD");
-  record.SetNetwork(adInfo.network);
-  record.SetUnit(adInfo.format + "_" + adInfo.unit);
+  record.SetNetwork(adInfo.networkName);
+  record.SetUnit(adInfo.format + "_" + adInfo.adUnitIdentifier);
   record.SetPlacement(adInfo.placement);
   platform::Attribution::Get().RecordAdRevenue(record);
 }

@@ -74,7 +74,7 @@ class MaxAdsManager : public GenericSingletonClass<MaxAdsManager> {
   static void ResetStatics();
 
  private:
-  void OnSdkStarted();
+  void OnSdkInitialized();
   void SetUpInterstitial();
   void SetUpBanner();
   void SetUpRewarded();

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "ads/max_ads_manager.h"
 #include "camera/qm_advanced_cam_follow.h"
 #include "platform/haptics.h"
 #include "startup/analytics_forms.h"
@@ -116,7 +117,9 @@ void GameManager::Update() {
 }
 
 void GameManager::ShowBannerAd() {
+  // Not retried: a level whose ad SDK was not up after 5 s plays without a banner.
   if (!GameConstants::isMaxInitialized) return;
+  MaxAdsManager::Instance()->ShowBanner();
 }
 
 void GameManager::StartGamePlay() {

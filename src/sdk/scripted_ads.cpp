@@ -40,37 +40,28 @@ std::vector<ScriptedPrimaryAds::Call> ScriptedPrimaryAds::CallsOf(const std::str
   return out;
 }
 
-void ScriptedPrimaryAds::CreateBannerStrip(const std::string& unit,
-                                           platform::PrimaryBannerPosition position) {
+void ScriptedPrimaryAds::CreateBanner(const std::string& unit,
+                                      platform::PrimaryBannerPosition position) {
   bannerPosition_ = position;
   Record("CreateBanner", Format::Banner, unit);
 }
 
-void ScriptedPrimaryAds::SetBannerColour(const std::string& unit, engine::Color color) {
+void ScriptedPrimaryAds::SetBannerBackgroundColor(const std::string& unit, engine::Color color) {
   bannerColor_ = color;
-  Record("SetBannerColour", Format::Banner, unit);
+  Record("SetBannerBackgroundColor", Format::Banner, unit);
 }
 
-ScriptedPrimaryAds::Format ScriptedPrimaryAds::Of(platform::PrimaryFormat format) {
-  switch (format) {
-    case platform::PrimaryFormat::Interstitial:
-      return Format::Interstitial;
-    case platform::PrimaryFormat::Rewarded:
-      return Format::Rewarded;
-    case platform::PrimaryFormat::AppOpen:
-      return Format::AppOpen;
-  }
-  return Format::Interstitial;
+bool ScriptedPrimaryAds::IsReady(Format format, const std::string& unit) const {
+  return ready_.count({format, unit}) != 0;
 }
 
-uint64_t ScriptedPrimaryAds::Show(platform::PrimaryFormat primaryFormat, const std::string& unit) {
-  const Format format = Of(primaryFormat);
+uint64_t ScriptedPrimaryAds::Show(Format format, const std::string& unit) {
   Record("Show", format, unit);
   auto it = ready_.find({format, unit});
   onScreenFormat_ = format;
   if (it == ready_.end()) {
     PrimaryAdInfo info;
-    info.unit = unit;
+    info.adUnitIdentifier = unit;
     info.format = FormatText(format);
     onScreen_ = info;
     return 0;
@@ -96,7 +87,7 @@ platform::PrimaryAdEvents::FullScreen* ScriptedPrimaryAds::FullScreenEvents(Form
 
 void ScriptedPrimaryAds::AnswerStarted() {
   started_ = true;
-  events().started.Invoke();
+  events().sdkInitialized.Invoke();
 }
 
 uint64_t ScriptedPrimaryAds::AnswerLoad(Format format, bool success, std::string network) {
@@ -119,9 +110,9 @@ uint64_t ScriptedPrimaryAds::AnswerLoad(Format format, bool success, std::string
 uint64_t ScriptedPrimaryAds::SetReady(Format format, const std::string& unit, std::string network) {
   PrimaryAdInfo info;
   info.adId = ++lastAdId_;
-  info.unit = unit;
+  info.adUnitIdentifier = unit;
   info.format = FormatText(format);
-  info.network = std::move(network);
+  info.networkName = std::move(network);
   ready_[{format, unit}] = info;
   if (auto* e = FullScreenEvents(format)) e->loaded.Invoke(info);
   return info.adId;
@@ -155,7 +146,7 @@ void ScriptedPrimaryAds::RevenuePaid(double revenue, std::string network, std::s
   if (!onScreen_) return;
   PrimaryAdInfo info = *onScreen_;
   info.revenue = revenue;
-  if (!network.empty()) info.network = std::move(network);
+  if (!network.empty()) info.networkName = std::move(network);
   info.placement = std::move(placement);
   FullScreenEvents(*onScreenFormat_)->revenuePaid.Invoke(info);
 }

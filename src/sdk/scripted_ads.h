@@ -29,42 +29,52 @@ class ScriptedPrimaryAds final : public platform::PrimaryAds {
     double time;  // game seconds
   };
 
-  void SetKey(const std::string& key) override { key_ = key; }
-  void SetUserIdentifier(const std::string& userId) override { userId_ = userId; }
-  void SetPersonalisedAdsConsent(bool consent) override { consent_ = consent; }
-  void SetDataSaleOptOut(bool optOut) override { dataSaleOptOut_ = optOut; }
-  void Start() override { ++startCalls_; }
-  bool IsStarted() const override { return started_; }
+  void SetSdkKey(const std::string& key) override { key_ = key; }
+  void SetUserId(const std::string& userId) override { userId_ = userId; }
+  void SetHasUserConsent(bool consent) override { consent_ = consent; }
+  void SetDoNotSell(bool doNotSell) override { doNotSell_ = doNotSell; }
+  void InitializeSdk() override { ++initializeCalls_; }
+  bool IsInitialized() const override { return started_; }
 
-  void Load(platform::PrimaryFormat format, const std::string& unit) override {
-    Record("Load", Of(format), unit);
+  void LoadInterstitial(const std::string& unit) override {
+    Record("Load", Format::Interstitial, unit);
   }
-  bool IsReady(platform::PrimaryFormat format, const std::string& unit) const override {
-    return ready_.count({Of(format), unit}) != 0;
+  bool IsInterstitialReady(const std::string& unit) const override {
+    return IsReady(Format::Interstitial, unit);
   }
-  uint64_t Show(platform::PrimaryFormat format, const std::string& unit) override;
+  uint64_t ShowInterstitial(const std::string& unit) override {
+    return Show(Format::Interstitial, unit);
+  }
+  void LoadRewardedAd(const std::string& unit) override { Record("Load", Format::Rewarded, unit); }
+  bool IsRewardedAdReady(const std::string& unit) const override {
+    return IsReady(Format::Rewarded, unit);
+  }
+  uint64_t ShowRewardedAd(const std::string& unit) override { return Show(Format::Rewarded, unit); }
+  void LoadAppOpenAd(const std::string& unit) override { Record("Load", Format::AppOpen, unit); }
+  bool IsAppOpenAdReady(const std::string& unit) const override {
+    return IsReady(Format::AppOpen, unit);
+  }
+  uint64_t ShowAppOpenAd(const std::string& unit) override { return Show(Format::AppOpen, unit); }
 
-  void CreateBannerStrip(const std::string& unit,
-                         platform::PrimaryBannerPosition position) override;
-  void SetBannerColour(const std::string& unit, engine::Color color) override;
-  void SetBannerVisible(const std::string& unit, bool visible) override {
-    Record(visible ? "ShowBanner" : "HideBanner", Format::Banner, unit);
-  }
-  void RemoveBanner(const std::string& unit) override {
-    Record("RemoveBanner", Format::Banner, unit);
+  void CreateBanner(const std::string& unit, platform::PrimaryBannerPosition position) override;
+  void SetBannerBackgroundColor(const std::string& unit, engine::Color color) override;
+  void ShowBanner(const std::string& unit) override { Record("ShowBanner", Format::Banner, unit); }
+  void HideBanner(const std::string& unit) override { Record("HideBanner", Format::Banner, unit); }
+  void DestroyBanner(const std::string& unit) override {
+    Record("DestroyBanner", Format::Banner, unit);
   }
 
   // ---- what the game asked ----
   const std::string& key() const { return key_; }
   const std::string& userId() const { return userId_; }
-  int startCalls() const { return startCalls_; }
+  int initializeCalls() const { return initializeCalls_; }
   const std::vector<Call>& calls() const { return calls_; }
   std::vector<Call> CallsOf(const std::string& what, Format format) const;
   std::optional<engine::Color> bannerColor() const { return bannerColor_; }
   std::optional<platform::PrimaryBannerPosition> bannerPosition() const { return bannerPosition_; }
 
   // ---- answers ----
-  // Reports the start.
+  // Reports the start (sdkInitialized).
   void AnswerStarted();
   // Answers the oldest unanswered load of `format`: success makes an advert ready for its unit
   // and raises loaded (returns its id); failure raises load failed (returns 0).
@@ -83,13 +93,14 @@ class ScriptedPrimaryAds final : public platform::PrimaryAds {
 
  private:
   void Record(const std::string& what, Format format, const std::string& unit);
-  static Format Of(platform::PrimaryFormat format);
+  bool IsReady(Format format, const std::string& unit) const;
+  uint64_t Show(Format format, const std::string& unit);
   platform::PrimaryAdEvents::FullScreen* FullScreenEvents(Format format);
   static const char* FormatText(Format format);
 
   std::string key_, userId_;
-  std::optional<bool> consent_, dataSaleOptOut_;
-  int startCalls_ = 0;
+  std::optional<bool> consent_, doNotSell_;
+  int initializeCalls_ = 0;
   bool started_ = false;
   std::vector<Call> calls_;
   std::vector<size_t> answered_;  // indices into calls_ of answered loads

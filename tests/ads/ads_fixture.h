@@ -12,7 +12,6 @@
 #include "sdk/analytics_simulators.h"
 #include "sdk/scripted_ads.h"
 #include "sdk/scripted_sdks.h"
-#include "startup/data.h"
 #include "state/game_constants.h"
 #include "support/game_fixture.h"
 
@@ -43,7 +42,7 @@ class AdsFixture : public testing_support::GameFixture {
   }
 
   // The app analytics SDK's dependency check has passed (or not).
-  static void SetAppAnalyticsReady(bool ready) { game::Data::firebaseLoaded = ready; }
+  static void SetAppAnalyticsReady(bool ready) { game::ads::SetAppAnalyticsReady(ready); }
 
   game::MaxAdsManager& Max() { return *game::MaxAdsManager::Instance(); }
   game::AdmobAdsManager& Admob() { return *game::AdmobAdsManager::Instance(); }

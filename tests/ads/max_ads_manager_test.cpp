@@ -15,7 +15,7 @@ class MaxAdsManagerTest : public AdsFixture {};
 TEST_F(MaxAdsManagerTest, StartsTheSdkOnceWithTheConfiguredKeyAndSetsEachFormatUpOnce) {
   Max().InitializeMaxAds();
   Max().InitializeMaxAds();  // a level change while the start is under way
-  EXPECT_EQ(primary->startCalls(), 1);
+  EXPECT_EQ(primary->initializeCalls(), 1);
   EXPECT_EQ(primary->key(), Settings().MaxSDK_Key);
   EXPECT_EQ(primary->userId(), "USER_ID");
   EXPECT_FALSE(GameConstants::isMaxInitialized);
@@ -32,7 +32,7 @@ TEST_F(MaxAdsManagerTest, StartsTheSdkOnceWithTheConfiguredKeyAndSetsEachFormatU
   EXPECT_EQ(primary->CallsOf("ShowBanner", PFormat::Banner).size(), 0u);  // not before ShowBanner
 
   Max().InitializeMaxAds();
-  EXPECT_EQ(primary->startCalls(), 1);
+  EXPECT_EQ(primary->initializeCalls(), 1);
 }
 
 // ---------------------------------------------------------------- back-off

@@ -30,7 +30,7 @@ class SimulatedNetworksTest : public testing_support::GameFixture {
     auto attribution = std::make_unique<sdk::AttributionSimulator>(recorder);
     attribution->Initialize();
     platform::Attribution::Install(std::move(attribution));
-    game::Data::firebaseLoaded = true;
+    game::ads::SetAppAnalyticsReady(true);
   }
   static AdNetworkProfile Quick(AdNetworkProfile p) {
     p.interstitialSeconds = 0.5f;
@@ -68,11 +68,11 @@ class SimulatedNetworksTest : public testing_support::GameFixture {
       trace.push_back(std::to_string(engine::Time::frameCount()) + " " + what);
     };
     auto& e = sim->events();
-    e.started.Subscribe([&] { note("started"); });
+    e.sdkInitialized.Subscribe([&] { note("started"); });
     e.interstitial.loaded.Subscribe([&](const platform::PrimaryAdInfo& info) {
       char revenue[32];
       std::snprintf(revenue, sizeof revenue, "%.9f", info.revenue);
-      note("loaded " + info.network + " " + revenue);
+      note("loaded " + info.networkName + " " + revenue);
     });
     e.interstitial.loadFailed.Subscribe(
         [&](const std::string&, const platform::PrimaryAdError&) { note("load failed"); });
@@ -82,18 +82,18 @@ class SimulatedNetworksTest : public testing_support::GameFixture {
           note("display failed");
         });
     e.interstitial.hidden.Subscribe([&](const platform::PrimaryAdInfo&) { note("hidden"); });
-    sim->SetKey(game::AdsConfig::Current().MaxSDK_Key);
-    sim->Start();
-    EXPECT_TRUE(RunUntil([&] { return sim->IsStarted(); }));
+    sim->SetSdkKey(game::AdsConfig::Current().MaxSDK_Key);
+    sim->InitializeSdk();
+    EXPECT_TRUE(RunUntil([&] { return sim->IsInitialized(); }));
     auto ends = [&](const char* suffix) {
       return !trace.empty() && trace.back().ends_with(suffix);
     };
     for (int i = 0; i < 20; ++i) {
       size_t before = trace.size();
-      sim->Load(platform::PrimaryFormat::Interstitial, "unit");
+      sim->LoadInterstitial("unit");
       EXPECT_TRUE(RunUntil([&] { return trace.size() > before; }));
-      if (!sim->IsReady(platform::PrimaryFormat::Interstitial, "unit")) continue;
-      sim->Show(platform::PrimaryFormat::Interstitial, "unit");
+      if (!sim->IsInterstitialReady("unit")) continue;
+      sim->ShowInterstitial("unit");
       EXPECT_TRUE(RunUntil([&] { return ends(" hidden") || ends(" display failed"); }));
     }
     platform::PrimaryAds::ResetForLaunch();  // the handlers above hold this frame's locals

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "camera/qm_advanced_cam_follow.h"
+#include "sdk/install_sdks.h"
+#include "startup/data.h"
 #include "level/game_manager.h"
 #include "platform/engine.h"
 #include "state/game_constants.h"
@@ -180,6 +182,19 @@ TEST_F(GameManagerTest, SavedIndicesOutsideTheSceneFallBackSafely) {
   EXPECT_TRUE(gm->allRockets->GetChild(0)->gameObject().activeSelf());
   EXPECT_TRUE(log().Contains("past the last level"));
   EXPECT_TRUE(log().Contains("selectedRocketIndex 9"));
+}
+
+TEST_F(GameManagerTest, BannerIsAskedFiveSecondsAfterTheLoadOnlyWhenTheAdSdkIsUp) {
+  for (bool up : {false, true}) {
+    sdk::ScriptedSdks sdks = sdk::InstallScriptedSdks();
+    GameConstants::isMaxInitialized = up;
+    Build();
+    Seconds(4.9);
+    EXPECT_TRUE(sdks.recorder->Named("Max_ads").empty());
+    game::Data::firebaseLoaded = true;
+    Seconds(0.2);
+    EXPECT_EQ(sdks.recorder->Named("Max_ads").size(), up ? 1u : 0u) << "ad SDK up: " << up;
+  }
 }
 
 TEST_F(GameManagerTest, EmptyContainerIsLoggedNotACrash) {

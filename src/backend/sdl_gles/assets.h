@@ -1,0 +1,22 @@
+// Where the desktop backend finds its files: fonts/, pictures/<id>.png and audio/<clip>.wav
+// under one assets folder.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace backend {
+
+// The path of asset `name` + `extension` in `folder` under `root`, or "" when the name could
+// reach outside that folder or is not a plain name (only letters, digits, ' ', '_', '-', '.',
+// and '/' between non-empty parts; no "." or ".." parts; at most 128 characters).
+std::string AssetPath(const std::string& root, std::string_view folder, std::string_view name,
+                      std::string_view extension);
+
+// The assets folder next to the running program: <exe dir>/../assets, else <exe dir>/assets,
+// else "assets" in the working directory.
+std::string DefaultAssetsDir();
+
+bool FileExists(const std::string& path);
+
+}  // namespace backend

@@ -1,0 +1,264 @@
+#include "backend/sdl_gles/desktop_backend.h"
+
+#include <SDL.h>
+#include <stb/stb_image_write.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <vector>
+
+#include "backend/sdl_gles/assets.h"
+#include "backend/sdl_gles/gl.h"
+#include "backend/sdl_gles/gl_renderer.h"
+#include "backend/sdl_gles/sdl_audio.h"
+#include "backend/sdl_gles/sdl_input.h"
+#include "engine/application.h"
+#include "engine/engine.h"
+#include "engine/log.h"
+#include "engine/render_system.h"
+
+namespace backend {
+
+namespace {
+
+constexpr uint64_t kWarmUpFrames = 3;
+
+bool EnvSet(const char* name) {
+  const char* v = std::getenv(name);
+  return v && *v;
+}
+
+// Owns SDL, the window and the context, released in reverse order whatever path we leave by.
+struct Session {
+  SDL_Window* window = nullptr;
+  SDL_GLContext context = nullptr;
+  bool sdl = false;
+  ~Session() {
+    if (context) SDL_GL_DeleteContext(context);
+    if (window) SDL_DestroyWindow(window);
+    if (sdl) SDL_Quit();
+  }
+};
+
+SDL_Window* CreateWindow(const DesktopOptions& o, bool multisample) {
+  SDL_GL_ResetAttributes();
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+  SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, multisample ? 1 : 0);
+  SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, multisample ? 4 : 0);
+  return SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                          std::max(64, o.width), std::max(64, o.height),
+                          SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+}
+
+float DisplayDpi(SDL_Window* window, int windowWidth, int drawableWidth) {
+  float ddpi = 0;
+  int display = SDL_GetWindowDisplayIndex(window);
+  if (display >= 0 && SDL_GetDisplayDPI(display, &ddpi, nullptr, nullptr) == 0 && ddpi > 1.0f)
+    return ddpi;
+  // Unknown: a desktop's 96 per point, times the high-DPI factor.
+  return 96.0f * static_cast<float>(drawableWidth) / static_cast<float>(std::max(1, windowWidth));
+}
+
+double Percentile(std::vector<double> values, double p) {
+  if (values.empty()) return 0;
+  auto k = static_cast<size_t>(p * static_cast<double>(values.size() - 1) + 0.5);
+  std::nth_element(values.begin(), values.begin() + static_cast<ptrdiff_t>(k), values.end());
+  return values[k];
+}
+
+}  // namespace
+
+bool DisplayAvailable() {
+  const char* driver = std::getenv("SDL_VIDEODRIVER");
+  return EnvSet("DISPLAY") || EnvSet("WAYLAND_DISPLAY") ||
+         (driver && std::string(driver) == "offscreen");
+}
+
+bool WritePng(const std::string& path, int width, int height, const uint8_t* rgba) {
+  if (path.empty() || width <= 0 || height <= 0 || !rgba ||
+      !stbi_write_png(path.c_str(), width, height, 4, rgba, width * 4)) {
+    engine::Debug::LogError("Could not write the picture '" + path + "'.");
+    return false;
+  }
+  return true;
+}
+
+DesktopResult RunDesktop(engine::Engine& engine, const DesktopOptions& options, std::string* why,
+                         DesktopReport* report) {
+  auto noDisplay = [&](std::string reason) {
+    if (why) *why = std::move(reason);
+    return DesktopResult::NoDisplay;
+  };
+  if (!DisplayAvailable()) return noDisplay("neither DISPLAY nor WAYLAND_DISPLAY is set");
+  if (report) *report = {};
+
+  Session s;
+  // Touches arrive as touches and the mouse as the mouse; no synthesised doubles either way.
+  SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+  SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
+    return noDisplay(std::string("the video system did not start (") + SDL_GetError() + ")");
+  s.sdl = true;
+  s.window = CreateWindow(options, true);
+  if (!s.window) s.window = CreateWindow(options, false);
+  if (s.window) s.context = SDL_GL_CreateContext(s.window);
+  if (s.window && !s.context) {
+    // Some drivers refuse a multisampled default framebuffer only at context creation.
+    SDL_DestroyWindow(s.window);
+    s.window = CreateWindow(options, false);
+    if (s.window) s.context = SDL_GL_CreateContext(s.window);
+  }
+  if (!s.window || !s.context)
+    return noDisplay(std::string("no OpenGL ES 3.0 window (") + SDL_GetError() + ")");
+
+  bool synced = options.vsync && SDL_GL_SetSwapInterval(1) == 0;
+  if (!options.vsync) SDL_GL_SetSwapInterval(0);
+  engine::Debug::Log(std::string("Window open: ") +
+                     reinterpret_cast<const char*>(glGetString(GL_RENDERER)) + ", " +
+                     reinterpret_cast<const char*>(glGetString(GL_VERSION)) + ".");
+
+  GlRenderer renderer;
+  std::string assets = options.assetsDir.empty() ? DefaultAssetsDir() : options.assetsDir;
+  if (!renderer.Init(assets)) return DesktopResult::Failed;
+
+  // Muted from the start: the device is not opened at all (F8 opens it later).
+  SdlAudio audio;
+  bool muted = options.mute;
+  if (!muted) audio.Open();
+
+  SdlInput input;
+  int windowW = 0, windowH = 0, drawW = 0, drawH = 0;
+  auto refreshSize = [&] {
+    SDL_GetWindowSize(s.window, &windowW, &windowH);
+    SDL_GL_GetDrawableSize(s.window, &drawW, &drawH);
+    input.SetSizes(windowW, windowH, drawW, drawH);
+    engine.SetScreenSize(drawW, drawH, DisplayDpi(s.window, windowW, drawW));
+  };
+  refreshSize();
+
+  const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
+  uint64_t last = SDL_GetPerformanceCounter();
+  uint64_t frames = 0;
+  bool minimised = false, closing = false;
+  auto setMinimised = [&](bool value) {
+    if (minimised == value) return;
+    minimised = value;
+    audio.SetPaused(value);
+    engine.SetPause(value);
+    if (!value) last = SDL_GetPerformanceCounter();  // the pause is not frame time
+  };
+  std::vector<double> frameTimes;
+  if (options.fpsReport) frameTimes.reserve(options.frames ? options.frames : 4096);
+  int drawCalls = 0;
+  DesktopResult result = DesktopResult::Finished;
+
+  while (!engine.hasQuit()) {
+    SDL_Event e;
+    // Minimised: nothing is visible and the game is paused, so sleep on the event queue.
+    bool gotEvent = minimised ? SDL_WaitEventTimeout(&e, 100) != 0 : SDL_PollEvent(&e) != 0;
+    while (gotEvent) {
+      if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_F8 && !e.key.repeat) {
+        // The player's sound switch, whatever the game does with F8.
+        muted = !muted;
+        if (!muted && !audio.isOpen()) audio.Open();
+        audio.SetMuted(muted);
+      }
+      if (!input.Handle(e)) {
+        if (e.type == SDL_QUIT && !closing) {
+          closing = true;
+          engine::Application::Quit();
+        } else if (e.type == SDL_APP_WILLENTERBACKGROUND || e.type == SDL_APP_DIDENTERFOREGROUND) {
+          // Phones and tablets: the system takes the screen away and gives it back.
+          setMinimised(e.type == SDL_APP_WILLENTERBACKGROUND);
+        } else if (e.type == SDL_WINDOWEVENT) {
+          switch (e.window.event) {
+            case SDL_WINDOWEVENT_SIZE_CHANGED:
+            case SDL_WINDOWEVENT_RESIZED:
+              refreshSize();
+              break;
+            case SDL_WINDOWEVENT_FOCUS_GAINED:
+              engine.SetFocus(true);
+              break;
+            case SDL_WINDOWEVENT_FOCUS_LOST:
+              input.ReleaseAll();
+              engine.SetFocus(false);
+              break;
+            case SDL_WINDOWEVENT_MINIMIZED:
+            case SDL_WINDOWEVENT_HIDDEN:
+              setMinimised(true);
+              break;
+            case SDL_WINDOWEVENT_RESTORED:
+            case SDL_WINDOWEVENT_SHOWN:
+            case SDL_WINDOWEVENT_EXPOSED:
+              setMinimised(false);
+              break;
+            default:
+              break;
+          }
+        }
+      }
+      gotEvent = SDL_PollEvent(&e) != 0;
+    }
+    // A close request still runs a frame so the engine can quit properly.
+    if (minimised && !closing) continue;
+
+    uint64_t now = SDL_GetPerformanceCounter();
+    double dt = frames == 0 ? 1.0 / 60.0 : static_cast<double>(now - last) / frequency;
+    last = now;
+    // The first frames compile shaders and fill caches; they are not what a player sees.
+    if (options.fpsReport && frames >= kWarmUpFrames) frameTimes.push_back(dt);
+    engine.Frame(std::clamp(dt, 0.0, 0.25));
+    if (engine.hasQuit()) break;
+
+    const engine::RenderList& list = engine::CurrentRenderList();
+    audio.Submit(list.audio);
+    renderer.Draw(list, drawW, drawH);
+    drawCalls = renderer.stats().drawCalls;
+    ++frames;
+    bool lastFrame = options.frames > 0 && frames >= options.frames;
+    if (lastFrame && !options.screenshot.empty()) {
+      std::vector<uint8_t> rgba;
+      if (!renderer.DrawToImage(list, drawW, drawH, rgba) ||
+          !WritePng(options.screenshot, drawW, drawH, rgba.data())) {
+        engine::Debug::LogError("The screenshot could not be taken.");
+        result = DesktopResult::Failed;
+      } else {
+        engine::Debug::Log("Wrote " + options.screenshot + " (" + std::to_string(drawW) + "x" +
+                           std::to_string(drawH) + ", " + std::to_string(drawCalls) +
+                           " draw calls).");
+      }
+    }
+    SDL_GL_SwapWindow(s.window);
+    if (options.vsync && !synced) {
+      // No vsync from the driver: hold to about 60 frames per second ourselves.
+      double spent = static_cast<double>(SDL_GetPerformanceCounter() - now) / frequency;
+      if (spent < 1.0 / 60.0 && options.screenshot.empty())
+        SDL_Delay(static_cast<uint32_t>((1.0 / 60.0 - spent) * 1000.0));
+    }
+    if (report) *report = {frames, drawCalls, drawW, drawH};
+    if (lastFrame) break;
+    if (options.afterFrame) options.afterFrame(frames);
+  }
+
+  if (options.fpsReport && !frameTimes.empty()) {
+    char line[160];
+    std::snprintf(line, sizeof line,
+                  "Frames: %zu after warm-up, frame time median %.2f ms, 99th percentile %.2f ms, "
+                  "%d draw calls per frame.",
+                  frameTimes.size(), Percentile(frameTimes, 0.5) * 1000.0,
+                  Percentile(frameTimes, 0.99) * 1000.0, drawCalls);
+    engine::Debug::Log(line);
+  }
+  audio.Close();
+  renderer.Shutdown();
+  return result;
+}
+
+}  // namespace backend

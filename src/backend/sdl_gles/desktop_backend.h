@@ -1,0 +1,63 @@
+// The desktop backend: an SDL2 window with an OpenGL ES 3.0 context, the renderer, audio and
+// input, driven by a loop that feeds real frame times to Engine::Frame.
+//
+// The loop, per frame: events -> input state and application events -> Engine::Frame(real dt,
+// capped at 0.25 s) -> the frame's audio commands -> draw the render list -> swap (vsync, or a
+// 60 Hz sleep when the driver cannot sync). While the window is minimised the game is paused
+// (the engine hears SetPause(true)), no frames run and the audio device halts.
+//
+// Window events map to the engine: resize -> SetScreenSize (drawable pixels), focus gained or
+// lost -> SetFocus, minimised/restored -> SetPause, close -> Application::Quit (the loop ends
+// once the engine has quit).
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace engine {
+class Engine;
+}
+
+namespace backend {
+
+struct DesktopOptions {
+  int width = 540;  // window size in points; portrait like a phone
+  int height = 960;
+  uint64_t frames = 0;     // stop after this many frames; 0 runs until the window closes
+  std::string screenshot;  // when set: PNG of the last frame, written before returning
+  bool vsync = true;
+  bool mute = false;       // start muted; F8 switches sound on and off
+  bool fpsReport = false;  // log frame time median, 99th percentile and draw calls at the end
+  std::string title = "Voltlift";
+  std::string assetsDir;  // empty: next to the executable
+  // Called after each frame is drawn, before the next events are read (tests push events here).
+  std::function<void(uint64_t frame)> afterFrame;
+};
+
+struct DesktopReport {
+  uint64_t frames = 0;        // frames run
+  int drawCalls = 0;          // of the last frame drawn
+  int width = 0, height = 0;  // drawable pixels at the end
+};
+
+enum class DesktopResult {
+  Finished,   // the game quit, the window closed or the frame count was reached
+  NoDisplay,  // no window could be opened; nothing of the launch was touched
+  Failed,     // a window opened but rendering or the screenshot failed (logged)
+};
+
+// A cheap check before trying: is there an X11 or Wayland display to talk to, or has SDL been
+// told to draw off screen (SDL_VIDEODRIVER=offscreen, which needs no display server)?
+bool DisplayAvailable();
+
+// Runs the launch in a window. On NoDisplay, `why` says what was missing and nothing was
+// logged, so the caller can fall back with one line of its own. `report`, when given, says
+// how the run went.
+DesktopResult RunDesktop(engine::Engine& engine, const DesktopOptions& options,
+                         std::string* why = nullptr, DesktopReport* report = nullptr);
+
+// Writes RGBA pixels (top row first) as a PNG. False (logged) when the file cannot be written.
+bool WritePng(const std::string& path, int width, int height, const uint8_t* rgba);
+
+}  // namespace backend

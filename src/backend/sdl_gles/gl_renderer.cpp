@@ -1,0 +1,909 @@
+#include "backend/sdl_gles/gl_renderer.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/type_ptr.hpp>
+
+#include "backend/sdl_gles/assets.h"
+#include "backend/sdl_gles/font_atlas.h"
+#include "backend/sdl_gles/gl.h"
+#include "backend/sdl_gles/mesh_batcher.h"
+#include "backend/sdl_gles/pictures.h"
+#include "backend/sdl_gles/primitive_meshes.h"
+#include "backend/sdl_gles/shaders.h"
+#include "engine/log.h"
+
+namespace backend {
+
+namespace {
+
+using engine::Color;
+using engine::Matrix4;
+using engine::Vector2;
+using engine::Vector3;
+
+struct MeshInstance {
+  float model[16];
+  float color[4];
+  float emission[4];  // alpha: 1 for unlit
+  float uvTransform[4];
+};
+
+struct ParticleInstance {
+  float positionSize[4];
+  float color[4];
+  float rotation;
+};
+
+struct UiVertex {
+  float position[3];
+  float uv[2];
+  float local[2];
+  float size[2];
+  float color[4];
+  float params[4];
+};
+
+struct UiBatch {
+  GLuint texture;
+  uint32_t firstQuad, quads;
+};
+
+Vector3 Rgb(const Color& c) {
+  return {c.r, c.g, c.b};
+}
+
+void SetColor(float out[4], const Color& c) {
+  out[0] = c.r;
+  out[1] = c.g;
+  out[2] = c.b;
+  out[3] = c.a;
+}
+
+// Periodic value noise, so the cloud texture tiles without seams.
+std::vector<uint8_t> MakeCloudTexture(int size) {
+  auto hash = [](int x, int y, int seed) {
+    uint32_t h = static_cast<uint32_t>(x) * 374761393u + static_cast<uint32_t>(y) * 668265263u +
+                 static_cast<uint32_t>(seed) * 2147483647u;
+    h = (h ^ (h >> 13)) * 1274126177u;
+    return static_cast<float>((h ^ (h >> 16)) & 0xFFFF) / 65535.0f;
+  };
+  std::vector<uint8_t> pixels(static_cast<size_t>(size) * size);
+  for (int y = 0; y < size; ++y)
+    for (int x = 0; x < size; ++x) {
+      float value = 0, amplitude = 0.55f, total = 0;
+      for (int octave = 0; octave < 5; ++octave) {
+        int cells = 4 << octave;
+        float fx = static_cast<float>(x) * static_cast<float>(cells) / static_cast<float>(size);
+        float fy = static_cast<float>(y) * static_cast<float>(cells) / static_cast<float>(size);
+        int x0 = static_cast<int>(fx), y0 = static_cast<int>(fy);
+        float tx = fx - static_cast<float>(x0), ty = fy - static_cast<float>(y0);
+        tx = tx * tx * (3 - 2 * tx);
+        ty = ty * ty * (3 - 2 * ty);
+        int x1 = (x0 + 1) % cells, y1 = (y0 + 1) % cells;
+        float a = hash(x0, y0, octave), b = hash(x1, y0, octave);
+        float c = hash(x0, y1, octave), d = hash(x1, y1, octave);
+        value += amplitude * ((a + (b - a) * tx) * (1 - ty) + (c + (d - c) * tx) * ty);
+        total += amplitude;
+        amplitude *= 0.5f;
+      }
+      pixels[static_cast<size_t>(y) * size + x] =
+          static_cast<uint8_t>(std::clamp(value / total, 0.0f, 1.0f) * 255.0f);
+    }
+  return pixels;
+}
+
+GLuint MakeTexture(GLenum internalFormat, GLenum format, int w, int h, const void* data,
+                   bool repeat, bool mipmaps) {
+  GLuint texture = 0;
+  glGenTextures(1, &texture);
+  glBindTexture(GL_TEXTURE_2D, texture);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(internalFormat), w, h, 0, format,
+               GL_UNSIGNED_BYTE, data);
+  if (mipmaps) glGenerateMipmap(GL_TEXTURE_2D);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
+                  mipmaps ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  GLint wrap = repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
+  return texture;
+}
+
+}  // namespace
+
+struct GlRenderer::Impl {
+  bool ready = false;
+  RenderStats stats;
+
+  struct MeshGpu {
+    GLuint vao = 0, vbo = 0, ibo = 0;
+    GLsizei indexCount = 0;
+    bool closed = true;
+  };
+  std::array<MeshGpu, kPrimitiveCount> meshes{};
+  GLuint instanceVbo = 0;
+  size_t instanceBytes = 0;
+
+  GLuint meshProgram = 0, skyProgram = 0, particleProgram = 0, uiProgram = 0;
+  struct {
+    GLint viewProjection, toLight, lightColor, ambient, cameraPosition, fogColor, fog, texture,
+        textured;
+  } meshU{};
+  struct {
+    GLint inverseViewProjection, cameraPosition, zenith, horizon, ground, scale, pictureSky, clouds,
+        picture;
+  } skyU{};
+  struct {
+    GLint viewProjection, cameraRight, cameraUp;
+  } particleU{};
+  struct {
+    GLint transform, picture, glyphs;
+  } uiU{};
+
+  GLuint emptyVao = 0, cloudTexture = 0, whiteTexture = 0;
+  GLuint particleVao = 0, particleCornerVbo = 0, particleIbo = 0, particleVbo = 0;
+  size_t particleBytes = 0;
+  GLuint uiVao = 0, uiVbo = 0, uiIbo = 0;
+  size_t uiBytes = 0;
+  uint32_t uiIndexQuads = 0;
+
+  FontAtlas font;
+  GLuint glyphTexture = 0;
+  PictureCache pictures;
+
+  // Offscreen target (multisampled, resolved into a plain one for reading).
+  GLuint msFbo = 0, msColor = 0, msDepth = 0, resolveFbo = 0, resolveColor = 0;
+  int targetW = 0, targetH = 0;
+
+  // Per-frame scratch, kept between frames so drawing does not allocate once warmed up.
+  MeshBatcher batcher;
+  std::vector<MeshInstance> instances;
+  std::vector<ParticleInstance> particleData;
+  std::vector<std::pair<float, uint32_t>> particleOrder;
+  std::vector<UiVertex> uiVertices;
+  std::vector<UiBatch> uiBatches;
+  std::vector<GlyphQuad> glyphs;
+  std::vector<uint32_t> indexScratch;
+  uint32_t worldTextQuads = 0;
+
+  bool warnedOrder = false, warnedCamera = false;
+
+  // Frame state.
+  Matrix4 viewProjection{1.0f};
+  Vector3 cameraPosition{0}, cameraRight{1, 0, 0}, cameraUp{0, 1, 0}, cameraForward{0, 0, 1};
+
+  bool Init(const std::string& assetsDir);
+  void Shutdown();
+  void Draw(const engine::RenderList& list, int width, int height);
+  bool EnsureTarget(int w, int h);
+  void ReleaseTarget();
+
+  void DrawSky(const engine::RenderList& list, const Matrix4& projection, const Matrix4& view);
+  void DrawMeshes(const engine::RenderList& list, const Vector3& fogColor);
+  void DrawParticles(const engine::RenderList& list);
+  void BuildText(const engine::RenderList& list, int width, int height);
+  void AddQuad(const engine::UIQuad& q);
+  void AddScreenText(const engine::TextRun& t);
+  void AddWorldText(const engine::TextRun& t);
+  void EnsureQuadIndices(uint32_t quads);
+  void DrawUiRange(uint32_t firstQuad, uint32_t quads);
+  void Count() { ++stats.drawCalls; }
+};
+
+bool GlRenderer::Impl::Init(const std::string& assetsDir) {
+  meshProgram = gl::BuildProgram("mesh", shaders::kMeshVertex, shaders::kMeshFragment);
+  skyProgram = gl::BuildProgram("sky", shaders::kSkyVertex, shaders::kSkyFragment);
+  particleProgram =
+      gl::BuildProgram("particle", shaders::kParticleVertex, shaders::kParticleFragment);
+  uiProgram = gl::BuildProgram("ui", shaders::kUiVertex, shaders::kUiFragment);
+  if (!meshProgram || !skyProgram || !particleProgram || !uiProgram) {
+    Shutdown();
+    return false;
+  }
+  auto loc = [](GLuint p, const char* name) { return glGetUniformLocation(p, name); };
+  meshU = {loc(meshProgram, "uViewProjection"),
+           loc(meshProgram, "uToLight"),
+           loc(meshProgram, "uLightColor"),
+           loc(meshProgram, "uAmbient"),
+           loc(meshProgram, "uCameraPosition"),
+           loc(meshProgram, "uFogColor"),
+           loc(meshProgram, "uFog"),
+           loc(meshProgram, "uTexture"),
+           loc(meshProgram, "uTextured")};
+  skyU = {loc(skyProgram, "uInverseViewProjection"),
+          loc(skyProgram, "uCameraPosition"),
+          loc(skyProgram, "uZenith"),
+          loc(skyProgram, "uHorizon"),
+          loc(skyProgram, "uGround"),
+          loc(skyProgram, "uScale"),
+          loc(skyProgram, "uPictureSky"),
+          loc(skyProgram, "uClouds"),
+          loc(skyProgram, "uPicture")};
+  particleU = {loc(particleProgram, "uViewProjection"), loc(particleProgram, "uCameraRight"),
+               loc(particleProgram, "uCameraUp")};
+  uiU = {loc(uiProgram, "uTransform"), loc(uiProgram, "uPicture"), loc(uiProgram, "uGlyphs")};
+
+  // Primitive meshes, each with the instance attributes of the shared instance buffer.
+  glGenBuffers(1, &instanceVbo);
+  for (int m = 0; m < kPrimitiveCount; ++m) {
+    MeshData data = BuildPrimitive(static_cast<engine::PrimitiveMesh>(m));
+    MeshGpu& gpu = meshes[static_cast<size_t>(m)];
+    glGenVertexArrays(1, &gpu.vao);
+    glBindVertexArray(gpu.vao);
+    glGenBuffers(1, &gpu.vbo);
+    glBindBuffer(GL_ARRAY_BUFFER, gpu.vbo);
+    glBufferData(GL_ARRAY_BUFFER,
+                 static_cast<GLsizeiptr>(data.vertices.size() * sizeof(MeshVertex)),
+                 data.vertices.data(), GL_STATIC_DRAW);
+    glGenBuffers(1, &gpu.ibo);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gpu.ibo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                 static_cast<GLsizeiptr>(data.indices.size() * sizeof(uint16_t)),
+                 data.indices.data(), GL_STATIC_DRAW);
+    const auto stride = static_cast<GLsizei>(sizeof(MeshVertex));
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(offsetof(MeshVertex, position)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(offsetof(MeshVertex, normal)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(offsetof(MeshVertex, uv)));
+    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
+    for (GLuint a = 3; a <= 9; ++a) {
+      glEnableVertexAttribArray(a);
+      glVertexAttribDivisor(a, 1);
+    }
+    gpu.indexCount = static_cast<GLsizei>(data.indices.size());
+    gpu.closed = data.closed;
+  }
+
+  // Particles: one corner quad, instanced.
+  glGenVertexArrays(1, &particleVao);
+  glBindVertexArray(particleVao);
+  const float corners[] = {-0.5f, -0.5f, 0.5f, -0.5f, 0.5f, 0.5f, -0.5f, 0.5f};
+  const uint16_t cornerIndices[] = {0, 1, 2, 0, 2, 3};
+  glGenBuffers(1, &particleCornerVbo);
+  glBindBuffer(GL_ARRAY_BUFFER, particleCornerVbo);
+  glBufferData(GL_ARRAY_BUFFER, sizeof(corners), corners, GL_STATIC_DRAW);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
+  glGenBuffers(1, &particleIbo);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, particleIbo);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof(cornerIndices), cornerIndices, GL_STATIC_DRAW);
+  glGenBuffers(1, &particleVbo);
+  glBindBuffer(GL_ARRAY_BUFFER, particleVbo);
+  {
+    const auto stride = static_cast<GLsizei>(sizeof(ParticleInstance));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(offsetof(ParticleInstance, positionSize)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(offsetof(ParticleInstance, color)));
+    glEnableVertexAttribArray(3);
+    glVertexAttribPointer(3, 1, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(offsetof(ParticleInstance, rotation)));
+    for (GLuint a = 1; a <= 3; ++a) glVertexAttribDivisor(a, 1);
+  }
+
+  // UI and text: one dynamic vertex stream with a shared quad index pattern.
+  glGenVertexArrays(1, &uiVao);
+  glBindVertexArray(uiVao);
+  glGenBuffers(1, &uiVbo);
+  glBindBuffer(GL_ARRAY_BUFFER, uiVbo);
+  glGenBuffers(1, &uiIbo);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, uiIbo);
+  {
+    const auto stride = static_cast<GLsizei>(sizeof(UiVertex));
+    struct Attr {
+      GLint size;
+      size_t offset;
+    };
+    const Attr attrs[] = {{3, offsetof(UiVertex, position)}, {2, offsetof(UiVertex, uv)},
+                          {2, offsetof(UiVertex, local)},    {2, offsetof(UiVertex, size)},
+                          {4, offsetof(UiVertex, color)},    {4, offsetof(UiVertex, params)}};
+    for (GLuint a = 0; a < 6; ++a) {
+      glEnableVertexAttribArray(a);
+      glVertexAttribPointer(a, attrs[a].size, GL_FLOAT, GL_FALSE, stride,
+                            reinterpret_cast<void*>(attrs[a].offset));
+    }
+  }
+  EnsureQuadIndices(256);
+  glBindVertexArray(0);
+
+  glGenVertexArrays(1, &emptyVao);
+  std::vector<uint8_t> clouds = MakeCloudTexture(256);
+  cloudTexture = MakeTexture(GL_R8, GL_RED, 256, 256, clouds.data(), true, true);
+  const uint8_t white[4] = {255, 255, 255, 255};
+  whiteTexture = MakeTexture(GL_RGBA8, GL_RGBA, 1, 1, white, false, false);
+
+  // Our shipped face: the bold cut reads better on small phone screens.
+  std::string bold = assetsDir + "/fonts/DejaVuSans-Bold.ttf";
+  font.Load(FileExists(bold) ? bold : assetsDir + "/fonts/DejaVuSans.ttf");
+  glyphTexture = MakeTexture(GL_R8, GL_RED, FontAtlas::kAtlasSize, FontAtlas::kAtlasSize,
+                             font.pixels(), false, false);
+  int first = 0, last = 0;
+  font.TakeDirtyRows(first, last);
+
+  pictures.SetRoot(assetsDir);
+  ready = gl::CheckErrors("renderer set-up");
+  if (!ready) engine::Debug::LogError("The renderer could not set up its GL resources.");
+  return ready;
+}
+
+void GlRenderer::Impl::Shutdown() {
+  for (MeshGpu& m : meshes) {
+    glDeleteVertexArrays(1, &m.vao);
+    glDeleteBuffers(1, &m.vbo);
+    glDeleteBuffers(1, &m.ibo);
+    m = MeshGpu{};
+  }
+  GLuint buffers[] = {instanceVbo, particleCornerVbo, particleIbo, particleVbo, uiVbo, uiIbo};
+  glDeleteBuffers(6, buffers);
+  GLuint arrays[] = {particleVao, uiVao, emptyVao};
+  glDeleteVertexArrays(3, arrays);
+  GLuint textures[] = {cloudTexture, whiteTexture, glyphTexture};
+  glDeleteTextures(3, textures);
+  for (GLuint p : {meshProgram, skyProgram, particleProgram, uiProgram})
+    if (p) glDeleteProgram(p);
+  instanceVbo = particleCornerVbo = particleIbo = particleVbo = uiVbo = uiIbo = 0;
+  particleVao = uiVao = emptyVao = cloudTexture = whiteTexture = glyphTexture = 0;
+  meshProgram = skyProgram = particleProgram = uiProgram = 0;
+  instanceBytes = particleBytes = uiBytes = 0;
+  uiIndexQuads = 0;
+  pictures.Release();
+  ReleaseTarget();
+  ready = false;
+}
+
+void GlRenderer::Impl::EnsureQuadIndices(uint32_t quads) {
+  if (quads <= uiIndexQuads) return;
+  uint32_t capacity = std::max(quads, uiIndexQuads * 2);
+  indexScratch.resize(static_cast<size_t>(capacity) * 6);
+  for (uint32_t q = 0; q < capacity; ++q) {
+    uint32_t v = q * 4;
+    uint32_t* i = &indexScratch[static_cast<size_t>(q) * 6];
+    i[0] = v;
+    i[1] = v + 1;
+    i[2] = v + 2;
+    i[3] = v;
+    i[4] = v + 2;
+    i[5] = v + 3;
+  }
+  glBindVertexArray(uiVao);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, uiIbo);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+               static_cast<GLsizeiptr>(indexScratch.size() * sizeof(uint32_t)), indexScratch.data(),
+               GL_STATIC_DRAW);
+  uiIndexQuads = capacity;
+}
+
+// ------------------------------------------------------------------ frame
+
+void GlRenderer::Impl::Draw(const engine::RenderList& list, int width, int height) {
+  stats = {};
+  if (!ready) return;
+  width = std::max(1, width);
+  height = std::max(1, height);
+  glViewport(0, 0, width, height);
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  glDepthMask(GL_TRUE);
+  glDisable(GL_SCISSOR_TEST);
+  const Color& bg = list.camera.background;
+  glClearColor(bg.r, bg.g, bg.b, 1.0f);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  // Keep the framebuffer opaque whatever alpha the materials carry.
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
+
+  // Text first: laying it out may add glyphs, and the atlas must be uploaded before any draw.
+  BuildText(list, width, height);
+  int first = 0, last = 0;
+  font.TakeDirtyRows(first, last);
+  if (last > first) {
+    glBindTexture(GL_TEXTURE_2D, glyphTexture);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, first, FontAtlas::kAtlasSize, last - first, GL_RED,
+                    GL_UNSIGNED_BYTE,
+                    font.pixels() + static_cast<size_t>(first) * FontAtlas::kAtlasSize);
+  }
+  if (!uiVertices.empty()) {
+    glBindBuffer(GL_ARRAY_BUFFER, uiVbo);
+    size_t bytes = uiVertices.size() * sizeof(UiVertex);
+    if (bytes > uiBytes) uiBytes = std::max(bytes, uiBytes * 2);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(uiBytes), nullptr, GL_STREAM_DRAW);
+    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), uiVertices.data());
+    EnsureQuadIndices(static_cast<uint32_t>(uiVertices.size() / 4));
+  }
+
+  const engine::CameraView& cam = list.camera;
+  if (cam.valid) {
+    float fov = cam.fieldOfView, nearClip = cam.nearClip, farClip = cam.farClip;
+    if (!(fov > 1.0f && fov < 179.0f) || !(nearClip > 0.0f) || !(farClip > nearClip)) {
+      if (!warnedCamera) {
+        warnedCamera = true;
+        engine::Debug::LogWarning(
+            "The camera has an unusable field of view or clip range; drawing with defaults.");
+      }
+      fov = 60.0f;
+      nearClip = 0.3f;
+      farClip = 1000.0f;
+    }
+    Matrix4 projection = glm::perspectiveLH_NO(
+        glm::radians(fov), static_cast<float>(width) / static_cast<float>(height), nearClip,
+        farClip);
+    engine::Quaternion rotation = glm::normalize(cam.rotation);
+    Matrix4 cameraWorld = glm::translate(Matrix4(1.0f), cam.position) * glm::mat4_cast(rotation);
+    Matrix4 view = glm::inverse(cameraWorld);
+    viewProjection = projection * view;
+    cameraPosition = cam.position;
+    cameraRight = rotation * Vector3(1, 0, 0);
+    cameraUp = rotation * Vector3(0, 1, 0);
+    cameraForward = rotation * Vector3(0, 0, 1);
+
+    Vector3 background = Rgb(bg);
+    Vector3 fogColor = background;
+    if (!list.skyTexture.empty()) {
+      DrawSky(list, projection, view);
+      fogColor = glm::mix(background, Vector3(1.0f), 0.45f);
+    }
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    DrawMeshes(list, fogColor);
+    DrawParticles(list);
+    if (worldTextQuads > 0) {
+      glUseProgram(uiProgram);
+      glUniformMatrix4fv(uiU.transform, 1, GL_FALSE, glm::value_ptr(viewProjection));
+      glEnable(GL_BLEND);
+      glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+      glDepthMask(GL_FALSE);
+      glDisable(GL_CULL_FACE);
+      DrawUiRange(0, worldTextQuads);
+      glDepthMask(GL_TRUE);
+    }
+    gl::CheckErrors("the 3D passes");
+  }
+
+  // Screen space: pixels, origin bottom-left.
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_CULL_FACE);
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  if (!uiBatches.empty()) {
+    glUseProgram(uiProgram);
+    Matrix4 ortho =
+        glm::ortho(0.0f, static_cast<float>(width), 0.0f, static_cast<float>(height), -1.0f, 1.0f);
+    glUniformMatrix4fv(uiU.transform, 1, GL_FALSE, glm::value_ptr(ortho));
+    for (const UiBatch& b : uiBatches) {
+      glActiveTexture(GL_TEXTURE0);
+      glBindTexture(GL_TEXTURE_2D, b.texture ? b.texture : whiteTexture);
+      DrawUiRange(b.firstQuad, b.quads);
+      ++stats.uiBatches;
+    }
+  }
+  glDisable(GL_BLEND);
+  glBindVertexArray(0);
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  gl::CheckErrors("the UI pass");
+}
+
+void GlRenderer::Impl::DrawUiRange(uint32_t firstQuad, uint32_t quads) {
+  if (quads == 0) return;
+  glUniform1i(uiU.picture, 0);
+  glUniform1i(uiU.glyphs, 1);
+  glActiveTexture(GL_TEXTURE1);
+  glBindTexture(GL_TEXTURE_2D, glyphTexture);
+  glActiveTexture(GL_TEXTURE0);
+  glBindVertexArray(uiVao);
+  glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(quads * 6), GL_UNSIGNED_INT,
+                 reinterpret_cast<void*>(static_cast<uintptr_t>(firstQuad) * 6 * sizeof(uint32_t)));
+  Count();
+}
+
+void GlRenderer::Impl::DrawSky(const engine::RenderList& list, const Matrix4& projection,
+                               const Matrix4& view) {
+  const PictureCache::Picture& picture = pictures.Get(list.skyTexture);
+  // The translation-free view keeps the sky at infinity.
+  Matrix4 inverse = glm::inverse(projection * Matrix4(glm::mat3(view)));
+  Vector3 bg = Rgb(list.camera.background);
+  Vector3 zenith = bg * Vector3(0.78f, 0.88f, 1.0f);
+  Vector3 horizon = glm::mix(bg, Vector3(1.0f), 0.45f);
+  Vector3 ground = glm::mix(bg, Vector3(1.0f), 0.25f) * 0.92f;
+  Vector2 scale = list.skyTextureScale;
+  if (!(std::abs(scale.x) > 1e-4f) || !(std::abs(scale.y) > 1e-4f)) scale = {1, 1};
+  glUseProgram(skyProgram);
+  glUniformMatrix4fv(skyU.inverseViewProjection, 1, GL_FALSE, glm::value_ptr(inverse));
+  glUniform3f(skyU.cameraPosition, 0, 0, 0);
+  glUniform3fv(skyU.zenith, 1, glm::value_ptr(zenith));
+  glUniform3fv(skyU.horizon, 1, glm::value_ptr(horizon));
+  glUniform3fv(skyU.ground, 1, glm::value_ptr(ground));
+  glUniform2f(skyU.scale, scale.x, scale.y);
+  glUniform1i(skyU.pictureSky, picture.texture ? 1 : 0);
+  glUniform1i(skyU.clouds, 0);
+  glUniform1i(skyU.picture, 1);
+  glActiveTexture(GL_TEXTURE1);
+  glBindTexture(GL_TEXTURE_2D, picture.texture ? picture.texture : whiteTexture);
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, cloudTexture);
+  glDisable(GL_DEPTH_TEST);
+  glDepthMask(GL_FALSE);
+  glDisable(GL_BLEND);
+  glDisable(GL_CULL_FACE);
+  glBindVertexArray(emptyVao);
+  glDrawArrays(GL_TRIANGLES, 0, 3);
+  Count();
+  glDepthMask(GL_TRUE);
+}
+
+void GlRenderer::Impl::DrawMeshes(const engine::RenderList& list, const Vector3& fogColor) {
+  batcher.Build(list.meshes, cameraPosition, cameraForward, [this](const std::string& id) {
+    return static_cast<unsigned>(pictures.Get(id).texture);
+  });
+  stats.meshes = static_cast<int>(batcher.order().size());
+  if (stats.meshes == 0) return;
+  instances.clear();
+  for (uint32_t index : batcher.order()) {
+    const engine::MeshDraw& d = list.meshes[index];
+    MeshInstance inst;
+    std::memcpy(inst.model, glm::value_ptr(d.world), sizeof(inst.model));
+    SetColor(inst.color, d.material.color);
+    const Color& e = d.material.emission;
+    inst.emission[0] = e.r * e.a;
+    inst.emission[1] = e.g * e.a;
+    inst.emission[2] = e.b * e.a;
+    inst.emission[3] = d.material.unlit ? 1.0f : 0.0f;
+    inst.uvTransform[0] = d.material.textureScale.x;
+    inst.uvTransform[1] = d.material.textureScale.y;
+    inst.uvTransform[2] = d.material.textureOffset.x;
+    inst.uvTransform[3] = d.material.textureOffset.y;
+    instances.push_back(inst);
+  }
+  const std::vector<MeshBatch>& batches = batcher.batches();
+  const size_t opaqueBatches = batcher.opaqueBatchCount();
+
+  glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
+  size_t bytes = instances.size() * sizeof(MeshInstance);
+  if (bytes > instanceBytes) instanceBytes = std::max(bytes, instanceBytes * 2);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceBytes), nullptr, GL_STREAM_DRAW);
+  glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), instances.data());
+
+  const engine::DirectionalLight& light = list.light;
+  Vector3 toLight = -light.direction;
+  toLight = glm::dot(toLight, toLight) > 1e-12f ? glm::normalize(toLight) : Vector3(0, 1, 0);
+  Vector3 lightColor = Rgb(light.color) * std::max(0.0f, light.intensity);
+  const float farClip = list.camera.farClip > 0 ? list.camera.farClip : 1000.0f;
+  const float fogStart = std::min(45.0f, farClip * 0.5f), fogEnd = std::min(220.0f, farClip);
+
+  glUseProgram(meshProgram);
+  glUniformMatrix4fv(meshU.viewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));
+  glUniform3fv(meshU.toLight, 1, glm::value_ptr(toLight));
+  glUniform3fv(meshU.lightColor, 1, glm::value_ptr(lightColor));
+  glUniform3f(meshU.ambient, light.ambient.r, light.ambient.g, light.ambient.b);
+  glUniform3fv(meshU.cameraPosition, 1, glm::value_ptr(cameraPosition));
+  glUniform3fv(meshU.fogColor, 1, glm::value_ptr(fogColor));
+  glUniform3f(meshU.fog, fogStart, 1.0f / std::max(1e-3f, fogEnd - fogStart), 0.75f);
+  glUniform1i(meshU.texture, 0);
+  glActiveTexture(GL_TEXTURE0);
+
+  const auto stride = static_cast<GLsizei>(sizeof(MeshInstance));
+  for (size_t b = 0; b < batches.size(); ++b) {
+    const MeshBatch& batch = batches[b];
+    bool blended = b >= opaqueBatches;
+    if (b == 0 || (blended && b == opaqueBatches)) {
+      if (blended) {
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        glDepthMask(GL_FALSE);
+      } else {
+        glDisable(GL_BLEND);
+        glDepthMask(GL_TRUE);
+      }
+    }
+    const MeshGpu& gpu = meshes[static_cast<size_t>(batch.mesh)];
+    glBindVertexArray(gpu.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
+    size_t base = static_cast<size_t>(batch.first) * sizeof(MeshInstance);
+    for (GLuint a = 0; a < 4; ++a)
+      glVertexAttribPointer(3 + a, 4, GL_FLOAT, GL_FALSE, stride,
+                            reinterpret_cast<void*>(base + a * 16));
+    glVertexAttribPointer(7, 4, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(base + offsetof(MeshInstance, color)));
+    glVertexAttribPointer(8, 4, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(base + offsetof(MeshInstance, emission)));
+    glVertexAttribPointer(9, 4, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(base + offsetof(MeshInstance, uvTransform)));
+    GLuint texture = batch.texture;
+    glUniform1i(meshU.textured, texture ? 1 : 0);
+    glBindTexture(GL_TEXTURE_2D, texture ? texture : whiteTexture);
+    // Meshes are wound clockwise on screen; a mirroring matrix turns that around.
+    glFrontFace(batch.mirrored ? GL_CCW : GL_CW);
+    if (gpu.closed)
+      glEnable(GL_CULL_FACE);
+    else
+      glDisable(GL_CULL_FACE);
+    glDrawElementsInstanced(GL_TRIANGLES, gpu.indexCount, GL_UNSIGNED_SHORT, nullptr,
+                            static_cast<GLsizei>(batch.count));
+    Count();
+    ++stats.meshBatches;
+  }
+  glDisable(GL_BLEND);
+  glDisable(GL_CULL_FACE);
+  glDepthMask(GL_TRUE);
+}
+
+void GlRenderer::Impl::DrawParticles(const engine::RenderList& list) {
+  if (list.particles.empty()) return;
+  particleOrder.clear();
+  for (size_t i = 0; i < list.particles.size(); ++i) {
+    const engine::ParticleDraw& p = list.particles[i];
+    if (p.color.a <= 0.0f || !(p.size > 0.0f)) continue;
+    particleOrder.push_back(
+        {glm::dot(p.position - cameraPosition, cameraForward), static_cast<uint32_t>(i)});
+  }
+  if (particleOrder.empty()) return;
+  std::sort(particleOrder.begin(), particleOrder.end(), [](const auto& a, const auto& b) {
+    return a.first != b.first ? a.first > b.first : a.second < b.second;
+  });
+  particleData.clear();
+  for (const auto& [depth, index] : particleOrder) {
+    const engine::ParticleDraw& p = list.particles[index];
+    ParticleInstance inst;
+    inst.positionSize[0] = p.position.x;
+    inst.positionSize[1] = p.position.y;
+    inst.positionSize[2] = p.position.z;
+    inst.positionSize[3] = p.size;
+    SetColor(inst.color, p.color);
+    inst.rotation = glm::radians(p.rotation);
+    particleData.push_back(inst);
+  }
+  stats.particles = static_cast<int>(particleData.size());
+  glBindBuffer(GL_ARRAY_BUFFER, particleVbo);
+  size_t bytes = particleData.size() * sizeof(ParticleInstance);
+  if (bytes > particleBytes) particleBytes = std::max(bytes, particleBytes * 2);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(particleBytes), nullptr, GL_STREAM_DRAW);
+  glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), particleData.data());
+  glUseProgram(particleProgram);
+  glUniformMatrix4fv(particleU.viewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));
+  glUniform3fv(particleU.cameraRight, 1, glm::value_ptr(cameraRight));
+  glUniform3fv(particleU.cameraUp, 1, glm::value_ptr(cameraUp));
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  glDepthMask(GL_FALSE);
+  glDisable(GL_CULL_FACE);
+  glBindVertexArray(particleVao);
+  glDrawElementsInstanced(GL_TRIANGLES, 6, GL_UNSIGNED_SHORT, nullptr,
+                          static_cast<GLsizei>(particleData.size()));
+  Count();
+  glDepthMask(GL_TRUE);
+  glDisable(GL_BLEND);
+}
+
+// ------------------------------------------------------------------ UI and text vertices
+
+void GlRenderer::Impl::BuildText(const engine::RenderList& list, int width, int height) {
+  (void)width;
+  (void)height;
+  uiVertices.clear();
+  uiBatches.clear();
+  worldTextQuads = 0;
+  if (list.camera.valid)
+    for (const engine::TextRun& t : list.worldTexts) AddWorldText(t);
+  worldTextQuads = static_cast<uint32_t>(uiVertices.size() / 4);
+  uiBatches.push_back({0, worldTextQuads, 0});
+  const int quadCount = static_cast<int>(list.quads.size());
+  const int textCount = static_cast<int>(list.screenTexts.size());
+  for (int entry : list.uiOrder) {
+    if (entry >= 0 && entry < quadCount) {
+      const engine::UIQuad& q = list.quads[static_cast<size_t>(entry)];
+      if (!q.picture.empty()) {
+        GLuint texture = pictures.Get(q.picture).texture;
+        UiBatch& b = uiBatches.back();
+        if (texture && b.texture && b.texture != texture)
+          uiBatches.push_back({texture, static_cast<uint32_t>(uiVertices.size() / 4), 0});
+        else if (texture)
+          b.texture = texture;
+      }
+      AddQuad(q);
+    } else if (entry < 0 && -(entry + 1) < textCount) {
+      AddScreenText(list.screenTexts[static_cast<size_t>(-(entry + 1))]);
+    } else if (!warnedOrder) {
+      warnedOrder = true;
+      engine::Debug::LogWarning(
+          "The UI draw order names an item that is not in the list; skipping it.");
+    }
+    uiBatches.back().quads =
+        static_cast<uint32_t>(uiVertices.size() / 4) - uiBatches.back().firstQuad;
+  }
+  if (uiBatches.back().quads == 0) uiBatches.pop_back();
+}
+
+void GlRenderer::Impl::AddQuad(const engine::UIQuad& q) {
+  Vector2 size = q.max - q.min;
+  float fill = std::clamp(q.fillAmount, 0.0f, 1.0f);
+  if (!(size.x > 0.0f) || !(size.y > 0.0f) || q.color.a <= 0.0f || !(fill > 0.0f)) return;
+  float kind = 0.0f, radius = 0.0f;
+  if (!q.picture.empty()) {
+    if (pictures.Get(q.picture).texture) {
+      kind = 1.0f;
+    } else {
+      kind = 3.0f;
+      radius = std::min(size.x, size.y) * 0.22f;
+    }
+  }
+  Vector2 centre = (q.min + q.max) * 0.5f;
+  float angle = glm::radians(q.rotation);
+  float c = std::cos(angle), s = std::sin(angle);
+  static constexpr float kCorners[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+  for (const auto& corner : kCorners) {
+    Vector2 offset = (Vector2(corner[0], corner[1]) - 0.5f) * size;
+    UiVertex v;
+    v.position[0] = centre.x + c * offset.x - s * offset.y;
+    v.position[1] = centre.y + s * offset.x + c * offset.y;
+    v.position[2] = 0;
+    v.uv[0] = v.local[0] = corner[0];
+    v.uv[1] = v.local[1] = corner[1];
+    v.size[0] = size.x;
+    v.size[1] = size.y;
+    SetColor(v.color, q.color);
+    v.params[0] = kind;
+    v.params[1] = fill;
+    v.params[2] = static_cast<float>(std::min<uint8_t>(q.fillMethod, 2));
+    v.params[3] = radius;
+    uiVertices.push_back(v);
+  }
+}
+
+namespace {
+void PushGlyph(std::vector<UiVertex>& out, const GlyphQuad& g, const Color& color,
+               const Matrix4* world, Vector2 offset) {
+  const float xs[4] = {g.x0, g.x1, g.x1, g.x0};
+  const float ys[4] = {g.y0, g.y0, g.y1, g.y1};
+  const float us[4] = {g.u0, g.u1, g.u1, g.u0};
+  const float vs[4] = {g.v0, g.v0, g.v1, g.v1};
+  for (int k = 0; k < 4; ++k) {
+    UiVertex v{};
+    engine::Vector4 p(xs[k] + offset.x, ys[k] + offset.y, 0.0f, 1.0f);
+    if (world) p = *world * p;
+    v.position[0] = p.x;
+    v.position[1] = p.y;
+    v.position[2] = p.z;
+    v.uv[0] = us[k];
+    v.uv[1] = vs[k];
+    SetColor(v.color, color);
+    v.params[0] = 2.0f;
+    v.params[1] = 1.0f;
+    out.push_back(v);
+  }
+}
+}  // namespace
+
+void GlRenderer::Impl::AddScreenText(const engine::TextRun& t) {
+  if (t.text.empty() || t.color.a <= 0.0f || !font.loaded()) return;
+  float boxWidth = std::max(0.0f, t.max.x - t.min.x);
+  glyphs.clear();
+  TextBlock block = font.Layout(t.text, t.fontSize, boxWidth, boxWidth, t.align, glyphs);
+  float x = t.min.x;
+  if (boxWidth <= 0.0f)  // a point: align around it
+    x -= t.align == engine::TextAlign::Center  ? block.width * 0.5f
+         : t.align == engine::TextAlign::Right ? block.width
+                                               : 0.0f;
+  float top = (t.min.y + std::max(t.min.y, t.max.y)) * 0.5f + block.height * 0.5f;
+  for (const GlyphQuad& g : glyphs) PushGlyph(uiVertices, g, t.color, nullptr, {x, top});
+}
+
+void GlRenderer::Impl::AddWorldText(const engine::TextRun& t) {
+  if (t.text.empty() || t.color.a <= 0.0f || !font.loaded()) return;
+  glyphs.clear();
+  TextBlock block = font.Layout(t.text, t.fontSize, 0.0f, 0.0f, t.align, glyphs);
+  for (const GlyphQuad& g : glyphs)
+    PushGlyph(uiVertices, g, t.color, &t.world, {-block.width * 0.5f, block.height * 0.5f});
+}
+
+// ------------------------------------------------------------------ offscreen target
+
+bool GlRenderer::Impl::EnsureTarget(int w, int h) {
+  if (msFbo && w == targetW && h == targetH) return true;
+  ReleaseTarget();
+  GLint maxSamples = 0;
+  glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
+  GLsizei samples = std::min(4, std::max(0, static_cast<int>(maxSamples)));
+  glGenRenderbuffers(1, &msColor);
+  glBindRenderbuffer(GL_RENDERBUFFER, msColor);
+  glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, w, h);
+  glGenRenderbuffers(1, &msDepth);
+  glBindRenderbuffer(GL_RENDERBUFFER, msDepth);
+  glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH_COMPONENT24, w, h);
+  glGenFramebuffers(1, &msFbo);
+  glBindFramebuffer(GL_FRAMEBUFFER, msFbo);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, msColor);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, msDepth);
+  bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+  glGenRenderbuffers(1, &resolveColor);
+  glBindRenderbuffer(GL_RENDERBUFFER, resolveColor);
+  glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
+  glGenFramebuffers(1, &resolveFbo);
+  glBindFramebuffer(GL_FRAMEBUFFER, resolveFbo);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, resolveColor);
+  ok = ok && glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+  gl::CheckErrors("creating the offscreen target");
+  if (!ok) {
+    engine::Debug::LogError("The offscreen render target could not be created.");
+    ReleaseTarget();
+    return false;
+  }
+  targetW = w;
+  targetH = h;
+  return true;
+}
+
+void GlRenderer::Impl::ReleaseTarget() {
+  GLuint fbos[] = {msFbo, resolveFbo};
+  glDeleteFramebuffers(2, fbos);
+  GLuint rbs[] = {msColor, msDepth, resolveColor};
+  glDeleteRenderbuffers(3, rbs);
+  msFbo = resolveFbo = msColor = msDepth = resolveColor = 0;
+  targetW = targetH = 0;
+}
+
+// ------------------------------------------------------------------ public
+
+GlRenderer::GlRenderer() : impl_(std::make_unique<Impl>()) {}
+GlRenderer::~GlRenderer() = default;
+
+bool GlRenderer::Init(const std::string& assetsDir) {
+  if (impl_->ready) impl_->Shutdown();
+  return impl_->Init(assetsDir);
+}
+void GlRenderer::Shutdown() {
+  if (impl_->ready) impl_->Shutdown();
+}
+bool GlRenderer::initialised() const {
+  return impl_->ready;
+}
+void GlRenderer::Draw(const engine::RenderList& list, int width, int height) {
+  impl_->Draw(list, width, height);
+}
+const RenderStats& GlRenderer::stats() const {
+  return impl_->stats;
+}
+
+bool GlRenderer::DrawToImage(const engine::RenderList& list, int width, int height,
+                             std::vector<uint8_t>& rgba) {
+  if (!impl_->ready || width <= 0 || height <= 0 || !impl_->EnsureTarget(width, height))
+    return false;
+  GLint previous = 0;
+  glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
+  glBindFramebuffer(GL_FRAMEBUFFER, impl_->msFbo);
+  impl_->Draw(list, width, height);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, impl_->msFbo);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, impl_->resolveFbo);
+  glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  glBindFramebuffer(GL_FRAMEBUFFER, impl_->resolveFbo);
+  ReadPixels(width, height, rgba);
+  glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
+  return gl::CheckErrors("reading the offscreen target");
+}
+
+void GlRenderer::ReadPixels(int width, int height, std::vector<uint8_t>& rgba) {
+  const size_t row = static_cast<size_t>(width) * 4;
+  rgba.resize(row * static_cast<size_t>(height));
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+  // GL reads bottom-up; images are stored top row first.
+  std::vector<uint8_t> line(row);
+  for (int y = 0; y < height / 2; ++y) {
+    uint8_t* a = rgba.data() + static_cast<size_t>(y) * row;
+    uint8_t* b = rgba.data() + static_cast<size_t>(height - 1 - y) * row;
+    std::memcpy(line.data(), a, row);
+    std::memcpy(a, b, row);
+    std::memcpy(b, line.data(), row);
+  }
+}
+
+}  // namespace backend

@@ -1,0 +1,62 @@
+// Draws a RenderList with OpenGL ES 3.0 (the WebGL2 subset).
+//
+// Pass order: clear to the camera background -> sky backdrop (when the list names a sky
+// texture) -> opaque meshes -> transparent meshes (back to front, no depth writes) ->
+// particles -> world text -> screen UI in uiOrder. Meshes are instanced: draws that share
+// mesh, texture and handedness become one draw call, so a level's worth of meshes costs a
+// handful of calls. The UI is one vertex stream split only where the picture changes.
+//
+// UI fill methods: 0 horizontal from the left, 1 vertical from the bottom, 2 radial, clockwise
+// from twelve o'clock. Screen text is centred vertically in its box and wraps at its width.
+// World text lies in the local XY plane of its matrix, reading along +X, centred on the origin.
+//
+// All calls need the GL context that was current at Init.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/render_list.h"
+
+namespace backend {
+
+struct RenderStats {
+  int drawCalls = 0;
+  int meshes = 0;
+  int meshBatches = 0;
+  int particles = 0;
+  int uiBatches = 0;
+};
+
+class GlRenderer {
+ public:
+  GlRenderer();
+  ~GlRenderer();
+  GlRenderer(const GlRenderer&) = delete;
+  GlRenderer& operator=(const GlRenderer&) = delete;
+
+  // Builds meshes, programs and the font atlas from `assetsDir`/fonts. False (with log lines)
+  // when a program cannot be built; a missing font only turns text off.
+  bool Init(const std::string& assetsDir);
+  // Frees every GL object; call while the context is still current.
+  void Shutdown();
+  bool initialised() const;
+
+  // Draws into the currently bound framebuffer, `width` x `height` pixels.
+  void Draw(const engine::RenderList& list, int width, int height);
+  // Draws into an offscreen target of that size and reads it back: RGBA, top row first.
+  bool DrawToImage(const engine::RenderList& list, int width, int height,
+                   std::vector<uint8_t>& rgba);
+  // Reads the bound framebuffer: RGBA, top row first.
+  static void ReadPixels(int width, int height, std::vector<uint8_t>& rgba);
+
+  const RenderStats& stats() const;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace backend

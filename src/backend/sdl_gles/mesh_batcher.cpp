@@ -1,0 +1,64 @@
+#include "backend/sdl_gles/mesh_batcher.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "backend/sdl_gles/primitive_meshes.h"
+
+namespace backend {
+
+namespace {
+constexpr uint64_t MakeKey(int mesh, bool mirrored, unsigned texture) {
+  return (static_cast<uint64_t>(mesh) << 40) | (static_cast<uint64_t>(mirrored) << 32) | texture;
+}
+}  // namespace
+
+void MeshBatcher::Build(const std::vector<engine::MeshDraw>& draws, engine::Vector3 cameraPosition,
+                        engine::Vector3 cameraForward,
+                        const std::function<unsigned(const std::string&)>& textureOf) {
+  opaque_.clear();
+  transparent_.clear();
+  order_.clear();
+  batches_.clear();
+  opaqueBatches_ = 0;
+  for (size_t i = 0; i < draws.size(); ++i) {
+    const engine::MeshDraw& d = draws[i];
+    int mesh = static_cast<int>(d.mesh);
+    if (mesh < 0 || mesh >= kPrimitiveCount) continue;
+    if (d.material.transparent && d.material.color.a <= 0.0f) continue;  // invisible
+    unsigned texture = d.material.texture.empty() ? 0u : textureOf(d.material.texture);
+    bool mirrored = glm::determinant(glm::mat3(d.world)) < 0.0f;
+    float depth = glm::dot(engine::Vector3(d.world[3]) - cameraPosition, cameraForward);
+    if (!std::isfinite(depth)) depth = 0.0f;
+    Item item{MakeKey(mesh, mirrored, texture), depth, static_cast<uint32_t>(i)};
+    (d.material.transparent ? transparent_ : opaque_).push_back(item);
+  }
+  std::sort(opaque_.begin(), opaque_.end(), [](const Item& a, const Item& b) {
+    return a.key != b.key ? a.key < b.key : a.index < b.index;
+  });
+  std::stable_sort(transparent_.begin(), transparent_.end(),
+                   [](const Item& a, const Item& b) { return a.depth > b.depth; });
+  for (const auto* group : {&opaque_, &transparent_}) {
+    const bool blended = group == &transparent_;
+    for (const Item& item : *group) {
+      const engine::MeshDraw& d = draws[item.index];
+      bool mirrored = ((item.key >> 32) & 1) != 0;
+      unsigned texture = static_cast<unsigned>(item.key & 0xFFFFFFFFu);
+      bool startNew = batches_.size() == opaqueBatches_ && blended;  // first transparent one
+      if (batches_.empty() || startNew) {
+        startNew = true;
+      } else {
+        const MeshBatch& b = batches_.back();
+        startNew = b.mesh != d.mesh || b.texture != texture || b.mirrored != mirrored;
+      }
+      if (startNew)
+        batches_.push_back(
+            {d.mesh, texture, mirrored, blended, static_cast<uint32_t>(order_.size()), 0});
+      ++batches_.back().count;
+      order_.push_back(item.index);
+    }
+    if (!blended) opaqueBatches_ = batches_.size();
+  }
+}
+
+}  // namespace backend

@@ -1,0 +1,236 @@
+// GLSL ES 3.00 sources of the renderer's programs (also valid WebGL2 shaders).
+#pragma once
+
+namespace backend::shaders {
+
+// Instanced meshes. Per instance: world matrix, colour, emission (alpha 1 for unlit) and the
+// texture's scale and offset. Normals go through the cofactor of the world matrix, which is
+// the inverse transpose up to scale, so squashed cylinders and spheres still shade correctly.
+inline constexpr const char* kMeshVertex = R"(#version 300 es
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUv;
+layout(location = 3) in vec4 iModel0;
+layout(location = 4) in vec4 iModel1;
+layout(location = 5) in vec4 iModel2;
+layout(location = 6) in vec4 iModel3;
+layout(location = 7) in vec4 iColor;
+layout(location = 8) in vec4 iEmission;
+layout(location = 9) in vec4 iUvTransform;
+uniform mat4 uViewProjection;
+out vec3 vWorld;
+out vec3 vNormal;
+out vec2 vUv;
+out vec4 vColor;
+out vec4 vEmission;
+void main() {
+  mat4 model = mat4(iModel0, iModel1, iModel2, iModel3);
+  vec4 world = model * vec4(aPosition, 1.0);
+  mat3 m = mat3(model);
+  mat3 cofactor = mat3(cross(m[1], m[2]), cross(m[2], m[0]), cross(m[0], m[1]));
+  float det = dot(m[0], cofactor[0]);
+  vNormal = cofactor * aNormal * (det < 0.0 ? -1.0 : 1.0);
+  vWorld = world.xyz;
+  vUv = aUv * iUvTransform.xy + iUvTransform.zw;
+  vColor = iColor;
+  vEmission = iEmission;
+  gl_Position = uViewProjection * world;
+}
+)";
+
+// Soft toy-like shading: wrapped lambert from the sun, a sky/ground hemisphere ambient, a faint
+// rim and a small highlight; then distance fog into the horizon colour.
+inline constexpr const char* kMeshFragment = R"(#version 300 es
+precision highp float;
+in vec3 vWorld;
+in vec3 vNormal;
+in vec2 vUv;
+in vec4 vColor;
+in vec4 vEmission;
+uniform vec3 uToLight;
+uniform vec3 uLightColor;
+uniform vec3 uAmbient;
+uniform vec3 uCameraPosition;
+uniform vec3 uFogColor;
+uniform vec3 uFog;
+uniform sampler2D uTexture;
+uniform bool uTextured;
+out vec4 fragColor;
+void main() {
+  vec4 base = vColor;
+  if (uTextured) base *= texture(uTexture, vUv);
+  vec3 toEye = uCameraPosition - vWorld;
+  float dist = length(toEye);
+  vec3 rgb = base.rgb;
+  if (vEmission.a < 0.5) {
+    vec3 n = normalize(vNormal);
+    if (!gl_FrontFacing) n = -n;
+    vec3 v = toEye / max(dist, 1e-4);
+    float ndl = dot(n, uToLight);
+    float diffuse = max(ndl, 0.0) * 0.8 + max(ndl * 0.5 + 0.5, 0.0) * 0.2;
+    vec3 ambient = uAmbient * mix(0.65, 1.05, 0.5 + 0.5 * n.y);
+    float rim = pow(1.0 - max(dot(n, v), 0.0), 3.0);
+    float spec = pow(max(dot(n, normalize(uToLight + v)), 0.0), 40.0) * step(0.0, ndl);
+    rgb = base.rgb * (ambient + uLightColor * diffuse) + (uAmbient + uLightColor) * (rim * 0.12) +
+          uLightColor * (spec * 0.22);
+  }
+  rgb += vEmission.rgb;
+  float fog = clamp((dist - uFog.x) * uFog.y, 0.0, 1.0) * uFog.z;
+  fragColor = vec4(mix(rgb, uFogColor, fog), base.a);
+}
+)";
+
+// One triangle covering the screen; the sky is computed per pixel from the view direction.
+inline constexpr const char* kSkyVertex = R"(#version 300 es
+out vec2 vNdc;
+void main() {
+  vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
+  vNdc = p * 2.0 - 1.0;
+  gl_Position = vec4(vNdc, 1.0, 1.0);
+}
+)";
+
+inline constexpr const char* kSkyFragment = R"(#version 300 es
+precision highp float;
+in vec2 vNdc;
+uniform mat4 uInverseViewProjection;
+uniform vec3 uCameraPosition;
+uniform vec3 uZenith;
+uniform vec3 uHorizon;
+uniform vec3 uGround;
+uniform vec2 uScale;
+uniform bool uPictureSky;
+uniform sampler2D uClouds;
+uniform sampler2D uPicture;
+out vec4 fragColor;
+void main() {
+  vec4 far = uInverseViewProjection * vec4(vNdc, 1.0, 1.0);
+  vec3 dir = normalize(far.xyz / far.w - uCameraPosition);
+  vec3 c;
+  if (uPictureSky) {
+    vec2 uv = vec2(atan(dir.x, dir.z) / 6.2831853 + 0.5, asin(clamp(dir.y, -1.0, 1.0)) / 3.1415927 + 0.5);
+    c = texture(uPicture, uv * uScale).rgb;
+  } else {
+    float h = dir.y;
+    c = mix(uHorizon, uZenith, pow(clamp(h, 0.0, 1.0), 0.55));
+    if (h < 0.0) c = mix(uHorizon, uGround, clamp(-h * 4.0, 0.0, 1.0));
+    if (h > 0.0) {
+      vec2 uv = dir.xz / (h + 0.15) * 0.12 * uScale;
+      float d = texture(uClouds, uv).r;
+      float cloud = smoothstep(0.48, 0.78, d) * smoothstep(0.02, 0.3, h);
+      vec3 shade = mix(vec3(1.0), mix(uHorizon, vec3(1.0), 0.6), smoothstep(0.6, 0.9, d) * 0.5);
+      c = mix(c, shade, cloud * 0.9);
+    }
+  }
+  fragColor = vec4(c, 1.0);
+}
+)";
+
+// Camera-facing particle quads, one instance each.
+inline constexpr const char* kParticleVertex = R"(#version 300 es
+layout(location = 0) in vec2 aCorner;
+layout(location = 1) in vec4 iPositionSize;
+layout(location = 2) in vec4 iColor;
+layout(location = 3) in float iRotation;
+uniform mat4 uViewProjection;
+uniform vec3 uCameraRight;
+uniform vec3 uCameraUp;
+out vec2 vCorner;
+out vec4 vColor;
+void main() {
+  float c = cos(iRotation), s = sin(iRotation);
+  vec2 r = vec2(c * aCorner.x - s * aCorner.y, s * aCorner.x + c * aCorner.y) * iPositionSize.w;
+  vec3 world = iPositionSize.xyz + uCameraRight * r.x + uCameraUp * r.y;
+  vCorner = aCorner * 2.0;
+  vColor = iColor;
+  gl_Position = uViewProjection * vec4(world, 1.0);
+}
+)";
+
+inline constexpr const char* kParticleFragment = R"(#version 300 es
+precision highp float;
+in vec2 vCorner;
+in vec4 vColor;
+out vec4 fragColor;
+void main() {
+  float d = length(vCorner);
+  float a = smoothstep(1.0, 0.35, d);
+  if (a <= 0.003) discard;
+  vec3 core = mix(vColor.rgb, vec3(1.0), smoothstep(0.45, 0.0, d) * 0.5);
+  fragColor = vec4(core, vColor.a * a);
+}
+)";
+
+// Screen UI and text (and world text, through a 3D transform). Per vertex: position, texture
+// coordinate, place inside the rectangle (0..1) and its size in pixels, colour, and
+// (kind, fill amount, fill method, corner radius). Kinds: 0 colour, 1 picture, 2 glyph,
+// 3 placeholder picture.
+inline constexpr const char* kUiVertex = R"(#version 300 es
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec2 aLocal;
+layout(location = 3) in vec2 aSize;
+layout(location = 4) in vec4 aColor;
+layout(location = 5) in vec4 aParams;
+uniform mat4 uTransform;
+out vec2 vUv;
+out vec2 vLocal;
+out vec2 vSize;
+out vec4 vColor;
+out vec4 vParams;
+void main() {
+  vUv = aUv;
+  vLocal = aLocal;
+  vSize = aSize;
+  vColor = aColor;
+  vParams = aParams;
+  gl_Position = uTransform * vec4(aPosition, 1.0);
+}
+)";
+
+inline constexpr const char* kUiFragment = R"(#version 300 es
+precision highp float;
+in vec2 vUv;
+in vec2 vLocal;
+in vec2 vSize;
+in vec4 vColor;
+in vec4 vParams;
+uniform sampler2D uPicture;
+uniform sampler2D uGlyphs;
+out vec4 fragColor;
+void main() {
+  int kind = int(vParams.x + 0.5);
+  vec4 c = vColor;
+  if (kind == 2) {
+    float d = texture(uGlyphs, vUv).r;
+    float w = max(fwidth(d) * 0.7, 0.004);
+    c.a *= smoothstep(0.5 - w, 0.5 + w, d);
+  } else {
+    float fill = vParams.y;
+    int method = int(vParams.z + 0.5);
+    if (method == 0 && vLocal.x > fill) discard;
+    if (method == 1 && vLocal.y > fill) discard;
+    if (method == 2) {
+      // Clockwise from twelve o'clock.
+      vec2 d = vLocal - 0.5;
+      float a = atan(d.x, d.y);
+      if (a < 0.0) a += 6.2831853;
+      if (a > fill * 6.2831853) discard;
+    }
+    if (kind == 1) c *= texture(uPicture, vUv);
+    if (kind == 3) {
+      vec2 p = (vLocal - 0.5) * vSize;
+      float r = vParams.w;
+      vec2 q = abs(p) - vSize * 0.5 + r;
+      float dist = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - r;
+      float aa = max(fwidth(dist), 0.5);
+      c.a *= 1.0 - smoothstep(-aa, aa, dist);
+      c.rgb *= mix(0.86, 1.06, vLocal.y) * mix(1.0, 0.82, smoothstep(-4.0, -1.0, dist));
+    }
+  }
+  if (c.a <= 0.002) discard;
+  fragColor = c;
+}
+)";
+
+}  // namespace backend::shaders

@@ -1,0 +1,162 @@
+// Runs the voltlift program itself: options, the headless fallback, and a screenshot in a
+// virtual X server when one is installed.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <set>
+#include <string>
+#include <vector>
+
+#ifdef VOLTLIFT_HAS_SDL
+#include <stb/stb_image.h>
+#endif
+
+namespace {
+
+struct Outcome {
+  int status = -1;
+  std::string output;  // stdout and stderr
+};
+
+Outcome Voltlift(const std::string& args, const std::string& prefix = "") {
+  Outcome run;
+  // Every run keeps its saved game and event log in the test's own data directory.
+  std::string command = prefix + " env XDG_DATA_HOME='" + ::testing::TempDir() + "/voltlift_app_data' '" VOLTLIFT_EXE "' " + args + " 2>&1";
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return run;
+  char buffer[4096];
+  size_t n;
+  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) run.output.append(buffer, n);
+  int raw = pclose(pipe);
+  run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  return run;
+}
+
+const char* kNoDisplay = "env -u DISPLAY -u WAYLAND_DISPLAY";
+// Sanitizer builds: the GL driver keeps allocations it never frees and is unloaded before the
+// leak check, which then cannot even name them; they are not ours.
+const std::string kDriverLeaksAreNotOurs =
+    std::string("ASAN_OPTIONS=") +
+    (std::getenv("ASAN_OPTIONS") ? std::getenv("ASAN_OPTIONS") : "") + ":detect_leaks=0";
+
+size_t Count(const std::string& text, const std::string& word) {
+  size_t count = 0;
+  for (size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + 1)) ++count;
+  return count;
+}
+
+TEST(VoltliftOptions, BadOptionsExitWithTwo) {
+  const char* cases[] = {"--bogus",
+                         "--frames",
+                         "--frames x",
+                         "--frames -3",
+                         "--seed 1.5",
+                         "--screenshot",
+                         "--headless --screenshot shot.png",
+                         "--screenshot shot.png --frames 0",
+                         "--scene 7",
+                         "--scene 100",
+                         "--scene 2 --demo"};
+  for (const char* args : cases) {
+    Outcome run = Voltlift(args, kNoDisplay);
+    EXPECT_EQ(run.status, 2) << args << "\n" << run.output;
+  }
+}
+
+TEST(VoltliftOptions, HeadlessRunsTheFramesAsked) {
+  Outcome run = Voltlift("--headless --frames 5 --seed 7");
+  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_NE(run.output.find("Ran 5 frames headless."), std::string::npos) << run.output;
+  Outcome demo = Voltlift("--headless --demo --frames 5");
+  EXPECT_EQ(demo.status, 0) << demo.output;
+  Outcome game = Voltlift("--headless --scene 2 --frames 5");
+  EXPECT_EQ(game.status, 0) << game.output;
+  EXPECT_NE(game.output.find("Ran 5 frames headless."), std::string::npos) << game.output;
+}
+
+TEST(VoltliftOptions, WithoutADisplayItFallsBackToHeadlessWithOneLine) {
+  Outcome run = Voltlift("--frames 3", kNoDisplay);
+  EXPECT_EQ(run.status, 0) << run.output;
+#ifdef VOLTLIFT_HAS_SDL
+  EXPECT_EQ(Count(run.output, "running headless"), 1u) << run.output;
+#endif
+  EXPECT_NE(run.output.find("Ran 3 frames headless."), std::string::npos) << run.output;
+  // A screenshot cannot fall back: there is nothing to draw into.
+  Outcome shot = Voltlift("--screenshot " + ::testing::TempDir() + "/never.png", kNoDisplay);
+  EXPECT_EQ(shot.status, 1) << shot.output;
+}
+
+#ifdef VOLTLIFT_HAS_SDL
+struct Shot {
+  Outcome run;
+  int width = 0, height = 0;
+  std::vector<unsigned char> rgba;
+  size_t colours = 0;
+  int drawCalls = -1;  // from the "... N draw calls)." line
+};
+
+// Takes a screenshot in a virtual X server; false when there is none to start.
+bool TakeShot(const std::string& args, const std::string& name, Shot& shot) {
+  if (std::system("command -v xvfb-run > /dev/null 2>&1") != 0) return false;
+  const std::string path = ::testing::TempDir() + "/" + name;
+  std::remove(path.c_str());
+  shot.run = Voltlift(
+      args + " --screenshot '" + path + "' --mute",
+      "xvfb-run -a -s '-screen 0 720x1280x24' env -u WAYLAND_DISPLAY " + kDriverLeaksAreNotOurs);
+  int channels = 0;
+  unsigned char* pixels = stbi_load(path.c_str(), &shot.width, &shot.height, &channels, 4);
+  if (pixels) {
+    shot.rgba.assign(pixels, pixels + static_cast<size_t>(shot.width) * shot.height * 4);
+    stbi_image_free(pixels);
+  }
+  std::set<uint32_t> colours;
+  for (size_t i = 0; i + 3 < shot.rgba.size(); i += 4)
+    colours.insert(static_cast<uint32_t>(shot.rgba[i]) << 16 |
+                   static_cast<uint32_t>(shot.rgba[i + 1]) << 8 | shot.rgba[i + 2]);
+  shot.colours = colours.size();
+  size_t at = shot.run.output.find(" draw calls");
+  if (at != std::string::npos) {
+    size_t start = shot.run.output.find_last_not_of("0123456789", at - 1) + 1;
+    if (start < at) shot.drawCalls = std::stoi(shot.run.output.substr(start, at - start));
+  }
+  return true;
+}
+
+double MeanLuma(const Shot& shot, int fromRow, int toRow) {
+  double sum = 0;
+  for (int y = fromRow; y < toRow; ++y)
+    for (int x = 0; x < shot.width; ++x) {
+      const unsigned char* p = &shot.rgba[(static_cast<size_t>(y) * shot.width + x) * 4];
+      sum += 0.3 * p[0] + 0.59 * p[1] + 0.11 * p[2];
+    }
+  return sum / (static_cast<double>(toRow - fromRow) * shot.width);
+}
+
+TEST(VoltliftScreenshot, DrawsTheShowcaseAndTheGameSceneInAVirtualDisplay) {
+  Shot showcase, game;
+  if (!TakeShot("--demo --frames 20", "voltlift_showcase.png", showcase))
+    GTEST_SKIP() << "xvfb-run is not installed";
+  ASSERT_EQ(showcase.run.status, 0) << showcase.run.output;
+  ASSERT_EQ(showcase.width, 540) << "no picture written\n" << showcase.run.output;
+  EXPECT_EQ(showcase.height, 960);
+  EXPECT_GT(showcase.colours,
+            1000u);  // shaded meshes, text edges and particles, not one flat colour
+  // The dark panel at the top over the bright track at the bottom.
+  EXPECT_GT(MeanLuma(showcase, showcase.height * 7 / 8, showcase.height) -
+                MeanLuma(showcase, 0, showcase.height / 8),
+            20.0);
+  EXPECT_GT(showcase.drawCalls, 5);
+  EXPECT_LT(showcase.drawCalls, 200);
+
+  ASSERT_TRUE(TakeShot("--scene 2 --frames 30", "voltlift_game.png", game));
+  ASSERT_EQ(game.run.status, 0) << game.run.output;
+  ASSERT_EQ(game.rgba.size(), showcase.rgba.size()) << game.run.output;
+  EXPECT_GT(game.colours, 20u);
+  EXPECT_NE(game.rgba, showcase.rgba);
+  EXPECT_LT(game.drawCalls, 200);
+}
+#endif
+
+}  // namespace
