@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <ostream>
 #include <string>
 
 #include "startup_fixture.h"
@@ -15,6 +16,7 @@ using sdk::Json;
 struct PurposeCase {
   const char* purposes;
   char expected;
+  friend void PrintTo(const PurposeCase& c, std::ostream* os) { *os << c.purposes; }
 };
 
 class PurposeRuleTest : public ::testing::TestWithParam<PurposeCase> {};

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <thread>
 
 #include "platform/preference_store.h"
@@ -156,6 +157,7 @@ struct ResumeCase {
   bool maxInitialized;
   bool offAds;
   size_t shown;
+  friend void PrintTo(const ResumeCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class ResumeCheckTest : public testing_support::StartupFixture,

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "platform/preference_store.h"
 #include "startup_fixture.h"
 #include "state/game_constants.h"
@@ -104,6 +106,7 @@ struct FailedFetch {
   const char* name;
   std::function<void(sdk::ScriptedRemoteConfig&)> answer;
   std::vector<std::string> lines;
+  friend void PrintTo(const FailedFetch& c, std::ostream* os) { *os << c.name; }
 };
 
 class FailedFetchTest : public RemoteConfigTest,
@@ -156,6 +159,7 @@ struct GateCase {
   bool offAdsForVersion;
   bool canShowAd;
   bool offAds;
+  friend void PrintTo(const GateCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class VersionGateTest : public RemoteConfigTest, public ::testing::WithParamInterface<GateCase> {
