@@ -17,25 +17,23 @@ GameObject* BuildPolicyPanel(Transform* canvas, game::StartGame* gate) {
   engine::Image* shade =
       Picture(canvas, kPolicyPanelName, {0.5f, 0.5f}, {0, 0}, {1080, 1920}, Color{0, 0, 0, 0.6f});
   Transform* panel = &shade->transform();
-  Picture(panel, "PolicyCard", {0.5f, 0.5f}, {0, 40}, {940, 1180}, palette::Panel);
-  Label(panel, "PolicyTitle", {0.5f, 0.5f}, {0, 520}, {860, 110}, "Before you play", 70,
+  Picture(panel, "PolicyCard", {0.5f, 0.5f}, {0, -80}, {940, 1060}, palette::Panel);
+  Label(panel, "PolicyTitle", {0.5f, 0.5f}, {0, 350}, {860, 110}, "Before you play", 70,
         palette::Accent);
-  Label(panel, "PolicyText", {0.5f, 0.5f}, {0, 180}, {840, 520},
-        "Voltlift saves your progress on this device\n"
-        "and uses analytics and adverts to keep the\n"
-        "game free. Partners may process data about\n"
-        "your device to measure and personalise ads.\n"
-        "\n"
-        "Read how we handle your data in our\n"
-        "privacy policy. Tap Accept to agree and play.",
+  // The text wraps itself; only the paragraph break is ours.
+  Label(panel, "PolicyText", {0.5f, 0.5f}, {0, 70}, {820, 440},
+        "Voltlift saves your progress on this device and uses analytics and adverts to keep the "
+        "game free. Partners may process data about your device to measure and personalise "
+        "adverts.\n\nRead how we handle your data in our privacy policy. Tap Accept to agree "
+        "and play.",
         40, palette::Ink);
   engine::Ref<game::StartGame> ref(gate);
-  ButtonWithLabel(panel, kPrivacyPolicyButtonName, {0.5f, 0.5f}, {0, -200}, {700, 120},
+  ButtonWithLabel(panel, kPrivacyPolicyButtonName, {0.5f, 0.5f}, {0, -290}, {700, 120},
                   "Privacy Policy", palette::Muted, [ref] {
                     if (ref) ref->VisitWebSite();
                   });
   ButtonWithLabel(
-      panel, kAcceptButtonName, {0.5f, 0.5f}, {0, -380}, {700, 150}, "Accept & Play", palette::Go,
+      panel, kAcceptButtonName, {0.5f, 0.5f}, {0, -460}, {700, 150}, "Accept & Play", palette::Go,
       [ref] {
         if (ref) ref->AcceptButton();
       },
@@ -54,8 +52,8 @@ void BuildLaunchScene() {
   GameObject* canvas = MakeCanvas("LaunchCanvas");
   Transform* root = &canvas->transform();
   Picture(root, "Background", {0.5f, 0.5f}, {0, 0}, {1080, 1920}, kSky);
-  Label(root, "Title", {0.5f, 0.5f}, {0, 420}, {1000, 200}, "VOLTLIFT", 150, palette::Accent);
-  Label(root, "Tagline", {0.5f, 0.5f}, {0, 260}, {1000, 90}, "Charge up. Lift off.", 54,
+  Label(root, "Title", {0.5f, 0.5f}, {0, 720}, {1000, 200}, "VOLTLIFT", 150, palette::Accent);
+  Label(root, "Tagline", {0.5f, 0.5f}, {0, 590}, {1000, 90}, "Charge up. Lift off.", 54,
         palette::Ink);
 
   auto* gate = GameObject::Create("StartGame")->AddComponent<game::StartGame>();

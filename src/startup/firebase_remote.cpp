@@ -12,10 +12,16 @@ std::string FirebaseRemote::versionNumber;
 
 namespace {
 
+// Game seconds to the millisecond, without trailing zeros ("1860", "10.433").
 std::string SecondsText(double seconds) {
-  char buffer[32];
-  auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, seconds);
-  return ec == std::errc() ? std::string(buffer, end) : std::string("?");
+  char buffer[64];
+  auto [end, ec] =
+      std::to_chars(buffer, buffer + sizeof buffer, seconds, std::chars_format::fixed, 3);
+  if (ec != std::errc()) return "?";
+  std::string text(buffer, end);
+  while (text.back() == '0') text.pop_back();
+  if (text.back() == '.') text.pop_back();
+  return text;
 }
 
 // A key the service does not hold keeps the current value, with a line in the log: the game

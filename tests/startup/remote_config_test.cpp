@@ -131,8 +131,8 @@ INSTANTIATE_TEST_SUITE_P(
     Answers, FailedFetchTest,
     ::testing::Values(
         FailedFetch{"Throttled",
-                    [](sdk::ScriptedRemoteConfig& rc) { rc.AnswerFetchThrottled(1860); },
-                    {"Fetch encountered an error.", "Fetch throttled until 1860"}},
+                    [](sdk::ScriptedRemoteConfig& rc) { rc.AnswerFetchThrottled(1860.25); },
+                    {"Fetch encountered an error.", "Fetch throttled until 1860.25"}},
         FailedFetch{
             "Failed",
             [](sdk::ScriptedRemoteConfig& rc) { rc.AnswerFetchFailure("no network"); },
