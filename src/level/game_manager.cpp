@@ -5,6 +5,8 @@
 
 #include "ads/max_ads_manager.h"
 #include "camera/qm_advanced_cam_follow.h"
+#include "level/battery.h"
+#include "level/player_controller.h"
 #include "platform/haptics.h"
 #include "startup/analytics_forms.h"
 #include "startup/data.h"
@@ -26,6 +28,7 @@ void GameManager::Awake() {
   GameConstants::LevelStarted = false;
   GameConstants::reachEnd = false;
   if (qm_advancedCamFollow* cam = qm_advancedCamFollow::Instance.get()) cam->SetMainTarget(player.get());
+  playerController = player ? player->gameObject().GetComponent<PlayerController>() : nullptr;
   SaveDataProgress::LoadData();
   LoadLevel();
   platform::Haptics::SetEnabled(GameConstants::Instance().Haptics);
@@ -149,6 +152,7 @@ void GameManager::HideRockets() {
     cam->generalOffset = {0, 7, 0};
     cam->generalRotationOffset = {25, 0, 0};
   }
+  if (PlayerController* pc = playerController.get()) pc->SetRocket();
 }
 
 void GameManager::NextLevel() {
@@ -160,6 +164,32 @@ void GameManager::NextLevel() {
   } else {
     gc.currentLevelNo = SaturatingAdd(gc.currentLevelNo, 1);
     engine::SceneManager::LoadScene(kRestartScene);
+  }
+}
+
+void GameManager::UpdateBattery() {
+  allBatteries.clear();
+  for (Battery* battery : engine::FindObjectsOfType<Battery>()) allBatteries.emplace_back(battery);
+  for (const auto& battery : allBatteries)
+    if (Battery* b = battery.get()) b->ResetBattery();
+}
+
+void GameManager::AddCells(int count) { StartCoroutine(AddCellRoutine(count)); }
+
+void GameManager::RemoveCells(int count) { StartCoroutine(RemoveCellRoutine(-count)); }
+
+engine::Routine GameManager::AddCellRoutine(int cellToAdd) {
+  if (PlayerController* pc = playerController.get()) pc->AnimateCells(cellToAdd);
+  for (int i = 0; i < cellToAdd; ++i) {
+    if (PlayerController* pc = playerController.get()) pc->AddCellToCurrentBattery();
+    co_await engine::Seconds(0.2);
+  }
+}
+
+engine::Routine GameManager::RemoveCellRoutine(int cellToAdd) {
+  for (int i = 0; i < cellToAdd; ++i) {
+    if (PlayerController* pc = playerController.get()) pc->RemoveCellToCurrentBattery();
+    co_await engine::Seconds(0.2);
   }
 }
 

@@ -11,6 +11,9 @@
 
 namespace game {
 
+class Battery;
+class PlayerController;
+
 class GameManager : public engine::Component {
  public:
   static engine::Ref<GameManager> inst;
@@ -29,7 +32,9 @@ class GameManager : public engine::Component {
 
   // ---- state ----
   engine::Ref<engine::Transform> activeLevel;
+  engine::Ref<PlayerController> playerController;  // the player's, taken when waking
   int m_currentLevel = 1;
+  std::vector<engine::Ref<Battery>> allBatteries;  // found by the last UpdateBattery
 
   // The rocket list shared with the game state (the scene's list until SaveRocketData ran).
   std::vector<Rocket>& allRocketList();
@@ -43,6 +48,13 @@ class GameManager : public engine::Component {
   void ShowRockets();
   void HideRockets();
   void NextLevel();
+  void UpdateBattery();
+
+  // Cell gates: add `count` cells, or remove the magnitude of a negative `count`, one every 0.2 s.
+  void AddCells(int count);
+  void RemoveCells(int count);
+  engine::Routine AddCellRoutine(int cellToAdd);
+  engine::Routine RemoveCellRoutine(int cellToAdd);
 
   int levelActive() const { return m_levelActive; }
   engine::Transform* endPosition() const { return endPos.get(); }

@@ -1,6 +1,8 @@
 #include "level/level_content.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -48,20 +50,48 @@ bool CheckLevel(const LevelRecord& level, const std::string& path, std::string& 
     if (p.length < 0) return fail(Field("pieces", i, "length"), "must not be negative");
     if (p.sockets < 0) return fail(Field("pieces", i, "sockets"), "must not be negative");
     if (p.slots < 0) return fail(Field("pieces", i, "slots"), "must not be negative");
+    if (std::fabs(p.position.x) > level.width / 2)
+      return fail(Field("pieces", i, "position.x"), "lies off the track (beyond half its width)");
+    if (p.position.z < 0 || p.position.z > level.endPosition.z)
+      return fail(Field("pieces", i, "position.z"), "must lie between the start and the end position");
+    if ((p.kind == "charge_zone" || p.kind == "discharge_zone") && !(p.length > 0))
+      return fail(Field("pieces", i, "length"), "a zone needs a length above 0");
+    if (p.kind == "gate" && std::abs(p.value) > 50)
+      return fail(Field("pieces", i, "value"), "a gate adds or removes at most 50 cells");
+    if (p.kind == "cell_box" && (p.value < 1 || p.value > 8))
+      return fail(Field("pieces", i, "value"), "a cell box holds 1 to 8 cells");
+    if (p.kind == "robot" && p.sockets < 1) return fail(Field("pieces", i, "sockets"), "a robot needs at least 1 socket");
+    if (p.kind == "end_platform" && p.slots < 1)
+      return fail(Field("pieces", i, "slots"), "the end platform needs at least 1 holder slot");
+    if (p.kind == "swing") {
+      if (!(p.swingDistance > 0)) return fail(Field("pieces", i, "swingDistance"), "must be above 0");
+      if (!(p.swingSpeed > 0)) return fail(Field("pieces", i, "swingSpeed"), "must be above 0");
+      if (p.swingAxis != "x" && p.swingAxis != "z")
+        return fail(Field("pieces", i, "swingAxis"), "must be \"x\" or \"z\"");
+      if (p.carries != "battery" && p.carries != "cell")
+        return fail(Field("pieces", i, "carries"), "must be \"battery\" or \"cell\"");
+      if (p.swingAxis == "x" && std::fabs(p.position.x + p.swingDistance) > level.width / 2)
+        return fail(Field("pieces", i, "swingDistance"), "swings off the track");
+    }
+  }
+  for (size_t i = 0; i < level.route.size(); ++i) {
+    const RoutePoint& r = level.route[i];
+    if (std::fabs(r.x) > level.width / 2) return fail(Field("route", i, "x"), "lies off the track (beyond half its width)");
+    if (i > 0 && !(r.z > level.route[i - 1].z)) return fail(Field("route", i, "z"), "must be above the previous point's z");
   }
   return true;
 }
 
-// "level_NN.json" -> NN.
-bool LevelNumber(const std::string& file, int& number) {
+// The number of a file named level_NN.json (digits only), or -1.
+int LevelNumber(const std::string& file) {
   const std::string prefix = "level_", suffix = ".json";
-  if (file.size() <= prefix.size() + suffix.size() || file.rfind(prefix, 0) != 0 ||
+  if (file.size() <= prefix.size() + suffix.size() || file.compare(0, prefix.size(), prefix) != 0 ||
       file.compare(file.size() - suffix.size(), suffix.size(), suffix) != 0)
-    return false;
-  std::string digits = file.substr(prefix.size(), file.size() - prefix.size() - suffix.size());
-  if (digits.size() > 6 || digits.find_first_not_of("0123456789") != std::string::npos) return false;
-  number = std::stoi(digits);
-  return true;
+    return -1;
+  const std::string digits = file.substr(prefix.size(), file.size() - prefix.size() - suffix.size());
+  if (digits.size() > 6 || !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
+    return -1;
+  return std::stoi(digits);
 }
 
 }  // namespace
@@ -116,8 +146,8 @@ std::vector<LevelRecord> LoadAllLevels(const std::string& dir, std::string& erro
   std::vector<std::pair<int, std::string>> files;
   std::error_code ec;
   for (const auto& entry : fs::directory_iterator(dir, ec)) {
-    int number = 0;
-    if (entry.is_regular_file() && LevelNumber(entry.path().filename().string(), number))
+    std::string file = entry.path().filename().string();
+    if (int number = LevelNumber(file); entry.is_regular_file() && number >= 0)
       files.emplace_back(number, entry.path().string());
   }
   if (ec) {

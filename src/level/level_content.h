@@ -6,7 +6,20 @@
 //   { "name": "...", "length": 220, "width": 6,
 //     "endPosition": {"x":0,"y":0,"z":240},
 //     "pieces": [ {"kind": "cell", "position": {"x":1,"y":0,"z":30}, ...settings }, ... ] }
-// Every piece names its kind and position; the settings a kind does not use are ignored.
+// Every piece names its kind and position (the centre of the piece on the track, y 0 at the
+// track's surface); the settings a kind does not use are ignored. What each kind reads:
+//   battery         a loose, empty battery that joins the chain as its new head
+//   cell            one energy cell
+//   cell_box        a box that opens as the chain passes, holding `value` cells (1 .. 8)
+//   gate            adds `value` cells (positive) or removes them (negative); `width`
+//   charge_zone     fills the head while the player is inside; `length`, `width`
+//   discharge_zone  drains the head while the player is inside; `length`, `width`
+//   obstacle        knocks off the batteries that touch it; `width`
+//   robot           carries off up to `sockets` batteries (never the head)
+//   swing           a pick-up (`carries`: "battery" or "cell") that swings `swingDistance`
+//                   from its x (or z, with `swingAxis` "z") at `swingSpeed`; `swingTurns`
+//                   turns it at each end
+//   end_platform    the finish, with `slots` holder slots for the batteries
 #pragma once
 
 #include <optional>
@@ -22,13 +35,16 @@ struct PieceRecord {
   std::string kind;
   engine::Vector3 position{0, 0, 0};
   float rotationY = 0;  // degrees about the vertical axis
-  int value = 0;        // gates: cells added (+) or removed (-); cell boxes and batteries: cells
+  int value = 0;        // gates: cells added (+) or removed (-); cell boxes: cells inside
   float length = 0;     // charging and discharging zones: extent along the track
   float width = 0;      // zones, obstacles: extent across the track (0: the kind's default)
   int sockets = 0;      // robots: batteries the robot can carry off
   // Swinging pick-ups: travel from side to side.
   float swingDistance = 0;
   float swingSpeed = 0;
+  std::string swingAxis = "x";
+  bool swingTurns = false;
+  std::string carries = "battery";
   int slots = 0;  // end platform: holder slots
 
   template <class V>
@@ -42,7 +58,22 @@ struct PieceRecord {
     v("sockets", sockets);
     v("swingDistance", swingDistance);
     v("swingSpeed", swingSpeed);
+    v("swingAxis", swingAxis);
+    v("swingTurns", swingTurns);
+    v("carries", carries);
     v("slots", slots);
+  }
+};
+
+// A point of the line a careful player takes: from `z` on, steer to `x`.
+struct RoutePoint {
+  float z = 0;
+  float x = 0;
+
+  template <class V>
+  void Fields(V& v) {
+    v("z", z);
+    v("x", x);
   }
 };
 
@@ -52,6 +83,8 @@ struct LevelRecord {
   float width = 6;     // track width; the player moves within it
   engine::Vector3 endPosition{0, 0, 220};
   std::vector<PieceRecord> pieces;
+  // The intended line through the level, by increasing z (the bot and the level checks drive it).
+  std::vector<RoutePoint> route;
 
   template <class V>
   void Fields(V& v) {
@@ -60,6 +93,7 @@ struct LevelRecord {
     v("width", width);
     v("endPosition", endPosition);
     v("pieces", pieces);
+    v("route", route);
   }
 };
 

@@ -76,7 +76,7 @@ engine::Routine Data::InitializeSequence() {
   if (GameConstants::Instance().canShowAd && !GameConstants::isAdmobInitialized &&
       !secondaryStartRequested_) {
     secondaryStartRequested_ = true;
-    platform::SecondaryAds::Get().Initialize([] {
+    platform::SecondaryAds::Get().Start([] {
       if (GameConstants::isAdmobInitialized) return;  // an SDK that reports its start twice
       GameConstants::isAdmobInitialized = true;
       AdmobAdsManager::Instance()->InitializeAdmobAds();

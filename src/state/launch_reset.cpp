@@ -6,6 +6,7 @@
 #include "camera/qm_advanced_cam_follow.h"
 #include "camera/qm_camera_shake.h"
 #include "level/game_manager.h"
+#include "level/level_sounds.h"
 #include "startup/data.h"
 #include "startup/event_handler.h"
 #include "startup/firebase_remote.h"
@@ -19,6 +20,7 @@ void ResetLaunchStatics() {
   GameConstants::ResetStatics();
   SaveDataProgress::ResetStatics();
   GameManager::ResetStatics();
+  LevelSounds::ResetStatics();
   qm_advancedCamFollow::ResetStatics();
   qm_cameraShake::ResetStatics();
   Data::ResetStatics();

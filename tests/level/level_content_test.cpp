@@ -15,11 +15,21 @@ TEST(LevelContent, EveryShippedLevelAndTheRocketListLoad) {
   auto levels = game::LoadAllLevels(ContentDir() + "/levels", error);
   ASSERT_TRUE(error.empty()) << error;
   ASSERT_FALSE(levels.empty());
+  EXPECT_GE(levels.size(), 12u);
   for (const auto& level : levels) {
     EXPECT_FALSE(level.name.empty());
     int platforms = 0;
-    for (const auto& piece : level.pieces) platforms += piece.kind == "end_platform";
+    float finish = 0;
+    for (const auto& piece : level.pieces)
+      if (piece.kind == "end_platform") {
+        ++platforms;
+        finish = piece.position.z;
+      }
     EXPECT_EQ(platforms, 1) << level.name << " needs exactly one end platform";
+    // 20 to 45 s at the default forward speed of 20 units a second.
+    EXPECT_GE(finish / 20, 20) << level.name;
+    EXPECT_LE(finish / 20, 45) << level.name;
+    EXPECT_FALSE(level.route.empty()) << level.name << " needs its intended line";
   }
 
   auto rockets = game::LoadRocketFile(ContentDir() + "/rockets.json", error);
@@ -63,6 +73,19 @@ TEST_F(BrokenFiles, ErrorsNameTheFileAndTheField) {
       {R"({"length": -5})", "length"},
       {R"({"endPosition": {"x": 0, "y": 0, "z": -3}})", "endPosition"},
       {R"({"name": "cut short", "pieces": [)", ""},
+      {R"({"pieces": [{"kind": "cell", "position": {"x": 7}}]})", "pieces[0].position.x"},
+      {R"({"pieces": [{"kind": "cell", "position": {"z": 900}}]})", "pieces[0].position.z"},
+      {R"({"pieces": [{"kind": "charge_zone"}]})", "pieces[0].length"},
+      {R"({"pieces": [{"kind": "gate", "value": 500}]})", "pieces[0].value"},
+      {R"({"pieces": [{"kind": "cell_box", "value": 0}]})", "pieces[0].value"},
+      {R"({"pieces": [{"kind": "robot"}]})", "pieces[0].sockets"},
+      {R"({"pieces": [{"kind": "end_platform"}]})", "pieces[0].slots"},
+      {R"({"pieces": [{"kind": "swing", "swingDistance": 4}]})", "pieces[0].swingSpeed"},
+      {R"({"pieces": [{"kind": "swing", "swingDistance": 4, "swingSpeed": 2, "swingAxis": "y"}]})", "pieces[0].swingAxis"},
+      {R"({"pieces": [{"kind": "swing", "swingDistance": 4, "swingSpeed": 2, "carries": "robot"}]})", "pieces[0].carries"},
+      {R"({"pieces": [{"kind": "swing", "position": {"x": 1}, "swingDistance": 9, "swingSpeed": 2}]})", "pieces[0].swingDistance"},
+      {R"({"route": [{"z": 0, "x": 0}, {"z": 0, "x": 1}]})", "route[1].z"},
+      {R"({"route": [{"z": 0, "x": -4}]})", "route[0].x"},
   };
   for (const Case& c : cases) {
     std::string path = Write("level_01.json", c.text);

@@ -34,7 +34,7 @@ class StartupFixture : public GameFixture {
   }
 
   // What the start-up manager asked of the advertising side.
-  int PrimaryStarts() const { return primary->initializeCalls(); }
+  int PrimaryStarts() const { return primary->startCalls(); }
   int SecondaryStarts() const { return secondary->initializeCalls(); }
   // The secondary manager sets its formats up by loading a rewarded advert (among others).
   size_t SecondaryFormatSetUps() const {

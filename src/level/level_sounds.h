@@ -1,0 +1,28 @@
+// The sound effects the level pieces play. The sound manager registers how they are played
+// (through its own clips, and only while sound is on); until one is registered they are silent.
+// Per launch: ResetStatics drops the registered player.
+#pragma once
+
+#include <functional>
+
+namespace game {
+
+enum class LevelSound {
+  NewCellAdd,  // a cell segment of a battery lights up
+  Hurdle,      // an obstacle knocks batteries off
+};
+
+class LevelSounds {
+ public:
+  using Player = std::function<void(LevelSound)>;
+  static void SetPlayer(Player player) { player_ = std::move(player); }
+  static void Play(LevelSound sound) {
+    if (player_) player_(sound);
+  }
+  static void ResetStatics() { player_ = nullptr; }
+
+ private:
+  static inline Player player_;
+};
+
+}  // namespace game

@@ -1,0 +1,126 @@
+// The player's chain of batteries. BodyParts[0] is the head (the newest battery, at the player's
+// position, and the one that gains and loses cells); higher indices follow behind along the
+// trail of the player's past positions. The controller reacts to what the player touches (loose
+// batteries, charging and discharging zones, the finish), grows and shrinks the chain, knocks
+// batteries off on an obstacle, pulses the chain on every cell change and shows the cell pop-up.
+//
+// The trail keeps only what the followers can reach: (chain length - 2) x Gap + 1 points, in a
+// ring buffer, so a long run costs no more memory or time per step than a short one.
+#pragma once
+
+#include <vector>
+
+#include "level/position_trail.h"
+#include "platform/engine.h"
+
+namespace game {
+
+class Battery;
+class PlayerMovement;
+
+class PlayerController : public engine::Component {
+ public:
+  // ---- the chain ----
+  engine::Ref<engine::Camera> cam;
+  engine::Ref<Battery> currentBattery;
+  engine::Ref<engine::Transform> m_BodyParts;  // attached batteries are placed under it
+  engine::Template batteryPref;                // a new, empty battery
+ private:
+  engine::Ref<PlayerMovement> playerMovement;
+
+ public:
+  std::vector<engine::Ref<engine::GameObject>> BodyParts;
+  std::vector<engine::Ref<engine::GameObject>> DroppedParts;
+  std::vector<engine::Ref<engine::GameObject>> ExtraParts;
+  int Gap = 10;
+  float donutGap = 4.5f;
+
+ private:
+  PositionTrail PositionsHistory;
+
+ public:
+  bool charging = false;
+  bool tweenCompleted = true;
+  bool disCharging = false;
+
+ private:
+  engine::Ref<engine::GameObject> tempObj;
+
+ public:
+  bool extra = false;
+
+  // ---- the cell pop-up ----
+  engine::Ref<engine::Transform> canvasObj;  // child 1: the label group; its child 0: the text
+  engine::Ref<engine::Transform> cellGroup;  // children: the cell icons
+
+  // ---- the finale: the rocket, the height bar and the sky ----
+  engine::MaterialPtr skyMat;
+  engine::Ref<engine::ParticleSystem> winConfetti;
+  engine::Ref<engine::GameObject> heightBar;
+  engine::Ref<engine::Slider> barFillImage;
+  engine::Ref<engine::Image> lastBestImage;
+  engine::Ref<engine::Text> barText;
+  engine::Ref<engine::Text> bestBarText;
+  engine::Ref<engine::GameObject> skyBox;
+  engine::Ref<engine::ParticleSystem> starsParticle;
+
+ private:
+  engine::Ref<engine::GameObject> rocket;
+  engine::Ref<engine::GameObject> endPlatform;
+
+ public:
+  engine::Vector3 rocketTopPos{0, 0, 0};
+
+ private:
+  int height = 0;
+  float fromVal = 0;
+  float endVal = 0;
+  int rocketDistancePerBattery = 15;
+  float rocketReachTime = 0;
+
+ public:
+  // ---- the extras offer ----
+  bool extraBatteries = false;
+
+  // ---- operations of the chain ----
+  void GrowSnake(engine::GameObject* G);
+  void AddNewBattery();
+  void ShrinkSnake();
+  void RemoveBodyParts(int a);
+  void AddCellToCurrentBattery();
+  void RemoveCellToCurrentBattery();
+  void SetplayerSpeed(int speed);
+  void FinishLevel(engine::GameObject* end);
+  void AnimateCells(int cellToAdd);
+  void SetRocket();
+
+  // One physics step of chain following over `dt` seconds (what FixedUpdate runs).
+  void FollowChain(float dt);
+  // The chain index of `battery`, or -1 when it is not in the chain.
+  int IndexOf(const engine::GameObject* battery) const;
+  const PositionTrail& trail() const { return PositionsHistory; }
+  engine::GameObject* rocketObject() const { return rocket.get(); }
+  engine::GameObject* endPlatformObject() const { return endPlatform.get(); }
+  // Points the trail keeps for a chain of `length` batteries.
+  static size_t TrailReach(size_t length, int gap);
+
+  void Awake() override;
+  void Start() override;
+  void FixedUpdate() override;
+  void OnTriggerEnter(engine::Collider& other) override;
+  void OnTriggerExit(engine::Collider& other) override;
+
+ private:
+  PlayerMovement* movement();
+  engine::Routine ChargingRoutine();
+  engine::Routine DischargingRoutine();
+  engine::Routine ChainPulse();
+  engine::Routine SpeedReset();
+  engine::Routine IconFlight(engine::Ref<engine::Transform> icon);
+  engine::Routine Finale();
+  engine::Vector3 PlayerScreenPoint() const;
+  bool warnedGap_ = false;
+  std::vector<engine::Transform*> links_;  // this step's live links, in chain order
+};
+
+}  // namespace game

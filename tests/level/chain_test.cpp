@@ -1,0 +1,258 @@
+// The player chain: following along the trail, the trail's memory, steering limits and the run's
+// start, charging zones, obstacles and picking dropped batteries up again.
+#include <gtest/gtest.h>
+
+#include "chain_scene.h"
+#include "level/pickup_movement.h"
+
+namespace chain_test {
+namespace {
+
+using game::GameConstants;
+using game::PlayerController;
+
+class ChainTest : public ChainScene {};
+
+TEST_F(ChainTest, FollowersChaseTrailPointsGapStepsApartAndTheOldestEarlyOn) {
+  game::PlayerSettings s;
+  s.initialBatteries = 4;
+  s.donutGap = -1;
+  Build({}, s, false);
+  // With bodySpeed x dt = 1 a follower lands exactly on its target: trail z + (j + 1) x donutGap.
+  move->bodySpeed = 20;
+  auto stepTo = [&](float z) {
+    PlacePlayer({0, 0, z});
+    pc->FollowChain(0.05f);
+  };
+  auto followerZ = [&](size_t i) { return pc->BodyParts[i]->transform().position().z; };
+
+  for (int k = 1; k <= 5; ++k) stepTo(static_cast<float>(k));
+  // Five points so far (z 5..1): index 2 wants 10 steps ago, index 3 20 steps ago: both get z 1.
+  EXPECT_FLOAT_EQ(followerZ(1), 5 - 1);
+  EXPECT_FLOAT_EQ(followerZ(2), 1 - 2);
+  EXPECT_FLOAT_EQ(followerZ(3), 1 - 3);
+
+  for (int k = 6; k <= 40; ++k) stepTo(static_cast<float>(k));
+  EXPECT_FLOAT_EQ(followerZ(1), 40 - 1) << "the first follower chases the player's position";
+  EXPECT_FLOAT_EQ(followerZ(2), 30 - 2) << "the third battery chases the point of 10 steps ago";
+  EXPECT_FLOAT_EQ(followerZ(3), 20 - 3) << "the fourth that of 20 steps ago";
+  EXPECT_EQ(pc->trail().size(), 21u) << "a chain of 4 reaches 2 x Gap steps back";
+}
+
+TEST_F(ChainTest, FollowersSlideSidewaysTowardsTheLinkAheadAndDownToTheTrack) {
+  game::PlayerSettings s;
+  s.initialBatteries = 3;
+  Build({}, s, false);
+  pc->BodyParts[1]->transform().SetPosition({0, 2, -2.5f});
+  PlacePlayer({4, 0, 0});
+  pc->FollowChain(0.02f);
+  // s = 0.02 x 20 = 0.4 of the way towards (x ahead, 0, own z).
+  Vector3 head = pc->BodyParts[0]->transform().position();
+  Vector3 first = pc->BodyParts[1]->transform().position();
+  Vector3 second = pc->BodyParts[2]->transform().position();
+  EXPECT_FLOAT_EQ(head.x, 4);
+  EXPECT_NEAR(first.x, 1.6f, 1e-5);
+  EXPECT_NEAR(first.y, 1.2f, 1e-5);
+  EXPECT_NEAR(second.x, 0.64f, 1e-5) << "uses the x the link ahead got in this same step";
+}
+
+TEST_F(ChainTest, EmptyChainStillGrowsTheTrailAndMovesNothingElse) {
+  Build({}, {}, false);
+  GameObject* only = pc->BodyParts[0].get();
+  engine::Destroy(only);
+  Frames(1);
+  GameConstants::IsPlayerMoving = true;
+  RunFor(0.5);
+  EXPECT_TRUE(pc->BodyParts.empty());
+  EXPECT_EQ(pc->trail().size(), 1u);
+  EXPECT_GT(parts.player->transform().position().z, 9.0f);
+}
+
+TEST_F(ChainTest, TrailHoldsOnlyWhatTheChainReachesAfterTenMinutes) {
+  game::PlayerSettings s;
+  s.initialBatteries = 5;
+  Build({}, s, false);
+  for (int step = 0; step < 30000; ++step) {  // 10 minutes of 0.02 s steps
+    PlacePlayer({0, 0, step * 0.4f});
+    pc->FollowChain(0.02f);
+  }
+  EXPECT_EQ(pc->trail().size(), PlayerController::TrailReach(5, 10));
+  EXPECT_EQ(pc->trail().size(), 31u);
+  EXPECT_LE(pc->trail().storage(), 64u)
+      << "storage stays near the reach, never the run's 30000 steps";
+  EXPECT_FLOAT_EQ(pc->trail().At(0).z, 29999 * 0.4f);
+  EXPECT_FLOAT_EQ(pc->trail().At(30).z, 29969 * 0.4f);
+
+  // A shorter chain forgets what it can no longer reach.
+  pc->RemoveBodyParts(3);
+  pc->FollowChain(0.02f);
+  EXPECT_EQ(pc->trail().size(), PlayerController::TrailReach(3, 10));
+}
+
+TEST_F(ChainTest, SteeringIsClampedInTheSameFrameAndTheRunStartsOnlyOnceThePlayerMoves) {
+  Build({});
+  RunFor(3);
+  EXPECT_FALSE(GameConstants::LevelStarted) << "the start screen may stay up as long as it likes";
+  EXPECT_FALSE(GameConstants::IsPlayerMoving);
+  EXPECT_FLOAT_EQ(parts.player->transform().position().z, 0);
+
+  // A finger drags to the right, far past the track's edge.
+  engine::InputWriter::TouchDown(0, {540, 400});
+  Frames(1);
+  engine::InputWriter::TouchMove(0, {1040, 400});
+  Frames(1);
+  EXPECT_FLOAT_EQ(parts.player->transform().position().x, 5)
+      << "500 px x 0.012 = 6, held on the limit";
+  EXPECT_TRUE(GameConstants::LevelStarted);
+  EXPECT_TRUE(GameConstants::IsPlayerMoving);
+  engine::InputWriter::TouchUp(0);
+  float z = parts.player->transform().position().z;
+  RunFor(1);
+  EXPECT_NEAR(parts.player->transform().position().z - z, 20, 1.0)
+      << "forward at 20 units per second";
+}
+
+TEST_F(ChainTest, ChargingZoneAddsACellAtOnceAndOneEvery0_2Seconds) {
+  PieceRecord zone = Piece("charge_zone", {0, 0, 0});
+  zone.length = 6;
+  Build({zone}, {}, false);
+  std::vector<double> times;
+  int last = 0;
+  double start = -1;
+  RunFor(1.1, [&] {
+    if (TotalCells() != last) {
+      last = TotalCells();
+      if (start < 0) start = engine::Time::timeAsDouble();
+      times.push_back(engine::Time::timeAsDouble() - start);
+    }
+    return false;
+  });
+  ASSERT_EQ(times.size(), 6u) << "one at once, five more in the first second";
+  for (size_t i = 0; i < times.size(); ++i) EXPECT_NEAR(times[i], 0.2 * i, 0.02) << i;
+  EXPECT_EQ(pc->BodyParts.size(), 2u) << "the fifth cell filled the head and grew a new one";
+  EXPECT_EQ(haptics->Count(platform::HapticType::LightImpact), 6u);
+}
+
+TEST_F(ChainTest, LeavingAndReenteringAZoneQuicklyLeavesTwoRoutinesRunning) {
+  PieceRecord zone = Piece("charge_zone", {0, 0, 0});
+  zone.length = 6;
+  Build({zone}, {}, false);
+  Frames(2);
+  ASSERT_EQ(TotalCells(), 1);
+  PlacePlayer({0, 0, 30});
+  Frames(2);
+  PlacePlayer({0, 0, 0});
+  Frames(2);
+  ASSERT_TRUE(pc->charging);
+  int before = TotalCells();
+  RunFor(1.0);
+  EXPECT_GE(TotalCells() - before, 9) << "two routines add about ten cells a second";
+}
+
+TEST_F(ChainTest, DischargingZoneDrainsTheHeadAndDropsItWhenEmpty) {
+  PieceRecord zone = Piece("discharge_zone", {0, 0, 0});
+  zone.length = 6;
+  game::PlayerSettings s;
+  s.initialBatteries = 2;
+  Build({zone}, s, false);
+  Fill(BatteryAt(1), 4);  // a charged battery behind an empty head
+  RunFor(0.1);
+  EXPECT_EQ(pc->BodyParts.size(), 1u) << "the empty head went first, taking no cell from the next";
+  EXPECT_EQ(TotalCells(), 4);
+  RunFor(0.5);
+  EXPECT_LT(TotalCells(), 4);
+}
+
+TEST_F(ChainTest, ObstacleOnTheHeadDropsEveryFollowerAndEmptiesTheHead) {
+  game::PlayerSettings s;
+  s.initialBatteries = 4;
+  Build({Piece("obstacle", {0, 0, 0})}, s, false);
+  Fill(Head(), 3);
+  Frames(2);
+  EXPECT_EQ(pc->BodyParts.size(), 1u);
+  EXPECT_EQ(Head()->charge(), 0);
+  EXPECT_EQ(pc->DroppedParts.size(), 3u);
+  EXPECT_TRUE(move->moveBack);
+  EXPECT_EQ(haptics->Count(platform::HapticType::Failure), 1u);
+  ASSERT_FALSE(sounds.empty());
+  EXPECT_EQ(sounds.back(), game::LevelSound::Hurdle);
+  RunFor(0.45);
+  EXPECT_FALSE(move->moveBack) << "moving back lasts 0.4 s";
+}
+
+TEST_F(ChainTest, ObstacleOnIndexThreeDropsTheTailFirst) {
+  game::PlayerSettings s;
+  s.initialBatteries = 5;
+  Build({}, s, false);
+  GameObject* third = pc->BodyParts[3].get();
+  GameObject* fourth = pc->BodyParts[4].get();
+  pc->RemoveBodyParts(3);
+  ASSERT_EQ(pc->DroppedParts.size(), 2u);
+  EXPECT_EQ(pc->DroppedParts[0].get(), fourth);
+  EXPECT_EQ(pc->DroppedParts[1].get(), third);
+  EXPECT_EQ(pc->BodyParts.size(), 3u);
+  EXPECT_FALSE(third->GetComponent<game::Battery>()->isAttached);
+  EXPECT_EQ(third->transform().parent(), nullptr);
+
+  for (int bad : {-1, 3, 40}) {
+    pc->RemoveBodyParts(bad);
+    EXPECT_EQ(pc->BodyParts.size(), 3u) << bad;
+  }
+}
+
+TEST_F(ChainTest, DroppedBatteryComesBackAtTheTailWithItsChargeOnlyAfter0_4Seconds) {
+  game::PlayerSettings s;
+  s.initialBatteries = 3;
+  Build({}, s, false);
+  Fill(BatteryAt(2), 2);
+  GameObject* dropped = pc->BodyParts[2].get();
+  pc->RemoveBodyParts(2);
+  RunFor(0.1);
+  // Chase it with the player while its collider is off: nothing happens.
+  RunFor(0.2, [&] {
+    PlacePlayer(dropped->transform().position());
+    return false;
+  });
+  EXPECT_EQ(pc->BodyParts.size(), 2u);
+  RunFor(0.5, [&] {
+    PlacePlayer(dropped->transform().position());
+    return pc->BodyParts.size() == 3;
+  });
+  ASSERT_EQ(pc->BodyParts.size(), 3u);
+  EXPECT_EQ(pc->BodyParts.back().get(), dropped) << "appended at the tail";
+  EXPECT_EQ(dropped->GetComponent<game::Battery>()->charge(), 2);
+  EXPECT_TRUE(pc->DroppedParts.empty());
+  EXPECT_EQ(pc->currentBattery.get(), Head()) << "the head stays the current battery";
+}
+
+TEST_F(ChainTest, PickedUpBatteryBecomesTheNewEmptyHead) {
+  Build({Piece("battery", {0, 0, 6})}, {}, false);
+  Fill(Head(), 2);
+  GameConstants::IsPlayerMoving = true;
+  RunFor(0.5);
+  ASSERT_EQ(pc->BodyParts.size(), 2u);
+  EXPECT_EQ(Head()->charge(), 0);
+  EXPECT_EQ(BatteryAt(1)->charge(), 2);
+  EXPECT_EQ(pc->currentBattery.get(), Head());
+  EXPECT_EQ(pc->BodyParts[0]->transform().parent(), parts.bodyParts);
+}
+
+TEST_F(ChainTest, SwingingBatteryStopsSwingingOnceInTheChain) {
+  PieceRecord swing = Piece("swing", {-3, 0, 10});
+  swing.swingDistance = 6;
+  swing.swingSpeed = 8;
+  Build({swing}, {}, false);
+  auto* mover = built[0]->GetComponent<game::PickupMovement>();
+  ASSERT_NE(mover, nullptr);
+  RunFor(0.5);
+  EXPECT_NE(built[0]->transform().position().x, -3.0f) << "it swings while loose";
+  PlacePlayer(built[0]->transform().position());
+  RunFor(0.2);
+  ASSERT_EQ(pc->IndexOf(built[0]), 0);
+  RunFor(0.5);
+  EXPECT_NEAR(built[0]->transform().position().x, parts.player->transform().position().x, 1e-4)
+      << "the chain, not the swing, places a link";
+}
+
+}  // namespace
+}  // namespace chain_test
