@@ -84,6 +84,19 @@ TEST_F(PiecesTest, WholeDischargeKeepsTheCountAndFullBatteryLightsAll) {
   EXPECT_EQ(b->childIndex, 1);
 }
 
+TEST_F(PiecesTest, SpaceKeyEmptiesEveryBattery) {
+  game::PlayerSettings s;
+  s.initialBatteries = 2;
+  Build({}, s, false);
+  Fill(Head(), 3);
+  Fill(BatteryAt(1), 2);
+  engine::InputWriter::Key(engine::KeyCode::Space, true);
+  Frames(1);
+  engine::InputWriter::Key(engine::KeyCode::Space, false);
+  EXPECT_EQ(TotalCells(), 0);
+  EXPECT_EQ(pc->BodyParts.size(), 2u);
+}
+
 TEST_F(PiecesTest, UpgradeResetShowsTheNewModelEmptyOnEveryBattery) {
   Build({Piece("battery", {3, 0, 40})});
   Fill(Head(), 3);
