@@ -300,6 +300,30 @@ TEST_F(PiecesTest, FinishStartsOnceStopsThePlayerAndSetsTheChainDown) {
   EXPECT_EQ(pc->BodyParts.size(), 3u) << "the batteries stay in the chain for the filling";
 }
 
+TEST_F(PiecesTest, PiecesCarryTheTagsTheChainReactsTo) {
+  PieceRecord zone = Piece("charge_zone", {0, 0, 20});
+  zone.length = 5;
+  PieceRecord drain = Piece("discharge_zone", {0, 0, 30});
+  drain.length = 5;
+  PieceRecord end = Piece("end_platform", {0, 0, 60});
+  end.slots = 3;
+  Build({Piece("battery", {0, 0, 10}), zone, drain, Piece("obstacle", {0, 0, 40}), end,
+         Piece("teleporter", {})},
+        {}, false);
+  ASSERT_EQ(built.size(), 6u);
+  EXPECT_EQ(built[0]->tag, "Body");
+  EXPECT_EQ(built[1]->tag, "Charge");
+  EXPECT_EQ(built[2]->tag, "DisCharge");
+  EXPECT_EQ(built[3]->tag, "Obstacle");
+  EXPECT_EQ(built[4]->tag, "Finish");
+  EXPECT_EQ(built[4]->transform().GetChild(0)->childCount(), 3) << "holder slots under child 0";
+  EXPECT_FALSE(built[4]->transform().GetChild(1)->gameObject().activeSelf())
+      << "child 1 waits for the filling";
+  EXPECT_EQ(built[5], nullptr);
+  EXPECT_TRUE(log().Contains("unknown kind \"teleporter\""));
+  EXPECT_EQ(parts.player->tag, "Player");
+}
+
 TEST_F(PiecesTest, FirstFrameTakesTheSelectedRocketStandingAtTheLevelsEnd) {
   Build({});
   Frames(1);
