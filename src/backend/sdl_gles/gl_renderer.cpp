@@ -130,10 +130,24 @@ struct GlRenderer::Impl {
   size_t instanceBytes = 0;
 
   GLuint meshProgram = 0, skyProgram = 0, particleProgram = 0, uiProgram = 0;
+  GLuint shadowProgram = 0, outlineProgram = 0;
   struct {
     GLint viewProjection, toLight, lightColor, ambient, cameraPosition, fogColor, fog, texture,
-        textured;
+        textured, lightMatrix, shadowMap, shadowTexel, shadows;
   } meshU{};
+  struct {
+    GLint viewProjection;
+  } shadowU{};
+  struct {
+    GLint viewProjection, cameraPosition, extent, width;
+  } outlineU{};
+
+  // The sun's shadow map: a depth texture over a box in front of the camera.
+  static constexpr int kShadowSize = 1024;
+  GLuint shadowFbo = 0, shadowDepth = 0;
+  Matrix4 lightViewProjection{1.0f};
+  // Glow sprites around small glowing meshes (charged cells, pick-ups, flames).
+  std::vector<engine::ParticleDraw> halos;
   struct {
     GLint inverseViewProjection, cameraPosition, zenith, horizon, ground, scale, pictureSky, clouds,
         picture;
@@ -184,7 +198,12 @@ struct GlRenderer::Impl {
   void ReleaseTarget();
 
   void DrawSky(const engine::RenderList& list, const Matrix4& projection, const Matrix4& view);
-  void DrawMeshes(const engine::RenderList& list, const Vector3& fogColor);
+  void DrawMeshes(const engine::RenderList& list, const Vector3& fogColor, GLint framebuffer,
+                  int width, int height);
+  void BindBatch(const MeshBatch& batch);
+  bool ShadowsReady() const { return shadowFbo != 0; }
+  void PlaceShadowBox(const Vector3& toLight);
+  void AddUiShadow(const engine::UIQuad& q, Vector2 size, float radius);
   void DrawParticles(const engine::RenderList& list);
   void BuildText(const engine::RenderList& list, int width, int height);
   void AddQuad(const engine::UIQuad& q);
@@ -201,7 +220,10 @@ bool GlRenderer::Impl::Init(const std::string& assetsDir) {
   particleProgram =
       gl::BuildProgram("particle", shaders::kParticleVertex, shaders::kParticleFragment);
   uiProgram = gl::BuildProgram("ui", shaders::kUiVertex, shaders::kUiFragment);
-  if (!meshProgram || !skyProgram || !particleProgram || !uiProgram) {
+  shadowProgram = gl::BuildProgram("shadow", shaders::kShadowVertex, shaders::kShadowFragment);
+  outlineProgram = gl::BuildProgram("outline", shaders::kOutlineVertex, shaders::kOutlineFragment);
+  if (!meshProgram || !skyProgram || !particleProgram || !uiProgram || !shadowProgram ||
+      !outlineProgram) {
     Shutdown();
     return false;
   }
@@ -214,7 +236,14 @@ bool GlRenderer::Impl::Init(const std::string& assetsDir) {
            loc(meshProgram, "uFogColor"),
            loc(meshProgram, "uFog"),
            loc(meshProgram, "uTexture"),
-           loc(meshProgram, "uTextured")};
+           loc(meshProgram, "uTextured"),
+           loc(meshProgram, "uLightMatrix"),
+           loc(meshProgram, "uShadowMap"),
+           loc(meshProgram, "uShadowTexel"),
+           loc(meshProgram, "uShadows")};
+  shadowU = {loc(shadowProgram, "uViewProjection")};
+  outlineU = {loc(outlineProgram, "uViewProjection"), loc(outlineProgram, "uCameraPosition"),
+              loc(outlineProgram, "uExtent"), loc(outlineProgram, "uWidth")};
   skyU = {loc(skyProgram, "uInverseViewProjection"),
           loc(skyProgram, "uCameraPosition"),
           loc(skyProgram, "uZenith"),
@@ -324,6 +353,31 @@ bool GlRenderer::Impl::Init(const std::string& assetsDir) {
   const uint8_t white[4] = {255, 255, 255, 255};
   whiteTexture = MakeTexture(GL_RGBA8, GL_RGBA, 1, 1, white, false, false);
 
+  // The shadow map; without it the scene is simply drawn unshadowed.
+  glGenTextures(1, &shadowDepth);
+  glBindTexture(GL_TEXTURE_2D, shadowDepth);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowSize, kShadowSize, 0,
+               GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+  glGenFramebuffers(1, &shadowFbo);
+  glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowDepth, 0);
+  const GLenum none = GL_NONE;
+  glDrawBuffers(1, &none);
+  glReadBuffer(GL_NONE);
+  if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+    engine::Debug::LogWarning("The shadow map could not be set up; drawing without shadows.");
+    glDeleteFramebuffers(1, &shadowFbo);
+    glDeleteTextures(1, &shadowDepth);
+    shadowFbo = shadowDepth = 0;
+  }
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+
   // Our shipped face: the bold cut reads better on small phone screens.
   std::string bold = assetsDir + "/fonts/DejaVuSans-Bold.ttf";
   font.Load(FileExists(bold) ? bold : assetsDir + "/fonts/DejaVuSans.ttf");
@@ -349,13 +403,16 @@ void GlRenderer::Impl::Shutdown() {
   glDeleteBuffers(6, buffers);
   GLuint arrays[] = {particleVao, uiVao, emptyVao};
   glDeleteVertexArrays(3, arrays);
-  GLuint textures[] = {cloudTexture, whiteTexture, glyphTexture};
-  glDeleteTextures(3, textures);
-  for (GLuint p : {meshProgram, skyProgram, particleProgram, uiProgram})
+  GLuint textures[] = {cloudTexture, whiteTexture, glyphTexture, shadowDepth};
+  glDeleteTextures(4, textures);
+  if (shadowFbo) glDeleteFramebuffers(1, &shadowFbo);
+  shadowFbo = shadowDepth = 0;
+  for (GLuint p : {meshProgram, skyProgram, particleProgram, uiProgram, shadowProgram,
+                   outlineProgram})
     if (p) glDeleteProgram(p);
   instanceVbo = particleCornerVbo = particleIbo = particleVbo = uiVbo = uiIbo = 0;
   particleVao = uiVao = emptyVao = cloudTexture = whiteTexture = glyphTexture = 0;
-  meshProgram = skyProgram = particleProgram = uiProgram = 0;
+  meshProgram = skyProgram = particleProgram = uiProgram = shadowProgram = outlineProgram = 0;
   instanceBytes = particleBytes = uiBytes = 0;
   uiIndexQuads = 0;
   pictures.Release();
@@ -390,6 +447,8 @@ void GlRenderer::Impl::EnsureQuadIndices(uint32_t quads) {
 void GlRenderer::Impl::Draw(const engine::RenderList& list, int width, int height) {
   stats = {};
   if (!ready) return;
+  GLint framebuffer = 0;
+  glGetIntegerv(GL_FRAMEBUFFER_BINDING, &framebuffer);
   width = std::max(1, width);
   height = std::max(1, height);
   glViewport(0, 0, width, height);
@@ -447,15 +506,13 @@ void GlRenderer::Impl::Draw(const engine::RenderList& list, int width, int heigh
     cameraUp = rotation * Vector3(0, 1, 0);
     cameraForward = rotation * Vector3(0, 0, 1);
 
-    Vector3 background = Rgb(bg);
-    Vector3 fogColor = background;
-    if (!list.skyTexture.empty()) {
-      DrawSky(list, projection, view);
-      fogColor = glm::mix(background, Vector3(1.0f), 0.45f);
-    }
+    // The sky is always drawn (a gradient of the camera's background when there is no
+    // picture), and the fog fades into its horizon.
+    DrawSky(list, projection, view);
+    Vector3 fogColor = glm::mix(Rgb(bg), Vector3(1.0f), 0.45f);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
-    DrawMeshes(list, fogColor);
+    DrawMeshes(list, fogColor, framebuffer, width, height);
     DrawParticles(list);
     if (worldTextQuads > 0) {
       glUseProgram(uiProgram);
@@ -541,11 +598,65 @@ void GlRenderer::Impl::DrawSky(const engine::RenderList& list, const Matrix4& pr
   glDepthMask(GL_TRUE);
 }
 
-void GlRenderer::Impl::DrawMeshes(const engine::RenderList& list, const Vector3& fogColor) {
+void GlRenderer::Impl::BindBatch(const MeshBatch& batch) {
+  const MeshGpu& gpu = meshes[static_cast<size_t>(batch.mesh)];
+  glBindVertexArray(gpu.vao);
+  glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
+  const auto stride = static_cast<GLsizei>(sizeof(MeshInstance));
+  size_t base = static_cast<size_t>(batch.first) * sizeof(MeshInstance);
+  for (GLuint a = 0; a < 4; ++a)
+    glVertexAttribPointer(3 + a, 4, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(base + a * 16));
+  glVertexAttribPointer(7, 4, GL_FLOAT, GL_FALSE, stride,
+                        reinterpret_cast<void*>(base + offsetof(MeshInstance, color)));
+  glVertexAttribPointer(8, 4, GL_FLOAT, GL_FALSE, stride,
+                        reinterpret_cast<void*>(base + offsetof(MeshInstance, emission)));
+  glVertexAttribPointer(9, 4, GL_FLOAT, GL_FALSE, stride,
+                        reinterpret_cast<void*>(base + offsetof(MeshInstance, uvTransform)));
+}
+
+// The shadowed box: 48 units square around where the camera looks at the ground (or a point
+// ahead of it when it looks at the sky), which holds the chain, the pieces just ahead and the
+// rocket in flight. Its centre snaps to whole shadow
+// texels, so shadow edges do not crawl as the camera moves.
+void GlRenderer::Impl::PlaceShadowBox(const Vector3& toLight) {
+  constexpr float kHalf = 24.0f, kDepth = 80.0f;
+  Vector3 focus = cameraPosition + cameraForward * 16.0f;
+  if (cameraForward.y < -0.05f) {
+    float reach = cameraPosition.y / -cameraForward.y;
+    if (reach > 0.0f && reach < 60.0f) focus = cameraPosition + cameraForward * reach;
+  }
+  Vector3 z = -toLight;
+  Vector3 up = std::abs(z.y) > 0.99f ? Vector3(0, 0, 1) : Vector3(0, 1, 0);
+  Vector3 x = glm::normalize(glm::cross(up, z));
+  Vector3 y = glm::cross(z, x);
+  const float texel = 2.0f * kHalf / static_cast<float>(kShadowSize);
+  Vector3 local(glm::dot(focus, x), glm::dot(focus, y), glm::dot(focus, z));
+  local.x = std::floor(local.x / texel) * texel;
+  local.y = std::floor(local.y / texel) * texel;
+  Matrix4 view(1.0f);
+  for (int c = 0; c < 3; ++c) {
+    view[c][0] = x[c];
+    view[c][1] = y[c];
+    view[c][2] = z[c];
+  }
+  view[3] = engine::Vector4(-local.x, -local.y, -local.z, 1.0f);
+  // Light space to 0..1 texture space: x, y over the box, depth over +-kDepth.
+  Matrix4 toTexture(1.0f);
+  toTexture[0][0] = 0.5f / kHalf;
+  toTexture[1][1] = 0.5f / kHalf;
+  toTexture[2][2] = 0.5f / kDepth;
+  toTexture[3] = engine::Vector4(0.5f, 0.5f, 0.5f, 1.0f);
+  lightViewProjection = toTexture * view;
+}
+
+void GlRenderer::Impl::DrawMeshes(const engine::RenderList& list, const Vector3& fogColor,
+                                  GLint framebuffer, int width, int height) {
   batcher.Build(list.meshes, cameraPosition, cameraForward, [this](const std::string& id) {
     return static_cast<unsigned>(pictures.Get(id).texture);
   });
   stats.meshes = static_cast<int>(batcher.order().size());
+  halos.clear();
   if (stats.meshes == 0) return;
   instances.clear();
   for (uint32_t index : batcher.order()) {
@@ -563,6 +674,19 @@ void GlRenderer::Impl::DrawMeshes(const engine::RenderList& list, const Vector3&
     inst.uvTransform[2] = d.material.textureOffset.x;
     inst.uvTransform[3] = d.material.textureOffset.y;
     instances.push_back(inst);
+    // Small glowing things get a soft halo, so charge reads at a glance.
+    if (d.material.unlit && !d.material.transparent && e.a > 0.0f &&
+        e.r + e.g + e.b > 0.3f) {
+      float size = std::max({glm::length(Vector3(d.world[0])), glm::length(Vector3(d.world[1])),
+                             glm::length(Vector3(d.world[2]))});
+      if (size < 2.5f) {
+        engine::ParticleDraw halo;
+        halo.position = Vector3(d.world[3]);
+        halo.size = size * 2.2f + 0.35f;
+        halo.color = Color{e.r, e.g, e.b, 0.3f};
+        halos.push_back(halo);
+      }
+    }
   }
   const std::vector<MeshBatch>& batches = batcher.batches();
   const size_t opaqueBatches = batcher.opaqueBatchCount();
@@ -578,7 +702,38 @@ void GlRenderer::Impl::DrawMeshes(const engine::RenderList& list, const Vector3&
   toLight = glm::dot(toLight, toLight) > 1e-12f ? glm::normalize(toLight) : Vector3(0, 1, 0);
   Vector3 lightColor = Rgb(light.color) * std::max(0.0f, light.intensity);
   const float farClip = list.camera.farClip > 0 ? list.camera.farClip : 1000.0f;
-  const float fogStart = std::min(45.0f, farClip * 0.5f), fogEnd = std::min(220.0f, farClip);
+  const float fogStart = std::min(60.0f, farClip * 0.5f), fogEnd = std::min(260.0f, farClip);
+
+  // Shadow pass: opaque batches from the sun, depth only. A sun below the horizon casts none.
+  const bool shadows = ShadowsReady() && toLight.y > 0.05f && opaqueBatches > 0;
+  if (shadows) {
+    PlaceShadowBox(toLight);
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
+    glViewport(0, 0, kShadowSize, kShadowSize);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glDisable(GL_BLEND);
+    glDepthMask(GL_TRUE);
+    // Both faces: thin boards and open sheets cast too, and no face is lost to winding.
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(1.5f, 2.0f);
+    glUseProgram(shadowProgram);
+    // Depth in the map runs 0..1 like the lookup; clip space wants -1..1.
+    Matrix4 toClip(1.0f);
+    toClip[0][0] = toClip[1][1] = toClip[2][2] = 2.0f;
+    toClip[3] = engine::Vector4(-1, -1, -1, 1);
+    Matrix4 shadowClip = toClip * lightViewProjection;
+    glUniformMatrix4fv(shadowU.viewProjection, 1, GL_FALSE, glm::value_ptr(shadowClip));
+    for (size_t b = 0; b < opaqueBatches; ++b) {
+      BindBatch(batches[b]);
+      glDrawElementsInstanced(GL_TRIANGLES, meshes[static_cast<size_t>(batches[b].mesh)].indexCount,
+                              GL_UNSIGNED_SHORT, nullptr, static_cast<GLsizei>(batches[b].count));
+      Count();
+    }
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(framebuffer));
+    glViewport(0, 0, width, height);
+  }
 
   glUseProgram(meshProgram);
   glUniformMatrix4fv(meshU.viewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));
@@ -587,37 +742,25 @@ void GlRenderer::Impl::DrawMeshes(const engine::RenderList& list, const Vector3&
   glUniform3f(meshU.ambient, light.ambient.r, light.ambient.g, light.ambient.b);
   glUniform3fv(meshU.cameraPosition, 1, glm::value_ptr(cameraPosition));
   glUniform3fv(meshU.fogColor, 1, glm::value_ptr(fogColor));
-  glUniform3f(meshU.fog, fogStart, 1.0f / std::max(1e-3f, fogEnd - fogStart), 0.75f);
+  glUniform3f(meshU.fog, fogStart, 1.0f / std::max(1e-3f, fogEnd - fogStart), 0.7f);
+  glUniformMatrix4fv(meshU.lightMatrix, 1, GL_FALSE, glm::value_ptr(lightViewProjection));
+  glUniform1i(meshU.shadows, shadows ? 1 : 0);
+  glUniform1f(meshU.shadowTexel, 0.75f / static_cast<float>(kShadowSize));
   glUniform1i(meshU.texture, 0);
+  glUniform1i(meshU.shadowMap, 2);
+  glActiveTexture(GL_TEXTURE2);
+  glBindTexture(GL_TEXTURE_2D, shadows ? shadowDepth : 0);
   glActiveTexture(GL_TEXTURE0);
 
-  const auto stride = static_cast<GLsizei>(sizeof(MeshInstance));
-  for (size_t b = 0; b < batches.size(); ++b) {
-    const MeshBatch& batch = batches[b];
-    bool blended = b >= opaqueBatches;
-    if (b == 0 || (blended && b == opaqueBatches)) {
-      if (blended) {
-        glEnable(GL_BLEND);
-        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-        glDepthMask(GL_FALSE);
-      } else {
-        glDisable(GL_BLEND);
-        glDepthMask(GL_TRUE);
-      }
-    }
+  auto drawBatch = [&](const MeshBatch& batch) {
     const MeshGpu& gpu = meshes[static_cast<size_t>(batch.mesh)];
-    glBindVertexArray(gpu.vao);
-    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
-    size_t base = static_cast<size_t>(batch.first) * sizeof(MeshInstance);
-    for (GLuint a = 0; a < 4; ++a)
-      glVertexAttribPointer(3 + a, 4, GL_FLOAT, GL_FALSE, stride,
-                            reinterpret_cast<void*>(base + a * 16));
-    glVertexAttribPointer(7, 4, GL_FLOAT, GL_FALSE, stride,
-                          reinterpret_cast<void*>(base + offsetof(MeshInstance, color)));
-    glVertexAttribPointer(8, 4, GL_FLOAT, GL_FALSE, stride,
-                          reinterpret_cast<void*>(base + offsetof(MeshInstance, emission)));
-    glVertexAttribPointer(9, 4, GL_FLOAT, GL_FALSE, stride,
-                          reinterpret_cast<void*>(base + offsetof(MeshInstance, uvTransform)));
+    glDrawElementsInstanced(GL_TRIANGLES, gpu.indexCount, GL_UNSIGNED_SHORT, nullptr,
+                            static_cast<GLsizei>(batch.count));
+    Count();
+  };
+  auto drawLit = [&](const MeshBatch& batch) {
+    BindBatch(batch);
+    const MeshGpu& gpu = meshes[static_cast<size_t>(batch.mesh)];
     GLuint texture = batch.texture;
     glUniform1i(meshU.textured, texture ? 1 : 0);
     glBindTexture(GL_TEXTURE_2D, texture ? texture : whiteTexture);
@@ -627,10 +770,40 @@ void GlRenderer::Impl::DrawMeshes(const engine::RenderList& list, const Vector3&
       glEnable(GL_CULL_FACE);
     else
       glDisable(GL_CULL_FACE);
-    glDrawElementsInstanced(GL_TRIANGLES, gpu.indexCount, GL_UNSIGNED_SHORT, nullptr,
-                            static_cast<GLsizei>(batch.count));
-    Count();
+    drawBatch(batch);
     ++stats.meshBatches;
+  };
+  glDisable(GL_BLEND);
+  glDepthMask(GL_TRUE);
+  for (size_t b = 0; b < opaqueBatches; ++b) drawLit(batches[b]);
+
+  // Outlines, before anything see-through is blended over them.
+  if (opaqueBatches > 0) {
+    glUseProgram(outlineProgram);
+    glUniformMatrix4fv(outlineU.viewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));
+    glUniform3fv(outlineU.cameraPosition, 1, glm::value_ptr(cameraPosition));
+    glUniform1f(outlineU.width, 0.0026f);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_FRONT);
+    for (size_t b = 0; b < opaqueBatches; ++b) {
+      const MeshBatch& batch = batches[b];
+      if (!meshes[static_cast<size_t>(batch.mesh)].closed) continue;
+      bool tall =
+          batch.mesh == engine::PrimitiveMesh::Cylinder || batch.mesh == engine::PrimitiveMesh::Capsule;
+      glUniform3f(outlineU.extent, 0.5f, tall ? 1.0f : 0.5f, 0.5f);
+      glFrontFace(batch.mirrored ? GL_CCW : GL_CW);
+      BindBatch(batch);
+      drawBatch(batch);
+    }
+    glCullFace(GL_BACK);
+    glUseProgram(meshProgram);
+  }
+
+  if (batches.size() > opaqueBatches) {
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_FALSE);
+    for (size_t b = opaqueBatches; b < batches.size(); ++b) drawLit(batches[b]);
   }
   glDisable(GL_BLEND);
   glDisable(GL_CULL_FACE);
@@ -638,10 +811,14 @@ void GlRenderer::Impl::DrawMeshes(const engine::RenderList& list, const Vector3&
 }
 
 void GlRenderer::Impl::DrawParticles(const engine::RenderList& list) {
-  if (list.particles.empty()) return;
+  if (list.particles.empty() && halos.empty()) return;
+  const size_t listed = list.particles.size();
+  auto particle = [&](size_t i) -> const engine::ParticleDraw& {
+    return i < listed ? list.particles[i] : halos[i - listed];
+  };
   particleOrder.clear();
-  for (size_t i = 0; i < list.particles.size(); ++i) {
-    const engine::ParticleDraw& p = list.particles[i];
+  for (size_t i = 0; i < listed + halos.size(); ++i) {
+    const engine::ParticleDraw& p = particle(i);
     if (p.color.a <= 0.0f || !(p.size > 0.0f)) continue;
     particleOrder.push_back(
         {glm::dot(p.position - cameraPosition, cameraForward), static_cast<uint32_t>(i)});
@@ -652,7 +829,7 @@ void GlRenderer::Impl::DrawParticles(const engine::RenderList& list) {
   });
   particleData.clear();
   for (const auto& [depth, index] : particleOrder) {
-    const engine::ParticleDraw& p = list.particles[index];
+    const engine::ParticleDraw& p = particle(index);
     ParticleInstance inst;
     inst.positionSize[0] = p.position.x;
     inst.positionSize[1] = p.position.y;

@@ -18,11 +18,13 @@ layout(location = 7) in vec4 iColor;
 layout(location = 8) in vec4 iEmission;
 layout(location = 9) in vec4 iUvTransform;
 uniform mat4 uViewProjection;
+uniform mat4 uLightMatrix;
 out vec3 vWorld;
 out vec3 vNormal;
 out vec2 vUv;
 out vec4 vColor;
 out vec4 vEmission;
+out vec3 vShadow;
 void main() {
   mat4 model = mat4(iModel0, iModel1, iModel2, iModel3);
   vec4 world = model * vec4(aPosition, 1.0);
@@ -31,6 +33,9 @@ void main() {
   float det = dot(m[0], cofactor[0]);
   vNormal = cofactor * aNormal * (det < 0.0 ? -1.0 : 1.0);
   vWorld = world.xyz;
+  // Looked up a little off the surface, so lit faces do not shadow themselves.
+  vec3 n = normalize(vNormal + vec3(0.0, 1e-6, 0.0));
+  vShadow = (uLightMatrix * vec4(world.xyz + n * 0.06, 1.0)).xyz;
   vUv = aUv * iUvTransform.xy + iUvTransform.zw;
   vColor = iColor;
   vEmission = iEmission;
@@ -38,15 +43,18 @@ void main() {
 }
 )";
 
-// Soft toy-like shading: wrapped lambert from the sun, a sky/ground hemisphere ambient, a faint
-// rim and a small highlight; then distance fog into the horizon colour.
+// Soft toy-like shading: wrapped lambert from the sun (shadowed by the shadow map), a sky/ground
+// hemisphere ambient, a rim that lifts silhouettes off the ground and a small highlight; then
+// distance fog into the horizon colour.
 inline constexpr const char* kMeshFragment = R"(#version 300 es
 precision highp float;
+precision highp sampler2DShadow;
 in vec3 vWorld;
 in vec3 vNormal;
 in vec2 vUv;
 in vec4 vColor;
 in vec4 vEmission;
+in vec3 vShadow;
 uniform vec3 uToLight;
 uniform vec3 uLightColor;
 uniform vec3 uAmbient;
@@ -55,7 +63,23 @@ uniform vec3 uFogColor;
 uniform vec3 uFog;
 uniform sampler2D uTexture;
 uniform bool uTextured;
+uniform sampler2DShadow uShadowMap;
+uniform float uShadowTexel;
+uniform bool uShadows;
 out vec4 fragColor;
+float Sun() {
+  if (!uShadows) return 1.0;
+  vec3 p = vShadow;
+  if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
+  float t = uShadowTexel;
+  float lit = texture(uShadowMap, vec3(p.xy + vec2(-t, -t), p.z)) +
+              texture(uShadowMap, vec3(p.xy + vec2(t, -t), p.z)) +
+              texture(uShadowMap, vec3(p.xy + vec2(-t, t), p.z)) +
+              texture(uShadowMap, vec3(p.xy + vec2(t, t), p.z));
+  // Fade out towards the edge of the shadowed box instead of stopping on a line.
+  vec2 e = min(p.xy, 1.0 - p.xy);
+  return mix(1.0, lit * 0.25, smoothstep(0.0, 0.08, min(e.x, e.y)));
+}
 void main() {
   vec4 base = vColor;
   if (uTextured) base *= texture(uTexture, vUv);
@@ -67,17 +91,85 @@ void main() {
     if (!gl_FrontFacing) n = -n;
     vec3 v = toEye / max(dist, 1e-4);
     float ndl = dot(n, uToLight);
-    float diffuse = max(ndl, 0.0) * 0.8 + max(ndl * 0.5 + 0.5, 0.0) * 0.2;
-    vec3 ambient = uAmbient * mix(0.65, 1.05, 0.5 + 0.5 * n.y);
-    float rim = pow(1.0 - max(dot(n, v), 0.0), 3.0);
-    float spec = pow(max(dot(n, normalize(uToLight + v)), 0.0), 40.0) * step(0.0, ndl);
-    rgb = base.rgb * (ambient + uLightColor * diffuse) + (uAmbient + uLightColor) * (rim * 0.12) +
-          uLightColor * (spec * 0.22);
+    float sun = Sun();
+    float diffuse = max(ndl, 0.0) * 0.8 * sun + max(ndl * 0.5 + 0.5, 0.0) * (0.12 + 0.08 * sun);
+    vec3 ambient = uAmbient * mix(0.6, 1.1, 0.5 + 0.5 * n.y);
+    float rim = pow(1.0 - max(dot(n, v), 0.0), 3.0) * (0.5 + 0.5 * max(n.y, 0.0));
+    float spec = pow(max(dot(n, normalize(uToLight + v)), 0.0), 40.0) * step(0.0, ndl) * sun;
+    rgb = base.rgb * (ambient + uLightColor * diffuse) + (uAmbient + uLightColor) * (rim * 0.22) +
+          uLightColor * (spec * 0.25);
   }
   rgb += vEmission.rgb;
   float fog = clamp((dist - uFog.x) * uFog.y, 0.0, 1.0) * uFog.z;
   fragColor = vec4(mix(rgb, uFogColor, fog), base.a);
 }
+)";
+
+// The shadow map: the same instances from the sun. Unlit draws (flames, glowing cells, the sky
+// backdrop) cast nothing: their triangles are moved out of view.
+inline constexpr const char* kShadowVertex = R"(#version 300 es
+layout(location = 0) in vec3 aPosition;
+layout(location = 3) in vec4 iModel0;
+layout(location = 4) in vec4 iModel1;
+layout(location = 5) in vec4 iModel2;
+layout(location = 6) in vec4 iModel3;
+layout(location = 8) in vec4 iEmission;
+uniform mat4 uViewProjection;
+void main() {
+  mat4 model = mat4(iModel0, iModel1, iModel2, iModel3);
+  gl_Position = iEmission.a > 0.5 ? vec4(2.0, 2.0, 2.0, 1.0)
+                                  : uViewProjection * (model * vec4(aPosition, 1.0));
+}
+)";
+
+inline constexpr const char* kShadowFragment = R"(#version 300 es
+precision mediump float;
+out vec4 fragColor;
+void main() { fragColor = vec4(1.0); }
+)";
+
+// Outlines: the back faces of a slightly grown copy of each lit, opaque mesh, in a dark shade of
+// its own colour. The growth is about two pixels whatever the distance, and it moves each face
+// of a box (or the surface of a round body) straight out, so corners do not open up.
+inline constexpr const char* kOutlineVertex = R"(#version 300 es
+layout(location = 0) in vec3 aPosition;
+layout(location = 3) in vec4 iModel0;
+layout(location = 4) in vec4 iModel1;
+layout(location = 5) in vec4 iModel2;
+layout(location = 6) in vec4 iModel3;
+layout(location = 7) in vec4 iColor;
+layout(location = 8) in vec4 iEmission;
+uniform mat4 uViewProjection;
+uniform vec3 uCameraPosition;
+uniform vec3 uExtent;
+uniform float uWidth;
+out vec4 vColor;
+void main() {
+  mat4 model = mat4(iModel0, iModel1, iModel2, iModel3);
+  if (iEmission.a > 0.5 || iColor.a < 0.99) {
+    gl_Position = vec4(2.0, 2.0, 2.0, 1.0);
+    vColor = vec4(0.0);
+    return;
+  }
+  vec3 world = (model * vec4(aPosition, 1.0)).xyz;
+  vec3 centre = model[3].xyz;
+  mat3 rotation = mat3(normalize(model[0].xyz + 1e-9), normalize(model[1].xyz + 1e-9),
+                       normalize(model[2].xyz + 1e-9));
+  float width = uWidth * distance(centre, uCameraPosition);
+  // Thin objects keep most of their own size: at most a third of their smallest side.
+  vec3 size = vec3(length(model[0].xyz), length(model[1].xyz), length(model[2].xyz)) * uExtent;
+  width = min(width, min(size.x, min(size.y, size.z)) * 0.35);
+  world += rotation * (aPosition / uExtent) * width;
+  vColor = vec4(iColor.rgb * 0.28, 1.0);
+  gl_Position = uViewProjection * vec4(world, 1.0);
+}
+)";
+
+inline constexpr const char* kOutlineFragment = R"(#version 300 es
+precision mediump float;
+in vec4 vColor;
+out vec4 fragColor;
+void main() { fragColor = vColor; }
 )";
 
 // One triangle covering the screen; the sky is computed per pixel from the view direction.
@@ -164,7 +256,8 @@ void main() {
 // Screen UI and text (and world text, through a 3D transform). Per vertex: position, texture
 // coordinate, place inside the rectangle (0..1) and its size in pixels, colour, and
 // (kind, fill amount, fill method, corner radius). Kinds: 0 colour, 1 picture, 2 glyph,
-// 3 placeholder picture.
+// 3 rounded panel (a picture drawn as a shape, or one we have no file for), 4 soft shadow of a
+// rounded panel, 5 glyph with a dark outline (world text, readable over anything).
 inline constexpr const char* kUiVertex = R"(#version 300 es
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec2 aUv;
@@ -205,6 +298,19 @@ void main() {
     float d = texture(uGlyphs, vUv).r;
     float w = max(fwidth(d) * 0.7, 0.004);
     c.a *= smoothstep(0.5 - w, 0.5 + w, d);
+  } else if (kind == 5) {
+    float d = texture(uGlyphs, vUv).r;
+    float w = max(fwidth(d) * 0.7, 0.004);
+    float inner = smoothstep(0.5 - w, 0.5 + w, d);
+    float outer = smoothstep(0.27 - w, 0.27 + w, d);
+    c = vec4(mix(c.rgb * 0.18, c.rgb, inner), c.a * outer);
+  } else if (kind == 4) {
+    vec2 p = (vLocal - 0.5) * vSize;
+    float r = vParams.w;
+    float soft = vParams.z;
+    vec2 q = abs(p) - vSize * 0.5 + r + soft;
+    float dist = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - r;
+    c.a *= 1.0 - smoothstep(-soft, soft, dist);
   } else {
     float fill = vParams.y;
     int method = int(vParams.z + 0.5);

@@ -1,0 +1,173 @@
+// The game's own scenes through the real renderer, at the moments a player sees most: the start
+// screen, a run in full swing, the rocket's flight, the payout, the idle scene and the advert
+// overlays. The launch runs headless (fixed steps, so every picture is the same each run) and
+// each chosen frame's render list is drawn off screen with SDL's off-screen GL driver.
+//
+// Every picture must stay well under 200 draw calls and must not be one flat colour. Set
+// VOLTLIFT_GALLERY_DIR to keep the pictures (gallery_<moment>.png) for a look by eye.
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "backend/sdl_gles/desktop_backend.h"
+#include "backend/sdl_gles/gl_renderer.h"
+#include "engine/input.h"
+#include "engine/render_list.h"
+#include "level/game_manager.h"
+#include "scenes/game_scene.h"
+#include "scenes/game_screens.h"
+#include "scenes/idle_scene.h"
+#include "scenes/scenes.h"
+#include "sdk/ad_overlay.h"
+#include "state/game_constants.h"
+#include "support/game_fixture.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
+namespace {
+
+constexpr int kWidth = 540, kHeight = 960;
+
+// A hidden window's GL ES 3 context and a renderer on it; `ok` is false where no off-screen
+// GL can be had.
+struct OffscreenGl {
+  SDL_Window* window = nullptr;
+  SDL_GLContext context = nullptr;
+  backend::GlRenderer renderer;
+  bool ok = false;
+  std::string why;
+
+  OffscreenGl() {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+      why = SDL_GetError();
+      return;
+    }
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+    window = SDL_CreateWindow("gallery", 0, 0, kWidth, kHeight, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    if (window) context = SDL_GL_CreateContext(window);
+    if (!context) {
+      why = SDL_GetError();
+      return;
+    }
+    ok = renderer.Init(VOLTLIFT_BUILD_ASSETS);
+    if (!ok) why = "the renderer did not start";
+  }
+  ~OffscreenGl() {
+    if (context) {
+      renderer.Shutdown();
+      SDL_GL_DeleteContext(context);
+    }
+    if (window) SDL_DestroyWindow(window);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  }
+};
+
+class SceneGalleryTest : public testing_support::GameFixture {
+ protected:
+  engine::LaunchConfig Config() override {
+    engine::LaunchConfig config;
+    config.screenWidth = kWidth;
+    config.screenHeight = kHeight;
+    return config;
+  }
+  void SetUp() override {
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    GameFixture::SetUp();
+#if defined(__SANITIZE_ADDRESS__)
+    // The GL driver keeps allocations it never frees; they are not ours.
+    __lsan_disable();
+#endif
+    gl_ = std::make_unique<OffscreenGl>();
+  }
+  void TearDown() override {
+    gl_.reset();
+#if defined(__SANITIZE_ADDRESS__)
+    __lsan_enable();
+#endif
+    GameFixture::TearDown();
+    unsetenv("SDL_VIDEODRIVER");
+  }
+
+  // Draws the last frame and checks it; the picture is kept when asked for.
+  void Shoot(const std::string& moment) {
+    SCOPED_TRACE(moment);
+    std::vector<uint8_t> rgba;
+    ASSERT_TRUE(gl_->renderer.DrawToImage(engine::CurrentRenderList(), kWidth, kHeight, rgba));
+    const backend::RenderStats& stats = gl_->renderer.stats();
+    EXPECT_LT(stats.drawCalls, 200);
+    std::set<uint32_t> colours;
+    for (size_t i = 0; i + 3 < rgba.size(); i += 4)
+      colours.insert(uint32_t{rgba[i]} << 16 | uint32_t{rgba[i + 1]} << 8 | rgba[i + 2]);
+    EXPECT_GT(colours.size(), 200u) << "a nearly flat picture";
+    drawCalls_.push_back(moment + " " + std::to_string(stats.drawCalls));
+    if (const char* dir = std::getenv("VOLTLIFT_GALLERY_DIR"))
+      backend::WritePng(std::string(dir) + "/gallery_" + moment + ".png", kWidth, kHeight,
+                        rgba.data());
+  }
+
+  // A sideways drag across the lower half of the screen, as a thumb starts a run.
+  void Drag(float dx, int frames) {
+    engine::Vector2 at{kWidth * 0.5f, kHeight * 0.3f};
+    engine::InputWriter::TouchDown(0, at);
+    Frames(1);
+    for (int i = 1; i <= frames; ++i) {
+      engine::InputWriter::TouchMove(0, at + engine::Vector2{dx * static_cast<float>(i) / frames, 0});
+      Frames(1);
+    }
+    engine::InputWriter::TouchUp(0);
+    Frames(1);
+  }
+
+  std::unique_ptr<OffscreenGl> gl_;
+  std::vector<std::string> drawCalls_;
+};
+
+TEST_F(SceneGalleryTest, ALevelFromStartToPayoutThenTheIdleSceneAndTheAdverts) {
+  if (!gl_->ok) GTEST_SKIP() << "no off-screen GL here: " << gl_->why;
+  scenes::RegisterScenes();
+  eng().LoadSceneNow(scenes::kGameScene);
+  Seconds(1);
+  Shoot("start");
+
+  Drag(60, 10);
+  ASSERT_TRUE(game::GameConstants::LevelStarted);
+  Seconds(3);
+  Shoot("run");
+  ASSERT_TRUE(RunUntil([] { return game::GameConstants::reachEnd; }, 60 * 60));
+  Seconds(2);
+  Shoot("finish");
+  Seconds(5);
+  Shoot("flight");
+  ASSERT_TRUE(RunUntil(
+      [] {
+        auto* gm = game::GameManager::inst.get();
+        return gm && gm->m_currentLevel > 0 && !game::GameConstants::IsPlayerMoving &&
+               engine::UI::FindButton(scenes::buttons::kClaim) &&
+               engine::UI::FindButton(scenes::buttons::kClaim)->gameObject().activeInHierarchy();
+      },
+      60 * 60));
+  Seconds(1);
+  Shoot("payout");
+
+  eng().LoadSceneNow(scenes::kIdleScene);
+  Seconds(2);
+  Shoot("idle");
+  sdk::AdBannerStrip::Create("GalleryBanner", engine::Color{0.1f, 0.1f, 0.12f, 1}, false)
+      ->SetVisible(true);
+  Frames(2);
+  Shoot("banner");
+  sdk::AdOverlay::Open({"Advert from the gallery", 5, 1}, [] {}, [](bool) {});
+  Seconds(1);
+  Shoot("advert");
+  for (const std::string& line : drawCalls_) std::printf("draw calls: %s\n", line.c_str());
+}
+
+}  // namespace
