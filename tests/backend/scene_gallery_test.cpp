@@ -51,7 +51,8 @@ struct OffscreenGl {
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
-    window = SDL_CreateWindow("gallery", 0, 0, kWidth, kHeight, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    window =
+        SDL_CreateWindow("gallery", 0, 0, kWidth, kHeight, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
     if (window) context = SDL_GL_CreateContext(window);
     if (!context) {
       why = SDL_GetError();
@@ -119,7 +120,8 @@ class SceneGalleryTest : public testing_support::GameFixture {
     engine::InputWriter::TouchDown(0, at);
     Frames(1);
     for (int i = 1; i <= frames; ++i) {
-      engine::InputWriter::TouchMove(0, at + engine::Vector2{dx * static_cast<float>(i) / frames, 0});
+      engine::InputWriter::TouchMove(0,
+                                     at + engine::Vector2{dx * static_cast<float>(i) / frames, 0});
       Frames(1);
     }
     engine::InputWriter::TouchUp(0);
@@ -164,7 +166,8 @@ TEST_F(SceneGalleryTest, ALevelFromStartToPayoutThenTheIdleSceneAndTheAdverts) {
       ->SetVisible(true);
   Frames(2);
   Shoot("banner");
-  sdk::AdOverlay::Open({"Advert from the gallery", 5, 1}, [] {}, [](bool) {});
+  sdk::AdOverlay::Open(
+      {"Advert from the gallery", 5, 1}, [] {}, [](bool) {});
   Seconds(1);
   Shoot("advert");
   for (const std::string& line : drawCalls_) std::printf("draw calls: %s\n", line.c_str());

@@ -52,6 +52,17 @@ struct UiBatch {
   uint32_t firstQuad, quads;
 };
 
+// UI picture ids drawn as crisp rounded shapes at any size instead of a stretched texture.
+bool IsShapePicture(const std::string& id) {
+  size_t slash = id.find_last_of('/');
+  std::string key = id.substr(slash == std::string::npos ? 0 : slash + 1);
+  size_t dot = key.find_last_of('.');
+  if (dot != std::string::npos && dot > 0) key.resize(dot);
+  for (char& c : key)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return key == "panel" || key == "button" || key == "bar" || key == "marker" || key == "pointer";
+}
+
 Vector3 Rgb(const Color& c) {
   return {c.r, c.g, c.b};
 }
@@ -207,6 +218,10 @@ struct GlRenderer::Impl {
   void DrawParticles(const engine::RenderList& list);
   void BuildText(const engine::RenderList& list, int width, int height);
   void AddQuad(const engine::UIQuad& q);
+  void PushUiQuad(Vector2 centre, Vector2 size, float rotation, const Color& color, float kind,
+                  float fill, float method, float radius);
+  float uiScale = 1.0f;  // screen pixels per pixel of a 960-pixel-tall phone screen
+  Vector2 screenSize{1, 1};
   void AddScreenText(const engine::TextRun& t);
   void AddWorldText(const engine::TextRun& t);
   void EnsureQuadIndices(uint32_t quads);
@@ -624,7 +639,7 @@ void GlRenderer::Impl::PlaceShadowBox(const Vector3& toLight) {
   Vector3 focus = cameraPosition + cameraForward * 16.0f;
   if (cameraForward.y < -0.05f) {
     float reach = cameraPosition.y / -cameraForward.y;
-    if (reach > 0.0f && reach < 60.0f) focus = cameraPosition + cameraForward * reach;
+    if (reach > 0.0f && reach < 120.0f) focus = cameraPosition + cameraForward * reach;
   }
   Vector3 z = -toLight;
   Vector3 up = std::abs(z.y) > 0.99f ? Vector3(0, 0, 1) : Vector3(0, 1, 0);
@@ -864,8 +879,8 @@ void GlRenderer::Impl::DrawParticles(const engine::RenderList& list) {
 // ------------------------------------------------------------------ UI and text vertices
 
 void GlRenderer::Impl::BuildText(const engine::RenderList& list, int width, int height) {
-  (void)width;
-  (void)height;
+  screenSize = {static_cast<float>(width), static_cast<float>(height)};
+  uiScale = static_cast<float>(std::min(width * 16 / 9, height)) / 960.0f;
   uiVertices.clear();
   uiBatches.clear();
   worldTextQuads = 0;
@@ -878,7 +893,7 @@ void GlRenderer::Impl::BuildText(const engine::RenderList& list, int width, int 
   for (int entry : list.uiOrder) {
     if (entry >= 0 && entry < quadCount) {
       const engine::UIQuad& q = list.quads[static_cast<size_t>(entry)];
-      if (!q.picture.empty()) {
+      if (!q.picture.empty() && !IsShapePicture(q.picture)) {
         GLuint texture = pictures.Get(q.picture).texture;
         UiBatch& b = uiBatches.back();
         if (texture && b.texture && b.texture != texture)
@@ -900,21 +915,10 @@ void GlRenderer::Impl::BuildText(const engine::RenderList& list, int width, int 
   if (uiBatches.back().quads == 0) uiBatches.pop_back();
 }
 
-void GlRenderer::Impl::AddQuad(const engine::UIQuad& q) {
-  Vector2 size = q.max - q.min;
-  float fill = std::clamp(q.fillAmount, 0.0f, 1.0f);
-  if (!(size.x > 0.0f) || !(size.y > 0.0f) || q.color.a <= 0.0f || !(fill > 0.0f)) return;
-  float kind = 0.0f, radius = 0.0f;
-  if (!q.picture.empty()) {
-    if (pictures.Get(q.picture).texture) {
-      kind = 1.0f;
-    } else {
-      kind = 3.0f;
-      radius = std::min(size.x, size.y) * 0.22f;
-    }
-  }
-  Vector2 centre = (q.min + q.max) * 0.5f;
-  float angle = glm::radians(q.rotation);
+void GlRenderer::Impl::PushUiQuad(Vector2 centre, Vector2 size, float rotation,
+                                  const Color& color, float kind, float fill, float method,
+                                  float radius) {
+  float angle = glm::radians(rotation);
   float c = std::cos(angle), s = std::sin(angle);
   static constexpr float kCorners[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
   for (const auto& corner : kCorners) {
@@ -927,18 +931,58 @@ void GlRenderer::Impl::AddQuad(const engine::UIQuad& q) {
     v.uv[1] = v.local[1] = corner[1];
     v.size[0] = size.x;
     v.size[1] = size.y;
-    SetColor(v.color, q.color);
+    SetColor(v.color, color);
     v.params[0] = kind;
     v.params[1] = fill;
-    v.params[2] = static_cast<float>(std::min<uint8_t>(q.fillMethod, 2));
+    v.params[2] = method;
     v.params[3] = radius;
     uiVertices.push_back(v);
   }
 }
 
+void GlRenderer::Impl::AddQuad(const engine::UIQuad& q) {
+  Vector2 size = q.max - q.min;
+  float fill = std::clamp(q.fillAmount, 0.0f, 1.0f);
+  if (!(size.x > 0.0f) || !(size.y > 0.0f) || q.color.a <= 0.0f || !(fill > 0.0f)) return;
+  const float shortSide = std::min(size.x, size.y);
+  // Backgrounds that reach a screen edge (full-screen covers, the banner strip) stay square.
+  const float edge = 1.5f;
+  const bool inset = q.min.x > edge && q.min.y > edge && q.max.x < screenSize.x - edge &&
+                     q.max.y < screenSize.y - edge;
+  float kind = 0.0f, radius = 0.0f;
+  bool shadow = false;
+  if (!q.picture.empty() && IsShapePicture(q.picture)) {
+    kind = 3.0f;
+    radius = std::min(shortSide * 0.5f, 24.0f * uiScale);
+    shadow = shortSide >= 36.0f * uiScale;
+  } else if (!q.picture.empty()) {
+    if (pictures.Get(q.picture).texture) {
+      kind = 1.0f;
+    } else {
+      kind = 3.0f;
+      radius = shortSide * 0.22f;
+    }
+  } else if (inset) {
+    // Plain panels get softly rounded corners too; small bits keep their shape.
+    kind = 3.0f;
+    radius = std::min(shortSide * 0.5f, 12.0f * uiScale);
+    shadow = shortSide >= 60.0f * uiScale && q.color.a >= 0.5f;
+  }
+  Vector2 centre = (q.min + q.max) * 0.5f;
+  if (shadow && fill >= 1.0f) {
+    // A soft drop shadow lifts the panel off the scene behind it.
+    const float soft = 9.0f * uiScale;
+    Vector2 drop = {0.0f, -5.0f * uiScale};
+    PushUiQuad(centre + drop, size + Vector2(soft * 2.0f), q.rotation,
+               Color{0, 0, 0, 0.3f * q.color.a}, 4.0f, 1.0f, soft, radius + soft * 0.5f);
+  }
+  PushUiQuad(centre, size, q.rotation, q.color, kind, fill,
+             static_cast<float>(std::min<uint8_t>(q.fillMethod, 2)), radius);
+}
+
 namespace {
 void PushGlyph(std::vector<UiVertex>& out, const GlyphQuad& g, const Color& color,
-               const Matrix4* world, Vector2 offset) {
+               const Matrix4* world, Vector2 offset, float kind = 2.0f) {
   const float xs[4] = {g.x0, g.x1, g.x1, g.x0};
   const float ys[4] = {g.y0, g.y0, g.y1, g.y1};
   const float us[4] = {g.u0, g.u1, g.u1, g.u0};
@@ -953,7 +997,7 @@ void PushGlyph(std::vector<UiVertex>& out, const GlyphQuad& g, const Color& colo
     v.uv[0] = us[k];
     v.uv[1] = vs[k];
     SetColor(v.color, color);
-    v.params[0] = 2.0f;
+    v.params[0] = kind;
     v.params[1] = 1.0f;
     out.push_back(v);
   }
@@ -971,6 +1015,14 @@ void GlRenderer::Impl::AddScreenText(const engine::TextRun& t) {
          : t.align == engine::TextAlign::Right ? block.width
                                                : 0.0f;
   float top = (t.min.y + std::max(t.min.y, t.max.y)) * 0.5f + block.height * 0.5f;
+  // Light text gets a soft dark drop shadow, so it reads over the bright sky and track.
+  const float luma = 0.3f * t.color.r + 0.59f * t.color.g + 0.11f * t.color.b;
+  if (luma > 0.5f && t.fontSize >= 14.0f * uiScale) {
+    const float drop = std::max(1.0f, t.fontSize * 0.06f);
+    const Color shade{0.02f, 0.03f, 0.08f, t.color.a * 0.4f};
+    for (const GlyphQuad& g : glyphs)
+      PushGlyph(uiVertices, g, shade, nullptr, {x + drop * 0.5f, top - drop});
+  }
   for (const GlyphQuad& g : glyphs) PushGlyph(uiVertices, g, t.color, nullptr, {x, top});
 }
 
@@ -979,7 +1031,7 @@ void GlRenderer::Impl::AddWorldText(const engine::TextRun& t) {
   glyphs.clear();
   TextBlock block = font.Layout(t.text, t.fontSize, 0.0f, 0.0f, t.align, glyphs);
   for (const GlyphQuad& g : glyphs)
-    PushGlyph(uiVertices, g, t.color, &t.world, {-block.width * 0.5f, block.height * 0.5f});
+    PushGlyph(uiVertices, g, t.color, &t.world, {-block.width * 0.5f, block.height * 0.5f}, 5.0f);
 }
 
 // ------------------------------------------------------------------ offscreen target
