@@ -157,6 +157,26 @@ TEST(VoltliftScreenshot, DrawsTheShowcaseAndTheGameSceneInAVirtualDisplay) {
   EXPECT_NE(game.rgba, showcase.rgba);
   EXPECT_LT(game.drawCalls, 200);
 }
+
+// Every scene of the game in the window: it draws in well under 200 draw calls, it is a
+// picture (not one flat colour), and no two scenes look the same.
+TEST(VoltliftScreenshot, EachOfTheFiveScenesDrawsItsOwnPicture) {
+  Shot shots[5];
+  for (int scene = 0; scene < 5; ++scene) {
+    SCOPED_TRACE("scene " + std::to_string(scene));
+    if (!TakeShot("--scene " + std::to_string(scene) + " --frames 40",
+                  "voltlift_scene" + std::to_string(scene) + ".png", shots[scene]))
+      GTEST_SKIP() << "xvfb-run is not installed";
+    const Shot& shot = shots[scene];
+    ASSERT_EQ(shot.run.status, 0) << shot.run.output;
+    ASSERT_EQ(shot.width, 540) << "no picture written\n" << shot.run.output;
+    EXPECT_GT(shot.colours, 100u) << "a flat picture";
+    EXPECT_GT(shot.drawCalls, 0) << shot.run.output;
+    EXPECT_LT(shot.drawCalls, 200) << shot.run.output;
+    for (int other = 0; other < scene; ++other)
+      EXPECT_NE(shot.rgba, shots[other].rgba) << "scene " << other << " looks the same";
+  }
+}
 #endif
 
 }  // namespace
