@@ -8,6 +8,7 @@
 #include "platform/device_preferences.h"
 #include "platform/game_analytics.h"
 #include "platform/remote_config.h"
+#include "sdk/consent_overlay.h"
 
 namespace sdk {
 
@@ -51,6 +52,8 @@ SimulatedSdks InstallSimulatedSdks(const SimulatedSdkOptions& options) {
   // The attribution SDK starts with the app, before any game code runs.
   out.attribution->Initialize();
   out.consent = InstallOne<platform::Consent>(std::make_unique<ConsentSimulator>(options.consent));
+  // The form a person answers in the window (and a bot presses by name).
+  InstallConsentOverlay(*out.consent);
   return out;
 }
 
