@@ -3,6 +3,9 @@
 // cost grows with the chain, not with the time played.
 #include <benchmark/benchmark.h>
 
+#include <cmath>
+
+#include "alloc_counter.h"
 #include "engine/engine.h"
 #include "engine/log.h"
 #include "level/player_controller.h"
@@ -38,7 +41,14 @@ void BM_ChainFollowStep(benchmark::State& state) {
   };
   for (int i = 0; i < kTenMinutes; ++i) advance();
 
-  for (auto _ : state) advance();
+  const uint64_t allocsBefore = bench::Allocations();
+  uint64_t steps = 0;
+  for (auto _ : state) {
+    advance();
+    ++steps;
+  }
+  state.counters["allocs_per_step"] = static_cast<double>(bench::Allocations() - allocsBefore) /
+                                      static_cast<double>(steps ? steps : 1);
 
   state.counters["batteries"] = batteries;
   state.counters["trail_points"] = static_cast<double>(parts.controller->trail().size());

@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <sstream>
 
 #include "platform/json.h"
@@ -83,6 +82,18 @@ bool CheckLevel(const LevelRecord& level, const std::string& path, std::string& 
   return true;
 }
 
+// The number of a file named level_NN.json (digits only), or -1.
+int LevelNumber(const std::string& file) {
+  const std::string prefix = "level_", suffix = ".json";
+  if (file.size() <= prefix.size() + suffix.size() || file.compare(0, prefix.size(), prefix) != 0 ||
+      file.compare(file.size() - suffix.size(), suffix.size(), suffix) != 0)
+    return -1;
+  const std::string digits = file.substr(prefix.size(), file.size() - prefix.size() - suffix.size());
+  if (digits.size() > 6 || !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
+    return -1;
+  return std::stoi(digits);
+}
+
 }  // namespace
 
 const std::vector<std::string>& KnownPieceKinds() {
@@ -132,14 +143,12 @@ std::optional<RocketFile> LoadRocketFile(const std::string& path, std::string& e
 }
 
 std::vector<LevelRecord> LoadAllLevels(const std::string& dir, std::string& error) {
-  static const std::regex name(R"(level_(\d+)\.json)");
   std::vector<std::pair<int, std::string>> files;
   std::error_code ec;
   for (const auto& entry : fs::directory_iterator(dir, ec)) {
-    std::smatch m;
     std::string file = entry.path().filename().string();
-    if (entry.is_regular_file() && std::regex_match(file, m, name))
-      files.emplace_back(std::stoi(m[1]), entry.path().string());
+    if (int number = LevelNumber(file); entry.is_regular_file() && number >= 0)
+      files.emplace_back(number, entry.path().string());
   }
   if (ec) {
     error = dir + ": cannot be listed : " + ec.message();

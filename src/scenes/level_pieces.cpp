@@ -217,12 +217,12 @@ GameObject* BuildEndPlatform(const PieceRecord& r, Transform* parent) {
   int n = std::max(1, r.slots);
   const int perRow = 6;
   for (int i = 0; i < n; ++i) {
-    GameObject* slot =
-        Mesh("Slot " + std::to_string(i), &holders->transform(), PrimitiveMesh::Cylinder, kHolder,
-             {-4.0f + 1.6f * (i % perRow), 0.35f, -2.0f + 2.0f * (i / perRow)}, {1, 1, 1});
-    // The slot's scale is what a battery set down on it takes; its mesh is a flat ring below it.
-    slot->GetComponent<MeshRenderer>()->SetEnabled(false);
-    Mesh("Ring", &slot->transform(), PrimitiveMesh::Cylinder, kHolder, {0, -0.3f, 0},
+    // A battery set down on a slot takes the slot's place, rotation and scale; the ring under it
+    // shows where it goes.
+    GameObject* slot = GameObject::Create("Slot " + std::to_string(i), &holders->transform());
+    slot->transform().SetLocalPosition({-4.0f + 1.6f * static_cast<float>(i % perRow), 0.05f,
+                                        -2.0f + 2.0f * static_cast<float>(i / perRow)});
+    Mesh("Ring", &slot->transform(), PrimitiveMesh::Cylinder, kHolder, {0, 0, 0},
          {1.1f, 0.05f, 1.1f});
   }
   GameObject* glow = Mesh("Fill Glow", &go->transform(), PrimitiveMesh::Cube, kCellLit,

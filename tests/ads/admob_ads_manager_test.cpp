@@ -70,7 +70,7 @@ TEST_P(AdmobUnitWalkTest, AFailureMovesToTheNextUnitAndASuccessRecordsTheUnitUse
 INSTANTIATE_TEST_SUITE_P(Formats, AdmobUnitWalkTest,
                          ::testing::Values(WalkCase{"Rewarded", SFormat::Rewarded, 1, 4.0},
                                            WalkCase{"Interstitial", SFormat::Interstitial, 0, 2.0}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(AdmobAdsManagerTest, FailuresWalkTheListRoundAndWaitUpTo64s) {
   StartSecondary();
@@ -189,7 +189,7 @@ TEST_F(AdmobAdsManagerTest, BannerViewLoadsShowsAndWalksItsUnitsOnFailure) {
   Admob().ShowBanner();  // no view yet: one is created and loaded
   ASSERT_EQ(secondary->bannerViews().size(), 1u);
   auto first = secondary->bannerViews()[0];
-  EXPECT_EQ(first->adUnitId(), Settings().secondaryBannerUnits[0]);
+  EXPECT_EQ(first->unit(), Settings().secondaryBannerUnits[0]);
   EXPECT_EQ(first->loadCalls(), 1);
   EXPECT_FALSE(first->shown());
 
@@ -199,7 +199,7 @@ TEST_F(AdmobAdsManagerTest, BannerViewLoadsShowsAndWalksItsUnitsOnFailure) {
   ASSERT_EQ(secondary->bannerViews().size(), 2u);
   EXPECT_TRUE(first->destroyed());
   auto second = secondary->bannerViews()[1];
-  EXPECT_EQ(second->adUnitId(), Settings().secondaryBannerUnits[1]);
+  EXPECT_EQ(second->unit(), Settings().secondaryBannerUnits[1]);
   EXPECT_EQ(second->loadCalls(), 1);
 
   second->AnswerLoaded();

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <set>
 #include <string>
+#include <vector>
 
 #ifdef VOLTLIFT_HAS_SDL
 #include <stb/stb_image.h>
@@ -21,7 +22,8 @@ struct Outcome {
 
 Outcome Voltlift(const std::string& args, const std::string& prefix = "") {
   Outcome run;
-  std::string command = prefix + " '" VOLTLIFT_EXE "' " + args + " 2>&1";
+  // Every run keeps its saved game and event log in the test's own data directory.
+  std::string command = prefix + " env XDG_DATA_HOME='" + ::testing::TempDir() + "/voltlift_app_data' '" VOLTLIFT_EXE "' " + args + " 2>&1";
   FILE* pipe = popen(command.c_str(), "r");
   if (!pipe) return run;
   char buffer[4096];
@@ -87,40 +89,73 @@ TEST(VoltliftOptions, WithoutADisplayItFallsBackToHeadlessWithOneLine) {
 }
 
 #ifdef VOLTLIFT_HAS_SDL
-TEST(VoltliftScreenshot, DrawsTheShowcaseInAVirtualDisplay) {
-  if (std::system("command -v xvfb-run > /dev/null 2>&1") != 0)
-    GTEST_SKIP() << "xvfb-run is not installed";
-  const std::string path = ::testing::TempDir() + "/voltlift_showcase.png";
+struct Shot {
+  Outcome run;
+  int width = 0, height = 0;
+  std::vector<unsigned char> rgba;
+  size_t colours = 0;
+  int drawCalls = -1;  // from the "... N draw calls)." line
+};
+
+// Takes a screenshot in a virtual X server; false when there is none to start.
+bool TakeShot(const std::string& args, const std::string& name, Shot& shot) {
+  if (std::system("command -v xvfb-run > /dev/null 2>&1") != 0) return false;
+  const std::string path = ::testing::TempDir() + "/" + name;
   std::remove(path.c_str());
-  Outcome run = Voltlift(
-      "--screenshot '" + path + "' --frames 20 --mute",
+  shot.run = Voltlift(
+      args + " --screenshot '" + path + "' --mute",
       "xvfb-run -a -s '-screen 0 720x1280x24' env -u WAYLAND_DISPLAY " + kDriverLeaksAreNotOurs);
-  ASSERT_EQ(run.status, 0) << run.output;
-
-  int w = 0, h = 0, channels = 0;
-  unsigned char* pixels = stbi_load(path.c_str(), &w, &h, &channels, 4);
-  ASSERT_NE(pixels, nullptr) << "no picture at " << path;
-  EXPECT_EQ(w, 540);
-  EXPECT_EQ(h, 960);
+  int channels = 0;
+  unsigned char* pixels = stbi_load(path.c_str(), &shot.width, &shot.height, &channels, 4);
+  if (pixels) {
+    shot.rgba.assign(pixels, pixels + static_cast<size_t>(shot.width) * shot.height * 4);
+    stbi_image_free(pixels);
+  }
   std::set<uint32_t> colours;
-  double top = 0, bottom = 0;
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) {
-      const unsigned char* p = pixels + (static_cast<size_t>(y) * w + x) * 4;
-      colours.insert(static_cast<uint32_t>(p[0]) << 16 | static_cast<uint32_t>(p[1]) << 8 | p[2]);
-      double luma = 0.3 * p[0] + 0.59 * p[1] + 0.11 * p[2];
-      (y < h / 8 ? top : bottom) += y < h / 8 || y >= h * 7 / 8 ? luma : 0.0;
-    }
-  stbi_image_free(pixels);
-  EXPECT_GT(colours.size(), 1000u);  // shaded meshes, text edges and particles, not one flat colour
-  EXPECT_GT(std::abs(top - bottom) / (w * h / 8.0), 20.0);  // the dark panel above the bright track
+  for (size_t i = 0; i + 3 < shot.rgba.size(); i += 4)
+    colours.insert(static_cast<uint32_t>(shot.rgba[i]) << 16 |
+                   static_cast<uint32_t>(shot.rgba[i + 1]) << 8 | shot.rgba[i + 2]);
+  shot.colours = colours.size();
+  size_t at = shot.run.output.find(" draw calls");
+  if (at != std::string::npos) {
+    size_t start = shot.run.output.find_last_not_of("0123456789", at - 1) + 1;
+    if (start < at) shot.drawCalls = std::stoi(shot.run.output.substr(start, at - start));
+  }
+  return true;
+}
 
-  // "... N draw calls)." from the screenshot line.
-  size_t at = run.output.find(" draw calls");
-  ASSERT_NE(at, std::string::npos) << run.output;
-  size_t start = run.output.find_last_not_of("0123456789", at - 1) + 1;
-  ASSERT_LT(start, at) << run.output;
-  EXPECT_LT(std::stoi(run.output.substr(start, at - start)), 200);
+double MeanLuma(const Shot& shot, int fromRow, int toRow) {
+  double sum = 0;
+  for (int y = fromRow; y < toRow; ++y)
+    for (int x = 0; x < shot.width; ++x) {
+      const unsigned char* p = &shot.rgba[(static_cast<size_t>(y) * shot.width + x) * 4];
+      sum += 0.3 * p[0] + 0.59 * p[1] + 0.11 * p[2];
+    }
+  return sum / (static_cast<double>(toRow - fromRow) * shot.width);
+}
+
+TEST(VoltliftScreenshot, DrawsTheShowcaseAndTheGameSceneInAVirtualDisplay) {
+  Shot showcase, game;
+  if (!TakeShot("--demo --frames 20", "voltlift_showcase.png", showcase))
+    GTEST_SKIP() << "xvfb-run is not installed";
+  ASSERT_EQ(showcase.run.status, 0) << showcase.run.output;
+  ASSERT_EQ(showcase.width, 540) << "no picture written\n" << showcase.run.output;
+  EXPECT_EQ(showcase.height, 960);
+  EXPECT_GT(showcase.colours,
+            1000u);  // shaded meshes, text edges and particles, not one flat colour
+  // The dark panel at the top over the bright track at the bottom.
+  EXPECT_GT(MeanLuma(showcase, showcase.height * 7 / 8, showcase.height) -
+                MeanLuma(showcase, 0, showcase.height / 8),
+            20.0);
+  EXPECT_GT(showcase.drawCalls, 5);
+  EXPECT_LT(showcase.drawCalls, 200);
+
+  ASSERT_TRUE(TakeShot("--scene 2 --frames 30", "voltlift_game.png", game));
+  ASSERT_EQ(game.run.status, 0) << game.run.output;
+  ASSERT_EQ(game.rgba.size(), showcase.rgba.size()) << game.run.output;
+  EXPECT_GT(game.colours, 20u);
+  EXPECT_NE(game.rgba, showcase.rgba);
+  EXPECT_LT(game.drawCalls, 200);
 }
 #endif
 

@@ -287,5 +287,17 @@ TEST_F(PiecesTest, FinishStartsOnceStopsThePlayerAndSetsTheChainDown) {
   EXPECT_EQ(pc->BodyParts.size(), 3u) << "the batteries stay in the chain for the filling";
 }
 
+TEST_F(PiecesTest, FirstFrameTakesTheSelectedRocketStandingAtTheLevelsEnd) {
+  Build({});
+  Frames(1);
+  GameObject* rocket = pc->rocketObject();
+  ASSERT_NE(rocket, nullptr);
+  EXPECT_EQ(rocket, &gm->allRockets->GetChild(0)->gameObject());
+  EXPECT_FLOAT_EQ(pc->rocketTopPos.z, 500) << "the level manager moved the rockets first";
+  Transform* bar = rocket->transform().GetChild(rocket->transform().childCount() - 1);
+  EXPECT_EQ(bar->localScale(), Vector3(1, 0, 1)) << "the fill bar starts empty";
+  EXPECT_FALSE(pc->extra);
+}
+
 }  // namespace
 }  // namespace chain_test
