@@ -116,24 +116,24 @@ TEST_F(StartPanelTest, AdvertsPayOnlyInsideTheRewardCallback) {
 
   StartAdsWithRewarded();
   ASSERT_TRUE(Press(b::kDoubleEnergy));
-  EXPECT_EQ(primary->shows[ScriptedPrimary::Rewarded], 1);
+  EXPECT_EQ(Shows(Format::Rewarded), 1);
   EXPECT_EQ(start->energyToAddValue(), 1);  // not before the reward
-  primary->WatchRewarded();
+  WatchRewarded();
   EXPECT_EQ(start->energyToAddValue(), 2);
   EXPECT_EQ(start->energyPriceValue(), 200);
   EXPECT_EQ(Coins(), 50);  // no coins spent
   EXPECT_EQ(TextOf("EnergyDoubleBtnText"), "+4");
 
   // An advert closed early pays nothing.
-  primary->ready[ScriptedPrimary::Rewarded] = true;
+  ReadyRewarded();
   ASSERT_TRUE(Press(b::kBatteryUpgradeAd));
-  primary->CloseRewardedEarly();
+  CloseRewardedEarly();
   EXPECT_EQ(GameConstants::Instance().currentBatteryIndex, 0);
   EXPECT_TRUE(Visible("UpgradeBatteryPanel"));
 
-  primary->ready[ScriptedPrimary::Rewarded] = true;
+  ReadyRewarded();
   ASSERT_TRUE(Press(b::kBatteryUpgradeAd));
-  primary->WatchRewarded();
+  WatchRewarded();
   EXPECT_EQ(GameConstants::Instance().currentBatteryIndex, 1);
   EXPECT_FALSE(Visible("UpgradeBatteryPanel"));
 }
@@ -158,7 +158,7 @@ TEST_F(StartPanelTest, BoostsFillThePlayersBatteryAndRaiseItsLevel) {
 
   StartAdsWithRewarded();
   ASSERT_TRUE(Press(b::kBatteryUpgradeAd));
-  primary->WatchRewarded();
+  WatchRewarded();
   EXPECT_EQ(GameConstants::Instance().currentBatteryIndex, 1);
   // Every battery took up the new model, empty.
   EXPECT_EQ(battery->charge(), 0);
