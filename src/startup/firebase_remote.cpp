@@ -1,6 +1,8 @@
 #include "startup/firebase_remote.h"
 
 #include <charconv>
+#include <cstdint>
+#include <string_view>
 
 #include "state/game_constants.h"
 #include "state/save_data_progress.h"

@@ -3,9 +3,7 @@
 // One instance per launch, held by a scene (no create-on-use): a second one removes itself.
 #pragma once
 
-#include <cstdint>
 #include <string>
-#include <string_view>
 
 #include "platform/engine.h"
 #include "platform/remote_config.h"
@@ -41,12 +39,6 @@ class FirebaseRemote : public engine::Component {
   void FetchFirebaseData() { FetchDataAsync(); }
   // Reads the fetched keys and writes the game state, with the version gate.
   void SetRecievedData();
-
-  // The remote keys, in the order they are read.
-  static constexpr std::string_view kKeys[] = {
-      "Move_Camera",         "Internet_Must", "MaxAdmob_Impression", "Show_Ads_With_Version",
-      "Version_Number",      "LevelPerAd",    "StartInter",          "UpdateBatteryLevel",
-      "Off_Ads_For_Version", "Show_Meta",     "Off_AppOpen"};
 
   static void ResetStatics();
 
