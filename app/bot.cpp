@@ -1,6 +1,7 @@
 #include "bot.h"
 
 #include "level/game_manager.h"
+#include "level/player_controller.h"
 #include "scenes/game_scene.h"
 #include "state/game_constants.h"
 
@@ -17,7 +18,14 @@ constexpr double kTapInterval = 0.4;
 
 void Bot::Configure(const Options& options) { acceptAds_ = options.botAds == "accept"; }
 
-int Bot::ChainLength() const { return 0; }
+int Bot::ChainLength() const {
+  game::GameManager* gm = game::GameManager::inst.get();
+  game::PlayerController* pc = gm ? gm->playerController.get() : nullptr;
+  if (!pc) return 0;
+  int n = 0;
+  for (const auto& part : pc->BodyParts) n += part ? 1 : 0;
+  return n;
+}
 
 bool Bot::PressFirst(std::initializer_list<const char*> names) {
   double now = engine::Time::time();
