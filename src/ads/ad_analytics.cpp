@@ -43,6 +43,10 @@ void ReportSecondaryRevenue(const std::string& paidLine, const std::string& form
                             const platform::SecondaryPaidValue& value,
                             const std::optional<platform::SecondaryServingInfo>& response) {
   const AdsReportingTexts& texts = AdsConfig::Current().reporting;
+  if (value.micros < 0) {
+    engine::Debug::LogWarning(paidLine + " paid a negative amount; it is not reported.");
+    return;
+  }
   engine::Debug::Log(paidLine + " paid " + std::to_string(value.micros) + " " + value.currency +
                      ".");
   const double amount = SecondaryValue(value.micros);

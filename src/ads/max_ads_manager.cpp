@@ -1,6 +1,7 @@
 #include "ads/max_ads_manager.h"
 
 #include <algorithm>
+#include <cmath>
 #include <exception>
 
 #include "ads/ad_analytics.h"
@@ -345,6 +346,12 @@ void MaxAdsManager::OnAppOpenHidden(const PrimaryAdInfo&) {
 // ---------------------------------------------------------------- revenue
 
 void MaxAdsManager::OnRevenuePaid(const PrimaryAdInfo& info) {
+  // A revenue that is not a real amount would corrupt the reports: it is dropped.
+  if (!std::isfinite(info.revenue) || info.revenue < 0) {
+    engine::Debug::LogWarning("An impression of " + info.unit +
+                              " came with an unusable revenue; it is not reported.");
+    return;
+  }
   FirebaseMaxRevenue(info);
   TrackAdjustEvent(info);
 }

@@ -156,12 +156,12 @@ uint64_t PrimaryAdsSimulator::Show(Kind kind, const std::string& unit) {
     return info.adId;
   }
 
-  AdOverlay::Spec spec;
-  spec.title = "Advert from " + info.network;
-  spec.seconds = kind == Kind::Rewarded       ? profile_.rewardedSeconds
-                 : kind == Kind::Interstitial ? profile_.interstitialSeconds
-                                              : profile_.appOpenSeconds;
-  spec.autoCloseSeconds = profile_.autoCloseSeconds;
+  AdOverlay::Options options;
+  options.title = "Advert from " + info.network;
+  options.seconds = kind == Kind::Rewarded       ? profile_.rewardedSeconds
+                    : kind == Kind::Interstitial ? profile_.interstitialSeconds
+                                                 : profile_.appOpenSeconds;
+  options.autoCloseSeconds = profile_.autoCloseSeconds;
   std::weak_ptr<bool> alive = alive_;
   std::function<void()> onWatched;
   if (kind == Kind::Rewarded) {
@@ -175,7 +175,7 @@ uint64_t PrimaryAdsSimulator::Show(Kind kind, const std::string& unit) {
     if (auto a = alive.lock(); !a || !*a) return;
     Later(0, [this, kind, info] { EventsOf(kind).hidden.Invoke(info); });
   };
-  overlay_ = AdOverlay::Open(spec, std::move(onWatched), std::move(onClosed));
+  overlay_ = AdOverlay::Open(options, std::move(onWatched), std::move(onClosed));
   Later(0, [this, kind, info] {
     EventsOf(kind).displayed.Invoke(info);
     EventsOf(kind).revenuePaid.Invoke(info);

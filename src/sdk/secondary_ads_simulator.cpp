@@ -77,12 +77,13 @@ class SimFullScreenAd final : public platform::SecondaryFullScreenAd,
     if (core->dice.Chance(core->profile.displayFailureRate))
       return fail("The advert failed to show.");
 
-    AdOverlay::Spec spec;
-    spec.title = "Advert from " + response_.servingNetwork.value_or("a partner");
-    spec.seconds = format_ == SecondaryAdFormat::Rewarded       ? core->profile.rewardedSeconds
-                   : format_ == SecondaryAdFormat::Interstitial ? core->profile.interstitialSeconds
-                                                                : core->profile.appOpenSeconds;
-    spec.autoCloseSeconds = core->profile.autoCloseSeconds;
+    AdOverlay::Options options;
+    options.title = "Advert from " + response_.servingNetwork.value_or("a partner");
+    options.seconds = format_ == SecondaryAdFormat::Rewarded ? core->profile.rewardedSeconds
+                      : format_ == SecondaryAdFormat::Interstitial
+                          ? core->profile.interstitialSeconds
+                          : core->profile.appOpenSeconds;
+    options.autoCloseSeconds = core->profile.autoCloseSeconds;
     std::weak_ptr<Core> weakCore = core;
     std::function<void()> onWatched;
     if (format_ == SecondaryAdFormat::Rewarded && onReward) {
@@ -101,7 +102,7 @@ class SimFullScreenAd final : public platform::SecondaryFullScreenAd,
           if (!self->destroyed_) self->events().closed.Invoke();
         });
     };
-    core->overlay = AdOverlay::Open(spec, std::move(onWatched), std::move(onClosed));
+    core->overlay = AdOverlay::Open(options, std::move(onWatched), std::move(onClosed));
     core->Later(0, [self] {
       if (self->destroyed_) return;
       self->events().opened.Invoke();

@@ -180,6 +180,7 @@ TEST_F(SimulatedNetworksTest, ARewardedAdvertPaysOnlyWhenWatchedToTheEnd) {
 TEST_F(SimulatedNetworksTest, TheBannerIsAStripAtTheBottomInTheBannerColour) {
   sdk::PrimaryAdsSimulator* sim = InstallPrimary(AdNetworkProfile::AlwaysFill(5));
   InstallSecondary(AdNetworkProfile::NeverFill(5));
+  platform::GameplayAnalytics::Get().SubscribeToImpressionRevenue();
   StartManagers();
   ASSERT_TRUE(RunUntil([] { return GameConstants::isMaxInitialized; }));
   game::MaxAdsManager& max = *game::MaxAdsManager::Instance();
@@ -199,8 +200,12 @@ TEST_F(SimulatedNetworksTest, TheBannerIsAStripAtTheBottomInTheBannerColour) {
   EXPECT_NEAR(rect.min.x, 0.0f, 0.5f);
   EXPECT_NEAR(rect.max.x, static_cast<float>(eng().config().screenWidth), 0.5f);
   EXPECT_GT(rect.height(), 0.0f);
-  // The shown banner was paid for once, through the report.
-  ASSERT_FALSE(recorder->Of("attribution").empty());
+  // The shown banner was paid for once: the report, and the game analytics SDK's own feed.
+  ASSERT_EQ(recorder->Of("attribution").size(), 1u);
+  auto feed = recorder->Of("game_analytics");
+  ASSERT_EQ(std::count_if(feed.begin(), feed.end(),
+                          [](const sdk::Json& e) { return e["kind"] == "impression"; }),
+            1);
 }
 
 TEST_F(SimulatedNetworksTest, WithThePrimaryNeverFillingTheSecondaryAdvertServesAndPaysOnce) {
