@@ -6,23 +6,11 @@
 #include "engine/preference_store_sqlite.h"
 #include "level/level_content.h"
 #include "platform/preference_store.h"
-#include "sdk/ad_network_profile.h"
 #include "sdk/haptics_simulator.h"
+#include "sdk/install_ad_sdks.h"
 #include "sdk/install_sdks.h"
-#include "sdk/primary_ads_simulator.h"
-#include "sdk/secondary_ads_simulator.h"
 
 namespace app {
-
-namespace {
-
-sdk::AdNetworkProfile Profile(const std::string& name, uint64_t seed) {
-  if (name == "never") return sdk::AdNetworkProfile::NeverFill(seed);
-  if (name == "flaky") return sdk::AdNetworkProfile::Flaky(seed);
-  return sdk::AdNetworkProfile::AlwaysFill(seed);
-}
-
-}  // namespace
 
 bool InstallServices(const Options& o, Services& out) {
   namespace fs = std::filesystem;
@@ -47,8 +35,10 @@ bool InstallServices(const Options& o, Services& out) {
   sdk::InstallSimulatedSdks(sdkOptions);
   sdk::HapticsSimulator::Install();
   // The two ad networks draw from their own generators, seeded apart from each other.
-  platform::PrimaryAds::Install(std::make_unique<sdk::PrimaryAdsSimulator>(Profile(o.ads, o.seed * 2 + 1)));
-  platform::SecondaryAds::Install(std::make_unique<sdk::SecondaryAdsSimulator>(Profile(o.ads, o.seed * 2 + 2)));
+  sdk::SimulatedAdSdkOptions ads;
+  sdk::AdNetworkProfileNamed(o.ads, o.seed * 2 + 1, ads.primary);
+  sdk::AdNetworkProfileNamed(o.ads, o.seed * 2 + 2, ads.secondary);
+  sdk::InstallSimulatedAdSdks(ads);
   return true;
 }
 

@@ -1,5 +1,6 @@
 #include "economy/sound_manager.h"
 
+#include "level/level_sounds.h"
 #include "state/game_constants.h"
 
 namespace game {
@@ -13,6 +14,17 @@ void SoundManager::Awake() {
   }
   Instance = this;
   engine::DontDestroyOnLoad(gameObject());
+  // The level pieces play their sounds through here.
+  LevelSounds::SetPlayer([](LevelSound sound) {
+    switch (sound) {
+      case LevelSound::NewCellAdd:
+        Play(&SoundManager::s_newCellAdd);
+        break;
+      case LevelSound::Hurdle:
+        Play(&SoundManager::s_hurdle);
+        break;
+    }
+  });
 }
 
 void SoundManager::OnDestroy() {

@@ -4,7 +4,9 @@
 
 #include "ads/max_ads_manager.h"
 #include "economy/coin_system.h"
+#include "level/battery.h"
 #include "level/game_manager.h"
+#include "level/player_controller.h"
 #include "platform/haptics.h"
 #include "startup/analytics_forms.h"
 #include "state/game_constants.h"
@@ -83,7 +85,7 @@ void StartUIPanel::UpgradeBattery() {
 void StartUIPanel::BatteryReward() {
   GameConstants& gc = GameConstants::Instance();
   gc.currentBatteryIndex = SaturatingAdd(gc.currentBatteryIndex, 1);
-  // CHAIN: GameManager::UpdateBattery
+  if (GameManager* gm = GameManager::inst.get()) gm->UpdateBattery();
   SkipBatteryUpgrade();
   analytics::DesignPair("Update_Battery", "With_Ad", GameConstants::Instance().currentBatteryIndex);
   PlaySpark();
@@ -96,13 +98,22 @@ void StartUIPanel::SkipBatteryUpgrade() {
 }
 
 void StartUIPanel::GiveCells(int cells) {
-  (void)cells;  // CHAIN: GameManager::AddCellRoutine
+  GameManager* gm = GameManager::inst.get();
+  if (!gm) {
+    engine::Debug::LogWarning(
+        "No level manager is registered; the bought cells have no battery to go to.");
+    return;
+  }
+  gm->StartCoroutine(gm->AddCellRoutine(cells));
 }
 
 void StartUIPanel::PlaySpark() {
   engine::ParticleSystem* spark = batterySpark.get();
   if (!spark) return;
-  // CHAIN: position above the player's current battery
+  GameManager* gm = GameManager::inst.get();
+  PlayerController* player = gm ? gm->playerController.get() : nullptr;
+  if (Battery* battery = player ? player->currentBattery.get() : nullptr)
+    spark->transform().SetPosition(battery->transform().position() + engine::Vector3(0, 3, 0));
   spark->Play();
 }
 

@@ -60,7 +60,11 @@ void WinMultiplier::Update() {
                   : product < INT_MIN ? INT_MIN
                                       : static_cast<int>(product);
   if (engine::Text* t = multiplyCoinsText.get()) {
-    t->text = "+" + std::to_string(watchAdsCoins);
+    // Written only when the amount changes: the pointer sweeps every frame.
+    if (shownCoins_ != watchAdsCoins || t->text.empty()) {
+      t->text = "+" + std::to_string(watchAdsCoins);
+      shownCoins_ = watchAdsCoins;
+    }
     t->color = textColor;
   }
 }

@@ -48,6 +48,7 @@ class WinMultiplier : public engine::Component {
   void SetPointerRunning(bool running);
 
   int watchAdsCoins = 0;
+  int shownCoins_ = -1;
 };
 
 }  // namespace game

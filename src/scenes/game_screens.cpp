@@ -28,7 +28,7 @@ namespace {
 constexpr Color kDim{0.02f, 0.03f, 0.08f, 0.72f};
 constexpr Color kDeep{0.05f, 0.07f, 0.14f, 0.94f};
 constexpr Color kAdDark{0.17f, 0.11f, 0.32f, 1};
-constexpr Color kTrack{0.16f, 0.18f, 0.26f, 1};
+constexpr Color kTrack{0.3f, 0.33f, 0.45f, 1};
 constexpr Color kClear{0, 0, 0, 0};
 
 constexpr Vector2 kCenter{0.5f, 0.5f};
@@ -126,13 +126,14 @@ StartScreen BuildStartScreen(Transform* canvas, game::UIManager* ui) {
   Icon(T(energy), "EnergyIcon", {0, 0.5f}, {40, 10}, 90, "bolt", palette::Accent);
   Text* energyText = Label(T(energy), "EnergyBtnText", kCenter, {40, 10}, {220, 100}, "+1", 84);
   Icon(T(energy), "EnergyPriceIcon", kBottom, {-60, 16}, 50, "coin");
-  Text* price = Label(T(energy), "EnergyPriceText", kBottom, {40, 12}, {180, 60}, "100", 48,
+  Text* price = Label(T(energy), "EnergyPriceText", kBottom, {60, 12}, {160, 60}, "100", 48,
                       palette::Ink, TextAlign::Left);
   // The cover sits over the energy button while the price cannot be paid.
   Image* block =
       Card(p, "EnergyBlockBtn", kBottom, {-250, 250}, {440, 230}, Color{0.05f, 0.05f, 0.08f, 0.6f});
   Label(T(block), "EnergyBlockText", kTop, {0, -18}, {400, 50}, "NOT ENOUGH COINS", 34,
         palette::Danger);
+  block->gameObject().SetActive(false);  // shown by the boosts only while the price is short
 
   Button* twice = PlainButton(p, b::kDoubleEnergy, kBottom, {250, 250}, {440, 230}, palette::Ad,
                               On(start, [](game::StartUIPanel& s) { s.AddDoubleEnergy(); }));
@@ -147,16 +148,16 @@ StartScreen BuildStartScreen(Transform* canvas, game::UIManager* ui) {
   Label(T(shop), "RocketShopText", kBottom, {0, 14}, {220, 56}, "ROCKETS", 40,
         Color{0.2f, 0.12f, 0.02f, 1});
 
-  Image* offer = Card(p, "UpgradeBatteryPanel", kCenter, {0, 120}, {900, 800});
+  Image* offer = Card(p, "UpgradeBatteryPanel", kCenter, {0, 330}, {860, 720});
   Label(T(offer), "BatteryUpgradeTitle", kTop, {0, -50}, {860, 100}, "BATTERY UPGRADE", 72,
         palette::Accent);
-  Icon(T(offer), "BatteryUpgradeIcon", kCenter, {0, 110}, 260, "battery", palette::Go);
-  Label(T(offer), "BatteryUpgradeText", kCenter, {0, -80}, {820, 70},
+  Icon(T(offer), "BatteryUpgradeIcon", kCenter, {0, 130}, 200, "battery", palette::Go);
+  Label(T(offer), "BatteryUpgradeText", kCenter, {0, -20}, {820, 70},
         "Bigger batteries on every run", 46);
-  ButtonWithLabel(T(offer), b::kBatteryUpgradeAd, kBottom, {0, 190}, {660, 150},
+  ButtonWithLabel(T(offer), b::kBatteryUpgradeAd, kBottom, {0, 150}, {660, 140},
                   "WATCH AD TO UPGRADE", palette::Ad,
                   On(start, [](game::StartUIPanel& s) { s.UpgradeBattery(); }), 48);
-  ButtonWithLabel(T(offer), b::kBatteryUpgradeSkip, kBottom, {0, 50}, {420, 110}, "No thanks",
+  ButtonWithLabel(T(offer), b::kBatteryUpgradeSkip, kBottom, {0, 30}, {420, 100}, "No thanks",
                   palette::Muted, On(start, [](game::StartUIPanel& s) { s.SkipBatteryUpgrade(); }),
                   44);
 
@@ -300,7 +301,6 @@ GameObject* BuildRocketShop(Transform* canvas, game::UIManager* ui) {
 GameObject* BuildCompleteScreen(Transform* canvas) {
   GameObject* panel = Panel(canvas, "CompletePanel", kDim);
   Transform* p = &panel->transform();
-  auto* win = panel->AddComponent<game::WinMultiplier>();
 
   Label(p, "CompleteTitle", kTop, {0, -330}, {1000, 130}, "LEVEL COMPLETE!", 92, palette::Accent);
   Icon(p, "EarnedIcon", kCenter, {-200, 430}, 110, "coin");
@@ -325,9 +325,12 @@ GameObject* BuildCompleteScreen(Transform* canvas) {
   Image* pointer = Picture(track, "Pointer", kCenter, {-5, 0}, {26, 200}, palette::Ink, "panel");
   pointer->raycastTarget = false;
   auto* curved = pointer->gameObject().AddComponent<game::WinPointerCurved>();
-  curved->_Pannel = win;
   auto* sweep = pointer->gameObject().AddComponent<engine::Animation>();
   sweep->AddClip(game::MakePointerSweep(curved, -455, 445, 10, 30, 16, 1.1f));
+  // Made after the sweep, so each frame the pointer moves first and the amount shown is the
+  // one of the zone the player sees it in.
+  auto* win = panel->AddComponent<game::WinMultiplier>();
+  curved->_Pannel = win;
 
   Button* multiplied = PlainButton(p, b::kClaimMultiplied, kCenter, {0, -160}, {780, 230}, kAdDark,
                                    On(win, [](game::WinMultiplier& w) { w.GetRewardedCoins(); }));
@@ -361,28 +364,30 @@ GameObject* BuildUnlockScreen(Transform* canvas, const std::vector<game::RocketE
   Transform* p = &panel->transform();
   auto* unlock = panel->AddComponent<game::NewConceptUnlock>();
   constexpr Vector2 kPictureSize{520, 520};
+  constexpr Vector2 kOutlineSize{570, 570};
   for (size_t i = 1; i < rockets.size(); ++i) {
     unlock->newConceptFillImages.push_back(RocketPicture(rockets[i], "silhouette", "star"));
-    unlock->newConceptOutlines.push_back(RocketPicture(rockets[i], "outline", "ring"));
+    unlock->newConceptOutlines.push_back(RocketPicture(rockets[i], "outline", "star"));
     unlock->newConceptRenders.push_back(RocketPicture(rockets[i], "render", "star"));
-    for (const auto* list :
-         {&unlock->newConceptFillImages, &unlock->newConceptOutlines, &unlock->newConceptRenders})
-      engine::UI::SetPictureSize(list->back(), kPictureSize);
+    engine::UI::SetPictureSize(unlock->newConceptFillImages.back(), kPictureSize);
+    engine::UI::SetPictureSize(unlock->newConceptOutlines.back(), kOutlineSize);
+    engine::UI::SetPictureSize(unlock->newConceptRenders.back(), kPictureSize);
   }
 
   Label(p, "UnlockScreenTitle", kTop, {0, -330}, {1000, 130}, "NEW ROCKET", 92, palette::Accent);
   GameObject* frame = Rect(p, "UnlockPicture", kCenter, {0, 180}, {600, 600});
+  // Back to front: the outline as a rim, the empty silhouette, its fill, the revealed picture.
+  Image* outline = Picture(&frame->transform(), "UnlockOutline", kCenter, {0, 0}, kOutlineSize,
+                           palette::Ink, "star");
+  outline->raycastTarget = false;
   Image* back = Picture(&frame->transform(), "UnlockBack", kCenter, {0, 0}, kPictureSize,
-                        Color{1, 1, 1, 0.12f}, "star");
+                        Color{0.16f, 0.18f, 0.27f, 1}, "star");
   back->raycastTarget = false;
   Image* fill = Picture(&frame->transform(), "UnlockFill", kCenter, {0, 0}, kPictureSize,
                         palette::Accent, "star");
   fill->fillMethod = engine::FillMethod::Vertical;
   fill->SetFillAmount(0);
   fill->raycastTarget = false;
-  Image* outline = Picture(&frame->transform(), "UnlockOutline", kCenter, {0, 0}, kPictureSize,
-                           palette::Ink, "ring");
-  outline->raycastTarget = false;
   Image* render = Picture(&frame->transform(), "UnlockRender", kCenter, {0, 0}, kPictureSize,
                           palette::Go, "star");
   render->raycastTarget = false;
