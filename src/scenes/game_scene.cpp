@@ -127,11 +127,10 @@ void BuildGameScene() {
   engine::Text* levelText = Label(&canvas->transform(), "LevelText", {0.5f, 1}, {0, -150}, {700, 110}, "Level 1", 72);
   engine::Text* fps = Label(&canvas->transform(), "FpsMeter", {0, 1}, {20, -20}, {260, 60}, "", 34,
                             palette::Muted, engine::TextAlign::Left);
+  game::BuildCellPopup(*parts.controller, canvas->transform());
   // The screens wake before the level manager, which picks the level-3 pop-up after them.
   BuildGameScreens(&canvas->transform(),
                    rockets ? rockets->rockets : std::vector<game::RocketEntry>{});
-
-  game::BuildCellPopup(*parts.controller, canvas->transform());
 
   GameObject* managerObject = Empty(nullptr, "GameManager");
   auto* gm = managerObject->AddComponent<game::GameManager>();

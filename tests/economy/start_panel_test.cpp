@@ -3,7 +3,7 @@
 #include "level/battery.h"
 #include "level/player_controller.h"
 #include "platform/preference_store.h"
-#include "scenes/level_pieces.h"
+#include "scenes/level_pieces.h"  // battery model sizes
 #include "state/save_data_progress.h"
 
 namespace economy_test {
@@ -140,11 +140,9 @@ TEST_F(StartPanelTest, AdvertsPayOnlyInsideTheRewardCallback) {
 
 TEST_F(StartPanelTest, BoostsFillThePlayersBatteryAndRaiseItsLevel) {
   StartUIPanel* start = Enter(5, 1000);
-  // The shipped scene's player carries no chain yet; give the level manager one.
-  game::PlayerParts parts = game::BuildPlayer(nullptr);
-  Frames(1);
-  game::GameManager::inst->playerController = parts.controller;
-  game::Battery* battery = parts.controller->currentBattery.get();
+  game::PlayerController* player = game::GameManager::inst->playerController.get();
+  ASSERT_TRUE(player);
+  game::Battery* battery = player->currentBattery.get();
   ASSERT_TRUE(battery);
   ASSERT_EQ(battery->charge(), 0);
 
