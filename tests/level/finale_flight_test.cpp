@@ -115,8 +115,8 @@ TEST_P(FlightLength, FollowsTheChainUpToThirtySecondsAndOffersTheBoosterOnlyAbov
 INSTANTIATE_TEST_SUITE_P(Chains, FlightLength,
                          testing::Values(FlightCase{3, 7.5f, false}, FlightCase{4, 10, true},
                                          FlightCase{12, 30, true}, FlightCase{13, 30, true}),
-                         [](const auto& info) {
-                           return std::to_string(info.param.batteries) + "Batteries";
+                         [](const auto& tc) {
+                           return std::to_string(tc.param.batteries) + "Batteries";
                          });
 
 class FuelBar : public FinaleScene, public testing::WithParamInterface<std::pair<int, float>> {};
@@ -133,8 +133,8 @@ TEST_P(FuelBar, GrowsBy007PerBatteryAndStopsOnceItReachesOne) {
 INSTANTIATE_TEST_SUITE_P(Chains, FuelBar,
                          testing::Values(std::pair{1, 0.07f}, std::pair{14, 0.98f},
                                          std::pair{15, 1.05f}, std::pair{20, 1.05f}),
-                         [](const auto& info) {
-                           return std::to_string(info.param.first) + "Batteries";
+                         [](const auto& tc) {
+                           return std::to_string(tc.param.first) + "Batteries";
                          });
 
 TEST_F(FinaleFlightTest, NoBoosterWithAdsOff) {
@@ -196,7 +196,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, BestHeight,
                          testing::Values(BestCase{"First", 0, true},
                                          BestCase{"Beaten", 0.05f, true},
                                          BestCase{"Higher", 0.5f, false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& tc) { return std::string(tc.param.name); });
 
 TEST_F(FinaleFlightTest, APlatformWithoutHoldersStillPoursFliesAndCompletes) {
   SceneOptions o;

@@ -44,9 +44,9 @@ INSTANTIATE_TEST_SUITE_P(Levels, ExtrasOffer,
                          testing::Values(ExtrasCase{1, false, false}, ExtrasCase{2, false, true},
                                          ExtrasCase{2, true, false}, ExtrasCase{3, true, false},
                                          ExtrasCase{4, false, true}),
-                         [](const auto& info) {
-                           return "Level" + std::to_string(info.param.level) +
-                                  (info.param.offAds ? "AdsOff" : "AdsOn");
+                         [](const auto& tc) {
+                           return "Level" + std::to_string(tc.param.level) +
+                                  (tc.param.offAds ? "AdsOff" : "AdsOn");
                          });
 
 TEST_F(FinaleOffersTest, ThirtyExtraCellsMakeSixNewBatteriesThatAreSetDownAndPoured) {
