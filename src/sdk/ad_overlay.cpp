@@ -63,7 +63,7 @@ AdOverlay* AdOverlay::Open(const Spec& spec, std::function<void()> onWatched,
   GameObject* cross = Child(*close, "AdCloseLabel");
   RectTransform::Of(*cross).Stretch();
   auto* crossText = cross->AddComponent<engine::Text>();
-  crossText->text = "X";
+  crossText->text.assign(1, 'X');  // (a literal here trips a false -Wrestrict in GCC 12)
   crossText->color = Color::Black();
   crossText->raycastTarget = false;
 
