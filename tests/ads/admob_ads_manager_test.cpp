@@ -70,7 +70,7 @@ TEST_P(AdmobUnitWalkTest, AFailureMovesToTheNextUnitAndASuccessRecordsTheUnitUse
 INSTANTIATE_TEST_SUITE_P(Formats, AdmobUnitWalkTest,
                          ::testing::Values(WalkCase{"Rewarded", SFormat::Rewarded, 1, 4.0},
                                            WalkCase{"Interstitial", SFormat::Interstitial, 0, 2.0}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(AdmobAdsManagerTest, FailuresWalkTheListRoundAndWaitUpTo64s) {
   StartSecondary();

@@ -70,7 +70,7 @@ INSTANTIATE_TEST_SUITE_P(
                       PrimaryCase{"SecondaryNetworkSwitchedOff", true, false, true, false},
                       PrimaryCase{"SecondaryNetworkSwitchedOn", true, true, true, true},
                       PrimaryCase{"AppAnalyticsUnavailable", false, true, false, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(RevenueTest, ThePrimaryMatchIsCaseSensitiveAndAMissingNetworkDoesNotMatch) {
   GameConstants::Instance().MaxAdmobImpression = false;

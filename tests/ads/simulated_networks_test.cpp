@@ -148,7 +148,7 @@ INSTANTIATE_TEST_SUITE_P(Profiles, ProfileTest,
                                                        AdNetworkProfile::AlwaysFill(3)},
                                            ProfileCase{"NeverFill", AdNetworkProfile::NeverFill(3)},
                                            ProfileCase{"Flaky", AdNetworkProfile::Flaky(3)}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(SimulatedNetworksTest, ARewardedAdvertPaysOnlyWhenWatchedToTheEnd) {
   sdk::PrimaryAdsSimulator* sim = InstallPrimary(Quick(AdNetworkProfile::AlwaysFill(3)));
