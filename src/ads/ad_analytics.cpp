@@ -1,22 +1,18 @@
 #include "ads/ad_analytics.h"
 
+#include "ads/ads_config.h"
 #include "platform/engine.h"
+#include "startup/analytics_forms.h"
 #include "startup/data.h"
 
 namespace game::ads {
 
-// The start-up manager's flag: set once the app analytics SDK's dependency check has passed.
 bool AppAnalyticsReady() {
-  return Data::firebaseLoaded.load();
+  return Data::firebaseLoaded.load(std::memory_order_acquire);
 }
-void SetAppAnalyticsReady(bool ready) {
-  Data::firebaseLoaded.store(ready);
-}
-void ResetStatics() {}
 
 void SendBookkeeping(std::string_view event, std::string parameter, const std::string& unit) {
-  if (!AppAnalyticsReady()) return;
-  platform::AppAnalytics::Get().LogEvent(event, std::move(parameter), unit);
+  analytics::AppEvent(event, parameter, unit);
 }
 
 void SendAdEvent(platform::AdAction action, platform::AdType type, std::string_view sdkName,
@@ -25,7 +21,7 @@ void SendAdEvent(platform::AdAction action, platform::AdType type, std::string_v
 }
 
 void SendDesignEvent(std::string_view text) {
-  platform::GameplayAnalytics::Get().RecordDesignEvent(text);
+  analytics::DesignOnly(text);
 }
 
 void SendRevenueEvents(const RevenueParameters& p) {
@@ -37,22 +33,29 @@ void SendRevenueEvents(const RevenueParameters& p) {
   platform::AppAnalytics::Get().LogEvent("paid_ad_impression", parameters);
 }
 
-double SecondaryValue(int64_t valueMicros) {
-  float value = static_cast<float>(valueMicros) / 1000000.0f;
+double SecondaryValue(int64_t micros) {
+  float value = static_cast<float>(micros) / 1000000.0f;
   return static_cast<double>(value);
 }
 
 void ReportSecondaryRevenue(const std::string& paidLine, const std::string& format,
-                            const std::string& loadedUnit, const platform::SecondaryAdValue& value,
-                            const std::optional<platform::SecondaryResponseInfo>& response) {
-  engine::Debug::Log(paidLine + " paid " + std::to_string(value.valueMicros) + " " +
-                     value.currencyCode + ".");
-  const double amount = SecondaryValue(value.valueMicros);
-  SendRevenueEvents({"Admob", "Simple Admob", loadedUnit, format, amount, value.currencyCode});
+                            const std::string& loadedUnit,
+                            const platform::SecondaryPaidValue& value,
+                            const std::optional<platform::SecondaryServingInfo>& response) {
+  const AdsReportingTexts& texts = AdsConfig::Current().reporting;
+  if (value.micros < 0) {
+    engine::Debug::LogWarning(paidLine + " paid a negative amount; it is not reported.");
+    return;
+  }
+  engine::Debug::Log(paidLine + " paid " + std::to_string(value.micros) + " " + value.currency +
+                     ".");
+  const double amount = SecondaryValue(value.micros);
+  SendRevenueEvents(
+      {texts.secondaryPlatform, texts.secondarySource, loadedUnit, format, amount, value.currency});
 
-  platform::AdRevenueRecord record("admob_sdk");
-  record.SetRevenue(amount, value.currencyCode);
-  if (response && response->adSourceName) record.SetNetwork(*response->adSourceName);
+  platform::AdRevenueRecord record(texts.secondaryAttributionSource);
+  record.SetRevenue(amount, value.currency);
+  if (response && response->servingNetwork) record.SetNetwork(*response->servingNetwork);
   platform::Attribution::Get().RecordAdRevenue(record);
 }
 

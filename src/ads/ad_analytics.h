@@ -15,13 +15,11 @@
 
 namespace game::ads {
 
-// Whether app analytics events may be sent: the app analytics SDK's dependency check passed.
+// Whether app analytics events may be sent: the app analytics SDK's dependency check passed
+// (Data::firebaseLoaded).
 bool AppAnalyticsReady();
-// Until the start-up manager owns the flag, it is set here (tests and the start-up code).
-void SetAppAnalyticsReady(bool ready);
-void ResetStatics();
 
-// "Max_ads" / "Admob_ads" with one text parameter, only while AppAnalyticsReady().
+// The bookkeeping event of an ad SDK with one text parameter, only while AppAnalyticsReady().
 void SendBookkeeping(std::string_view event, std::string parameter, const std::string& unit);
 void SendAdEvent(platform::AdAction action, platform::AdType type, std::string_view sdkName,
                  std::string_view placement);
@@ -41,13 +39,14 @@ void SendRevenueEvents(const RevenueParameters& p);
 
 // Secondary paid value in micros as the reports carry it: divided in single precision, then
 // widened (1500 micros -> 0.0015f -> 0.001500000013038516).
-double SecondaryValue(int64_t valueMicros);
+double SecondaryValue(int64_t micros);
 
-// The secondary SDK's report of one paid impression of `format` ("Admob_Rewarded", ...):
+// The secondary SDK's report of one paid impression of `format` (a report text of the settings):
 // logs `paidLine` with the micros and currency, sends both revenue events (with no condition on
 // the app analytics check) and the attribution record.
 void ReportSecondaryRevenue(const std::string& paidLine, const std::string& format,
-                            const std::string& loadedUnit, const platform::SecondaryAdValue& value,
-                            const std::optional<platform::SecondaryResponseInfo>& response);
+                            const std::string& loadedUnit,
+                            const platform::SecondaryPaidValue& value,
+                            const std::optional<platform::SecondaryServingInfo>& response);
 
 }  // namespace game::ads

@@ -16,7 +16,7 @@ using platform::AdType;
 using platform::SecondaryAdError;
 using platform::SecondaryAdFormat;
 using platform::SecondaryAds;
-using platform::SecondaryAdValue;
+using platform::SecondaryPaidValue;
 
 namespace {
 
@@ -37,7 +37,7 @@ std::string ErrorText(const std::optional<SecondaryAdError>& error) {
   return error ? error->ToString() : std::string();
 }
 
-std::string ResponseText(const std::optional<platform::SecondaryResponseInfo>& info) {
+std::string ResponseText(const std::optional<platform::SecondaryServingInfo>& info) {
   return info ? info->ToString() : std::string();
 }
 
@@ -129,7 +129,7 @@ void AdmobAdsManager::Load(Slot slot) {
   answered_[slot] = false;
   engine::Ref<AdmobAdsManager> self(this);
   SecondaryAds::Get().Load(
-      format, unit, platform::SecondaryAdRequest{},
+      format, unit, platform::SecondaryRequest{},
       [self, slot, request, unit](std::shared_ptr<platform::SecondaryFullScreenAd> ad,
                                   std::optional<SecondaryAdError> error) {
         if (AdmobAdsManager* live = self.get()) {
@@ -154,8 +154,7 @@ void AdmobAdsManager::OnLoadAnswer(Slot slot, uint64_t request, const std::strin
   switch (slot) {
     case kRewarded:
       if (ok) {
-        engine::Debug::Log("Rewarded ad loaded with response : " +
-                           ResponseText(ad->GetResponseInfo()));
+        engine::Debug::Log("Rewarded ad loaded with response : " + ResponseText(ad->servingInfo()));
         rewardedAd = std::move(ad);
         loadedRewardedId = unit;
         GameConstants::isAdmobRewardedAdReady = true;
@@ -174,7 +173,7 @@ void AdmobAdsManager::OnLoadAnswer(Slot slot, uint64_t request, const std::strin
     case kInterstitial:
       if (ok) {
         engine::Debug::Log("Interstitial ad loaded with response : " +
-                           ResponseText(ad->GetResponseInfo()));
+                           ResponseText(ad->servingInfo()));
         interstitial = std::move(ad);
         loadedInterstitialId = unit;
         InterstitialAdIndex = 0;
@@ -193,8 +192,7 @@ void AdmobAdsManager::OnLoadAnswer(Slot slot, uint64_t request, const std::strin
       break;
     default:
       if (ok) {
-        engine::Debug::Log("App open ad loaded with response : " +
-                           ResponseText(ad->GetResponseInfo()));
+        engine::Debug::Log("App open ad loaded with response : " + ResponseText(ad->servingInfo()));
         appOpenAd = std::move(ad);
         loadedAppOpenId = unit;
         AppOpenIndex = 0;
@@ -216,7 +214,7 @@ void AdmobAdsManager::OnLoadAnswer(Slot slot, uint64_t request, const std::strin
 // ---------------------------------------------------------------- showing
 
 void AdmobAdsManager::ShowRewardedAd(std::function<void()> m_RewardRecieved) {
-  if (!rewardedAd || !rewardedAd->CanShowAd()) {
+  if (!rewardedAd || !rewardedAd->CanShow()) {
     engine::Debug::LogError("Rewarded ad is not ready yet.");
     return;
   }
@@ -243,7 +241,7 @@ void AdmobAdsManager::ShowRewardedAd(std::function<void()> m_RewardRecieved) {
 }
 
 void AdmobAdsManager::ShowInterstitialAd() {
-  if (interstitial && interstitial->CanShowAd()) {
+  if (interstitial && interstitial->CanShow()) {
     engine::Debug::Log("Showing interstitial ad.");
     GameConstants::canShowAppOpenAd = false;
     interstitial->Show();
@@ -254,7 +252,7 @@ void AdmobAdsManager::ShowInterstitialAd() {
 }
 
 void AdmobAdsManager::ShowAppOpenAd() {
-  if (appOpenAd && appOpenAd->CanShowAd()) {
+  if (appOpenAd && appOpenAd->CanShow()) {
     engine::Debug::Log("Showing app open ad.");
     appOpenAd->Show();
     return;
@@ -276,10 +274,9 @@ void AdmobAdsManager::CanShowAppOpenAd() {
 void AdmobAdsManager::RegisterRewardedHandlers(platform::SecondaryFullScreenAd& ad) {
   engine::Ref<AdmobAdsManager> self(this);
   auto& e = ad.events();
-  e.paid.Subscribe(IfAlive(self, [](AdmobAdsManager& m, const SecondaryAdValue& value) {
+  e.paid.Subscribe(IfAlive(self, [](AdmobAdsManager& m, const SecondaryPaidValue& value) {
     ads::ReportSecondaryRevenue("Rewarded ad", Texts().secondaryRewardedFormat, m.loadedRewardedId,
-                                value,
-                                m.rewardedAd ? m.rewardedAd->GetResponseInfo() : std::nullopt);
+                                value, m.rewardedAd ? m.rewardedAd->servingInfo() : std::nullopt);
   }));
   e.impressionRecorded.Subscribe([] { engine::Debug::Log("Rewarded ad recorded an impression."); });
   e.clicked.Subscribe([] { engine::Debug::Log("Rewarded ad was clicked."); });
@@ -308,10 +305,10 @@ void AdmobAdsManager::RegisterRewardedHandlers(platform::SecondaryFullScreenAd& 
 void AdmobAdsManager::RegisterInterstitialHandlers(platform::SecondaryFullScreenAd& ad) {
   engine::Ref<AdmobAdsManager> self(this);
   auto& e = ad.events();
-  e.paid.Subscribe(IfAlive(self, [](AdmobAdsManager& m, const SecondaryAdValue& value) {
+  e.paid.Subscribe(IfAlive(self, [](AdmobAdsManager& m, const SecondaryPaidValue& value) {
     ads::ReportSecondaryRevenue("Interstitial ad", Texts().secondaryInterstitialFormat,
                                 m.loadedInterstitialId, value,
-                                m.interstitial ? m.interstitial->GetResponseInfo() : std::nullopt);
+                                m.interstitial ? m.interstitial->servingInfo() : std::nullopt);
   }));
   e.impressionRecorded.Subscribe(
       [] { engine::Debug::Log("Interstitial ad recorded an impression."); });
@@ -339,9 +336,9 @@ void AdmobAdsManager::RegisterInterstitialHandlers(platform::SecondaryFullScreen
 void AdmobAdsManager::RegisterAppOpenHandlers(platform::SecondaryFullScreenAd& ad) {
   engine::Ref<AdmobAdsManager> self(this);
   auto& e = ad.events();
-  e.paid.Subscribe(IfAlive(self, [](AdmobAdsManager& m, const SecondaryAdValue& value) {
+  e.paid.Subscribe(IfAlive(self, [](AdmobAdsManager& m, const SecondaryPaidValue& value) {
     ads::ReportSecondaryRevenue("AppOpen ad", Texts().secondaryAppOpenFormat, m.loadedAppOpenId,
-                                value, m.appOpenAd ? m.appOpenAd->GetResponseInfo() : std::nullopt);
+                                value, m.appOpenAd ? m.appOpenAd->servingInfo() : std::nullopt);
   }));
   e.impressionRecorded.Subscribe([] { engine::Debug::Log("App open ad recorded an impression."); });
   e.clicked.Subscribe([] { engine::Debug::Log("App open ad was clicked."); });
@@ -368,8 +365,8 @@ void AdmobAdsManager::CreateBannerView() {
   engine::Debug::Log("Creating banner view");
   DestroyBannerView();
   const std::string& unit = bannerUnits[static_cast<size_t>(bannerAdIndex)];
-  _bannerView = SecondaryAds::Get().CreateBannerView(unit, platform::SecondaryAdSize::Banner,
-                                                     platform::SecondaryAdPosition::Bottom);
+  _bannerView = SecondaryAds::Get().CreateBanner(unit, platform::SecondaryBannerSize::Standard,
+                                                 platform::SecondaryBannerPosition::Bottom);
   loadedBannerId = unit;
   if (_bannerView) RegisterBannerHandlers(*_bannerView);
 }
@@ -377,7 +374,7 @@ void AdmobAdsManager::CreateBannerView() {
 void AdmobAdsManager::LoadBannerAd() {
   if (!_bannerView) CreateBannerView();
   engine::Debug::Log("Loading banner ad.");
-  if (_bannerView) _bannerView->LoadAd(platform::SecondaryAdRequest{});
+  if (_bannerView) _bannerView->Load(platform::SecondaryRequest{});
 }
 
 void AdmobAdsManager::ShowBanner() {
@@ -409,13 +406,12 @@ void AdmobAdsManager::RetryBanner() {
   LoadBannerAd();
 }
 
-void AdmobAdsManager::RegisterBannerHandlers(platform::SecondaryBannerView& view) {
+void AdmobAdsManager::RegisterBannerHandlers(platform::SecondaryBanner& view) {
   engine::Ref<AdmobAdsManager> self(this);
   auto& e = view.events();
   e.loaded.Subscribe(IfAlive(self, [](AdmobAdsManager& m) {
-    engine::Debug::Log(
-        "Banner view loaded an ad with response : " +
-        ResponseText(m._bannerView ? m._bannerView->GetResponseInfo() : std::nullopt));
+    engine::Debug::Log("Banner view loaded an ad with response : " +
+                       ResponseText(m._bannerView ? m._bannerView->servingInfo() : std::nullopt));
     m.bannerAdIndex = 0;
     m.retryBannerAttempt = 0;
     ads::SendBookkeeping(Texts().secondaryBookkeepingEvent, "Banner_Ad_id", m.loadedBannerId);
@@ -428,10 +424,9 @@ void AdmobAdsManager::RegisterBannerHandlers(platform::SecondaryBannerView& view
     m.Invoke(&AdmobAdsManager::RetryBanner, MaxAdsManager::RetryDelay(m.retryBannerAttempt));
     ads::SendAdEvent(AdAction::FailedShow, AdType::Banner, Sdk(), "Banner");
   }));
-  e.paid.Subscribe(IfAlive(self, [](AdmobAdsManager& m, const SecondaryAdValue& value) {
+  e.paid.Subscribe(IfAlive(self, [](AdmobAdsManager& m, const SecondaryPaidValue& value) {
     ads::ReportSecondaryRevenue("Banner view", Texts().secondaryBannerFormat, m.loadedBannerId,
-                                value,
-                                m._bannerView ? m._bannerView->GetResponseInfo() : std::nullopt);
+                                value, m._bannerView ? m._bannerView->servingInfo() : std::nullopt);
   }));
   e.impressionRecorded.Subscribe([] { engine::Debug::Log("Banner view recorded an impression."); });
   e.clicked.Subscribe([] { engine::Debug::Log("Banner view was clicked."); });

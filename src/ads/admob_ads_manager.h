@@ -35,7 +35,7 @@ class AdmobAdsManager : public GenericSingletonClass<AdmobAdsManager> {
   std::shared_ptr<platform::SecondaryFullScreenAd> interstitial;
   std::shared_ptr<platform::SecondaryFullScreenAd> rewardedAd;
   std::shared_ptr<platform::SecondaryFullScreenAd> appOpenAd;
-  std::shared_ptr<platform::SecondaryBannerView> _bannerView;
+  std::shared_ptr<platform::SecondaryBanner> _bannerView;
   int RewardedAdIndex = 0;
   int AppOpenIndex = 0;
   int InterstitialAdIndex = 0;
@@ -77,7 +77,7 @@ class AdmobAdsManager : public GenericSingletonClass<AdmobAdsManager> {
   void RegisterRewardedHandlers(platform::SecondaryFullScreenAd& ad);
   void RegisterInterstitialHandlers(platform::SecondaryFullScreenAd& ad);
   void RegisterAppOpenHandlers(platform::SecondaryFullScreenAd& ad);
-  void RegisterBannerHandlers(platform::SecondaryBannerView& view);
+  void RegisterBannerHandlers(platform::SecondaryBanner& view);
   void RetryBanner();
 
   // Each load is numbered; an answer to anything but the latest load of its format, or a second

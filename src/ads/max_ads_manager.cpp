@@ -1,6 +1,7 @@
 #include "ads/max_ads_manager.h"
 
 #include <algorithm>
+#include <cmath>
 #include <exception>
 
 #include "ads/ad_analytics.h"
@@ -15,6 +16,7 @@ using platform::AdType;
 using platform::PrimaryAdError;
 using platform::PrimaryAdInfo;
 using platform::PrimaryAds;
+using platform::PrimaryFormat;
 
 std::string MaxAdsManager::AppOpenAdUnitId;
 
@@ -77,13 +79,13 @@ void MaxAdsManager::InitializeMaxAds() {
   }
   initRequested_ = true;
   PrimaryAds& sdk = PrimaryAds::Get();
-  sdk.events().sdkInitialized.Subscribe(Bound(&MaxAdsManager::OnSdkInitialized));
-  sdk.SetSdkKey(MaxSDK_Key);
-  sdk.SetUserId("USER_ID");
-  sdk.InitializeSdk();
+  sdk.events().started.Subscribe(Bound(&MaxAdsManager::OnSdkStarted));
+  sdk.SetKey(MaxSDK_Key);
+  sdk.SetUserIdentifier("USER_ID");
+  sdk.Start();
 }
 
-void MaxAdsManager::OnSdkInitialized() {
+void MaxAdsManager::OnSdkStarted() {
   GameConstants::isMaxInitialized = true;
   GameConstants::canShowAppOpenAd = true;
   GameConstants::AdsCounter = 1;
@@ -109,8 +111,8 @@ void MaxAdsManager::SetUpInterstitial() {
 
 void MaxAdsManager::SetUpBanner() {
   PrimaryAds& sdk = PrimaryAds::Get();
-  sdk.CreateBanner(bannerAdUnitId, platform::PrimaryBannerPosition::BottomCenter);
-  sdk.SetBannerBackgroundColor(bannerAdUnitId, BannerColor());
+  sdk.CreateBannerStrip(bannerAdUnitId, platform::PrimaryBannerPosition::BottomCenter);
+  sdk.SetBannerColour(bannerAdUnitId, BannerColor());
   auto& e = sdk.events().banner;
   e.clicked.Subscribe(Bound(&MaxAdsManager::OnBannerClicked));
   e.loadFailed.Subscribe(Bound(&MaxAdsManager::OnBannerLoadFailed));
@@ -141,22 +143,23 @@ void MaxAdsManager::SetUpAppOpen() {
 // ---------------------------------------------------------------- loads
 
 void MaxAdsManager::LoadInterstitial() {
-  PrimaryAds::Get().LoadInterstitial(InterstitialadUnitId);
+  PrimaryAds::Get().Load(PrimaryFormat::Interstitial, InterstitialadUnitId);
 }
 void MaxAdsManager::LoadRewardedAd() {
-  PrimaryAds::Get().LoadRewardedAd(adUnitId);
+  PrimaryAds::Get().Load(PrimaryFormat::Rewarded, adUnitId);
 }
 void MaxAdsManager::LoadAppOpenAd() {
-  PrimaryAds::Get().LoadAppOpenAd(AppOpenAdUnitId);
+  PrimaryAds::Get().Load(PrimaryFormat::AppOpen, AppOpenAdUnitId);
 }
 
 bool MaxAdsManager::Is_InterstitialReady() {
   return GameConstants::isMaxInitialized &&
-         PrimaryAds::Get().IsInterstitialReady(InterstitialadUnitId);
+         PrimaryAds::Get().IsReady(PrimaryFormat::Interstitial, InterstitialadUnitId);
 }
 
 bool MaxAdsManager::Is_RewardedReady() {
-  return GameConstants::isMaxInitialized && PrimaryAds::Get().IsRewardedAdReady(adUnitId);
+  return GameConstants::isMaxInitialized &&
+         PrimaryAds::Get().IsReady(PrimaryFormat::Rewarded, adUnitId);
 }
 
 // ---------------------------------------------------------------- show requests
@@ -164,8 +167,9 @@ bool MaxAdsManager::Is_RewardedReady() {
 void MaxAdsManager::ShowInterstitial() {
   GameConstants::canShowAppOpenAd = false;
   PrimaryAds& sdk = PrimaryAds::Get();
-  if (sdk.IsInterstitialReady(InterstitialadUnitId) && GameConstants::canShowMaxAds) {
-    sdk.ShowInterstitial(InterstitialadUnitId);
+  if (sdk.IsReady(PrimaryFormat::Interstitial, InterstitialadUnitId) &&
+      GameConstants::canShowMaxAds) {
+    sdk.Show(PrimaryFormat::Interstitial, InterstitialadUnitId);
   } else if (GameConstants::canShowAdmobeAds) {
     AdmobAdsManager::Instance()->ShowInterstitialAd();
   }
@@ -177,9 +181,9 @@ void MaxAdsManager::ShowRewardedAd(std::function<void()> m_RewardRecieved) {
   rewardAdId_ = 0;
   OnRewardRecieved = nullptr;
   PrimaryAds& sdk = PrimaryAds::Get();
-  if (sdk.IsRewardedAdReady(adUnitId) && GameConstants::canShowMaxAds) {
+  if (sdk.IsReady(PrimaryFormat::Rewarded, adUnitId) && GameConstants::canShowMaxAds) {
     OnRewardRecieved = std::move(m_RewardRecieved);
-    rewardAdId_ = sdk.ShowRewardedAd(adUnitId);
+    rewardAdId_ = sdk.Show(PrimaryFormat::Rewarded, adUnitId);
     rewardPending_ = true;
   } else if (GameConstants::canShowAdmobeAds && GameConstants::isAdmobRewardedAdReady) {
     rewardPending_ = false;
@@ -191,25 +195,25 @@ void MaxAdsManager::ShowRewardedAd(std::function<void()> m_RewardRecieved) {
 }
 
 void MaxAdsManager::ShowBanner() {
-  if (GameConstants::canShowMaxAds) PrimaryAds::Get().ShowBanner(bannerAdUnitId);
+  if (GameConstants::canShowMaxAds) PrimaryAds::Get().SetBannerVisible(bannerAdUnitId, true);
   ads::SendBookkeeping(Texts().primaryBookkeepingEvent, "Banner_Ad_Id", bannerAdUnitId);
 }
 
 void MaxAdsManager::HideBanner() {
-  PrimaryAds::Get().HideBanner(bannerAdUnitId);
+  PrimaryAds::Get().SetBannerVisible(bannerAdUnitId, false);
 }
 
 void MaxAdsManager::ShowAdIfReady() {
   engine::Debug::Log("App Open");
   if (GameConstants::Instance().offAppOpenAd) return;
   PrimaryAds& sdk = PrimaryAds::Get();
-  if (!sdk.IsAppOpenAdReady(AppOpenAdUnitId)) {
-    sdk.LoadAppOpenAd(AppOpenAdUnitId);
+  if (!sdk.IsReady(PrimaryFormat::AppOpen, AppOpenAdUnitId)) {
+    sdk.Load(PrimaryFormat::AppOpen, AppOpenAdUnitId);
     return;
   }
   // Not straight after another full-screen advert: the return from it reads as a resume.
   if (GameConstants::canShowMaxAds && GameConstants::canShowAppOpenAd)
-    sdk.ShowAppOpenAd(AppOpenAdUnitId);
+    sdk.Show(PrimaryFormat::AppOpen, AppOpenAdUnitId);
 }
 
 void MaxAdsManager::StartShowingAppOpen() {
@@ -238,22 +242,20 @@ void MaxAdsManager::OnInterstitialLoadFailed(const std::string& unit, const Prim
 
 void MaxAdsManager::OnInterstitialDisplayed(const PrimaryAdInfo& info) {
   GameConstants::canShowAppOpenAd = false;
-  ads::SendAdEvent(AdAction::Show, AdType::Interstitial, Sdk(), info.adUnitIdentifier);
-  ads::SendBookkeeping(Texts().primaryBookkeepingEvent, "Interstitial_Ad_Id",
-                       info.adUnitIdentifier);
+  ads::SendAdEvent(AdAction::Show, AdType::Interstitial, Sdk(), info.unit);
+  ads::SendBookkeeping(Texts().primaryBookkeepingEvent, "Interstitial_Ad_Id", info.unit);
 }
 
 void MaxAdsManager::OnInterstitialDisplayFailed(const PrimaryAdError& error,
                                                 const PrimaryAdInfo& info) {
-  engine::Debug::Log("Interstitial " + info.adUnitIdentifier +
-                     " failed to display : " + error.message);
-  ads::SendAdEvent(AdAction::FailedShow, AdType::Interstitial, Sdk(), info.adUnitIdentifier);
+  engine::Debug::Log("Interstitial " + info.unit + " failed to display : " + error.message);
+  ads::SendAdEvent(AdAction::FailedShow, AdType::Interstitial, Sdk(), info.unit);
   if (GameConstants::canShowAdmobeAds) AdmobAdsManager::Instance()->ShowInterstitialAd();
   LoadInterstitial();
 }
 
 void MaxAdsManager::OnInterstitialClicked(const PrimaryAdInfo& info) {
-  ads::SendAdEvent(AdAction::Clicked, AdType::Interstitial, Sdk(), info.adUnitIdentifier);
+  ads::SendAdEvent(AdAction::Clicked, AdType::Interstitial, Sdk(), info.unit);
 }
 
 void MaxAdsManager::OnInterstitialHidden(const PrimaryAdInfo&) {
@@ -263,7 +265,7 @@ void MaxAdsManager::OnInterstitialHidden(const PrimaryAdInfo&) {
 }
 
 void MaxAdsManager::OnBannerClicked(const PrimaryAdInfo& info) {
-  ads::SendAdEvent(AdAction::Clicked, AdType::Banner, Sdk(), info.adUnitIdentifier);
+  ads::SendAdEvent(AdAction::Clicked, AdType::Banner, Sdk(), info.unit);
 }
 
 void MaxAdsManager::OnBannerLoadFailed(const std::string& unit, const PrimaryAdError& error) {
@@ -286,15 +288,14 @@ void MaxAdsManager::OnRewardedLoadFailed(const std::string& unit, const PrimaryA
 
 void MaxAdsManager::OnRewardedDisplayed(const PrimaryAdInfo& info) {
   GameConstants::canShowAppOpenAd = false;
-  ads::SendAdEvent(AdAction::Show, AdType::RewardedVideo, Sdk(), info.adUnitIdentifier);
-  ads::SendBookkeeping(Texts().primaryBookkeepingEvent, "Rewarded_Ad_Id", info.adUnitIdentifier);
+  ads::SendAdEvent(AdAction::Show, AdType::RewardedVideo, Sdk(), info.unit);
+  ads::SendBookkeeping(Texts().primaryBookkeepingEvent, "Rewarded_Ad_Id", info.unit);
 }
 
 void MaxAdsManager::OnRewardedDisplayFailed(const PrimaryAdError& error,
                                             const PrimaryAdInfo& info) {
-  engine::Debug::Log("Rewarded advert " + info.adUnitIdentifier +
-                     " failed to display : " + error.message);
-  ads::SendAdEvent(AdAction::FailedShow, AdType::RewardedVideo, Sdk(), info.adUnitIdentifier);
+  engine::Debug::Log("Rewarded advert " + info.unit + " failed to display : " + error.message);
+  ads::SendAdEvent(AdAction::FailedShow, AdType::RewardedVideo, Sdk(), info.unit);
   // Only the request whose advert failed is handed over, and only once.
   bool ours = rewardPending_ && (info.adId == rewardAdId_ || rewardAdId_ == 0);
   if (ours) {
@@ -312,7 +313,7 @@ void MaxAdsManager::OnRewardReceived(const platform::PrimaryReward& reward,
                                      const PrimaryAdInfo& info) {
   if (!rewardPending_ || info.adId != rewardAdId_) {
     engine::Debug::LogWarning("A reward notification for an advert with no reward waiting (" +
-                              info.adUnitIdentifier + ") was ignored.");
+                              info.unit + ") was ignored.");
     return;
   }
   // Paid once: whatever the SDK sends later, this request is settled.
@@ -320,7 +321,7 @@ void MaxAdsManager::OnRewardReceived(const platform::PrimaryReward& reward,
   std::function<void()> callback = std::move(OnRewardRecieved);
   OnRewardRecieved = nullptr;
   try {
-    ads::SendAdEvent(AdAction::RewardReceived, AdType::RewardedVideo, Sdk(), info.adUnitIdentifier);
+    ads::SendAdEvent(AdAction::RewardReceived, AdType::RewardedVideo, Sdk(), info.unit);
     engine::Debug::Log("Recieved");
     if (!callback) throw std::runtime_error("The reward callback is missing.");
     callback();
@@ -345,6 +346,12 @@ void MaxAdsManager::OnAppOpenHidden(const PrimaryAdInfo&) {
 // ---------------------------------------------------------------- revenue
 
 void MaxAdsManager::OnRevenuePaid(const PrimaryAdInfo& info) {
+  // A revenue that is not a real amount would corrupt the reports: it is dropped.
+  if (!std::isfinite(info.revenue) || info.revenue < 0) {
+    engine::Debug::LogWarning("An impression of " + info.unit +
+                              " came with an unusable revenue; it is not reported.");
+    return;
+  }
   FirebaseMaxRevenue(info);
   TrackAdjustEvent(info);
 }
@@ -353,18 +360,18 @@ void MaxAdsManager::FirebaseMaxRevenue(const PrimaryAdInfo& adInfo) {
   const AdsReportingTexts& texts = Texts();
   bool servedBySecondary =
       !texts.secondaryNetworkInPrimary.empty() &&
-      adInfo.networkName.find(texts.secondaryNetworkInPrimary) != std::string::npos;
+      adInfo.network.find(texts.secondaryNetworkInPrimary) != std::string::npos;
   if (servedBySecondary && !GameConstants::Instance().MaxAdmobImpression) return;
   if (!ads::AppAnalyticsReady()) return;
-  ads::SendRevenueEvents({texts.primaryPlatform, adInfo.networkName, adInfo.adUnitIdentifier,
-                          adInfo.format, adInfo.revenue, "USD"});
+  ads::SendRevenueEvents(
+      {texts.primaryPlatform, adInfo.network, adInfo.unit, adInfo.format, adInfo.revenue, "USD"});
 }
 
 void MaxAdsManager::TrackAdjustEvent(const PrimaryAdInfo& adInfo) {
   platform::AdRevenueRecord record(Texts().primaryAttributionSource);
   record.SetRevenue(adInfo.revenue, "USD");
-  record.SetNetwork(adInfo.networkName);
-  record.SetUnit(adInfo.format + "_" + adInfo.adUnitIdentifier);
+  record.SetNetwork(adInfo.network);
+  record.SetUnit(adInfo.format + "_" + adInfo.unit);
   record.SetPlacement(adInfo.placement);
   platform::Attribution::Get().RecordAdRevenue(record);
 }

@@ -74,7 +74,7 @@ class MaxAdsManager : public GenericSingletonClass<MaxAdsManager> {
   static void ResetStatics();
 
  private:
-  void OnSdkInitialized();
+  void OnSdkStarted();
   void SetUpInterstitial();
   void SetUpBanner();
   void SetUpRewarded();

@@ -1,7 +1,5 @@
 #include "level/player_movement.h"
 
-#include <cmath>
-
 #include "level/game_manager.h"
 #include "state/game_constants.h"
 
@@ -38,8 +36,8 @@ void PlayerMovement::Update() {
   if (playerSpeed < maxPlayerSpeed) playerSpeed += 10.0f * engine::Time::deltaTime();
   bodySpeed = playerSpeed;
 
-  const engine::Vector3 d = p - startingPos;
-  const bool moved = std::fabs(d.x) > 1e-5f || std::fabs(d.y) > 1e-5f || std::fabs(d.z) > 1e-5f;
+  // Positions within 1e-5 of each other count as the same place.
+  const bool moved = glm::length(p - startingPos) > 1e-5f;
   if (moved && !GameConstants::LevelStarted)
     if (GameManager* gm = GameManager::inst.get()) gm->StartGamePlay();
 }

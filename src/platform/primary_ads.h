@@ -4,14 +4,15 @@
 // What callers may rely on:
 //  - Main thread only. Every notification is raised on the main thread, never inside the call
 //    that caused it (a load or show answers at a later frame).
-//  - Start: SetSdkKey and SetUserId, then InitializeSdk(). `sdkInitialized` is raised once when
-//    the SDK has started; a second InitializeSdk while starting or started changes nothing.
+//  - Start: SetKey and SetUserIdentifier, then Start(). `started` is raised once when the SDK
+//    has started; a second Start() while starting or started changes nothing.
 //    Loads and shows before the start answer with a failure.
-//  - One advert per unit and format is held. Is...Ready(unit) is true while a loaded advert of
-//    that unit can be shown; showing it uses it up.
+//  - One advert per unit and format is held. IsReady(format, unit) is true while a loaded advert
+//    of that unit can be shown; showing it uses it up.
 //  - Every loaded advert has an id (`AdInfo::adId`), unique within the launch and carried by
-//    every notification about that advert. Show...(unit) returns the id of the advert it puts on
-//    screen, or 0 when it shows nothing (no advert ready: a display failure follows then).
+//    every notification about that advert. Show(format, unit) returns the id of the advert it
+//    uses (its display failure, if it fails, carries that id too), or 0 when none is ready (a
+//    display failure follows then).
 //  - A full-screen advert on screen raises displayed, then (rewarded, if watched to the end)
 //    reward received, then hidden; or display failed instead of all of these.
 //  - Revenue-paid notifications describe one paid impression; the SDK also publishes each one on
@@ -36,11 +37,11 @@ namespace platform {
 // What a notification says about the advert it concerns.
 struct PrimaryAdInfo {
   uint64_t adId = 0;
-  std::string adUnitIdentifier;
-  std::string format;       // "INTER", "REWARDED", "BANNER" or "APPOPEN"
-  std::string networkName;  // the mediated network that served it; may be empty
-  std::string placement;    // may be empty
-  double revenue = 0;       // USD, of the impression (revenue-paid notifications)
+  std::string unit;
+  std::string format;     // "INTER", "REWARDED", "BANNER" or "APPOPEN"
+  std::string network;    // the mediated network that served it; may be empty
+  std::string placement;  // may be empty
+  double revenue = 0;     // USD, of the impression (revenue-paid notifications)
 };
 
 struct PrimaryAdError {
@@ -54,10 +55,11 @@ struct PrimaryReward {
 };
 
 enum class PrimaryBannerPosition { TopCenter, BottomCenter };
+enum class PrimaryFormat { Interstitial, Rewarded, AppOpen };
 
 // The notifications, by format. Handlers get the unit id in the info.
 struct PrimaryAdEvents {
-  engine::Event<> sdkInitialized;
+  engine::Event<> started;
 
   struct FullScreen {
     engine::Event<const PrimaryAdInfo&> loaded;
@@ -86,32 +88,25 @@ class PrimaryAds {
  public:
   virtual ~PrimaryAds() = default;
 
-  virtual void SetSdkKey(const std::string& key) = 0;
-  virtual void SetUserId(const std::string& userId) = 0;
+  // The key stays inside the SDK.
+  virtual void SetKey(const std::string& key) = 0;
+  virtual void SetUserIdentifier(const std::string& userId) = 0;
   // Privacy choices, passed on to the mediated networks; both unset until called.
-  virtual void SetHasUserConsent(bool consent) = 0;
-  virtual void SetDoNotSell(bool doNotSell) = 0;
-  virtual void InitializeSdk() = 0;
-  virtual bool IsInitialized() const = 0;
+  virtual void SetPersonalisedAdsConsent(bool consent) = 0;
+  virtual void SetDataSaleOptOut(bool optOut) = 0;
+  virtual void Start() = 0;
+  virtual bool IsStarted() const = 0;
 
-  virtual void LoadInterstitial(const std::string& unit) = 0;
-  virtual bool IsInterstitialReady(const std::string& unit) const = 0;
-  virtual uint64_t ShowInterstitial(const std::string& unit) = 0;
-
-  virtual void LoadRewardedAd(const std::string& unit) = 0;
-  virtual bool IsRewardedAdReady(const std::string& unit) const = 0;
-  virtual uint64_t ShowRewardedAd(const std::string& unit) = 0;
-
-  virtual void LoadAppOpenAd(const std::string& unit) = 0;
-  virtual bool IsAppOpenAdReady(const std::string& unit) const = 0;
-  virtual uint64_t ShowAppOpenAd(const std::string& unit) = 0;
+  // Full-screen formats.
+  virtual void Load(PrimaryFormat format, const std::string& unit) = 0;
+  virtual bool IsReady(PrimaryFormat format, const std::string& unit) const = 0;
+  virtual uint64_t Show(PrimaryFormat format, const std::string& unit) = 0;
 
   // The banner of a unit: created hidden, loading at once and refreshing by itself.
-  virtual void CreateBanner(const std::string& unit, PrimaryBannerPosition position) = 0;
-  virtual void SetBannerBackgroundColor(const std::string& unit, engine::Color color) = 0;
-  virtual void ShowBanner(const std::string& unit) = 0;
-  virtual void HideBanner(const std::string& unit) = 0;
-  virtual void DestroyBanner(const std::string& unit) = 0;
+  virtual void CreateBannerStrip(const std::string& unit, PrimaryBannerPosition position) = 0;
+  virtual void SetBannerColour(const std::string& unit, engine::Color color) = 0;
+  virtual void SetBannerVisible(const std::string& unit, bool visible) = 0;
+  virtual void RemoveBanner(const std::string& unit) = 0;
 
   PrimaryAdEvents& events() { return events_; }
 
@@ -129,26 +124,19 @@ class PrimaryAds {
 namespace detail {
 class MissingPrimaryAds final : public PrimaryAds {
  public:
-  void SetSdkKey(const std::string&) override { Warn(); }
-  void SetUserId(const std::string&) override { Warn(); }
-  void SetHasUserConsent(bool) override { Warn(); }
-  void SetDoNotSell(bool) override { Warn(); }
-  void InitializeSdk() override { Warn(); }
-  bool IsInitialized() const override { return false; }
-  void LoadInterstitial(const std::string&) override { Warn(); }
-  bool IsInterstitialReady(const std::string&) const override { return false; }
-  uint64_t ShowInterstitial(const std::string&) override { return Warn(), 0; }
-  void LoadRewardedAd(const std::string&) override { Warn(); }
-  bool IsRewardedAdReady(const std::string&) const override { return false; }
-  uint64_t ShowRewardedAd(const std::string&) override { return Warn(), 0; }
-  void LoadAppOpenAd(const std::string&) override { Warn(); }
-  bool IsAppOpenAdReady(const std::string&) const override { return false; }
-  uint64_t ShowAppOpenAd(const std::string&) override { return Warn(), 0; }
-  void CreateBanner(const std::string&, PrimaryBannerPosition) override { Warn(); }
-  void SetBannerBackgroundColor(const std::string&, engine::Color) override { Warn(); }
-  void ShowBanner(const std::string&) override { Warn(); }
-  void HideBanner(const std::string&) override { Warn(); }
-  void DestroyBanner(const std::string&) override { Warn(); }
+  void SetKey(const std::string&) override { Warn(); }
+  void SetUserIdentifier(const std::string&) override { Warn(); }
+  void SetPersonalisedAdsConsent(bool) override { Warn(); }
+  void SetDataSaleOptOut(bool) override { Warn(); }
+  void Start() override { Warn(); }
+  bool IsStarted() const override { return false; }
+  void Load(PrimaryFormat, const std::string&) override { Warn(); }
+  bool IsReady(PrimaryFormat, const std::string&) const override { return false; }
+  uint64_t Show(PrimaryFormat, const std::string&) override { return Warn(), 0; }
+  void CreateBannerStrip(const std::string&, PrimaryBannerPosition) override { Warn(); }
+  void SetBannerColour(const std::string&, engine::Color) override { Warn(); }
+  void SetBannerVisible(const std::string&, bool) override { Warn(); }
+  void RemoveBanner(const std::string&) override { Warn(); }
 
  private:
   static void Warn() { WarnMissing<PrimaryAds>("primary ad"); }

@@ -1,18 +1,18 @@
 // The secondary ad SDK: loads one advert object per request (rewarded, interstitial, app-open)
-// and banner views, each with its own notifications.
+// and banners, each with its own notifications.
 //
 // What callers may rely on:
 //  - Main thread only. Answers and notifications come on the main thread, at a later frame than
 //    the call that caused them (never inside it).
-//  - Initialize(onStarted) starts the SDK; onStarted runs once when it has started (also for a
+//  - Start(onStarted) starts the SDK; onStarted runs once when it has started (also for a
 //    call made after that). Loads before the start answer with an error.
 //  - Load answers once: with an advert and no error, or with no advert and (usually) an error.
-//  - A loaded advert shows once. CanShowAd() is false once it has been shown or destroyed.
+//  - A loaded advert shows once. CanShow() is false once it has been shown or destroyed.
 //    Show() on an advert that cannot be shown raises failedToOpen.
 //  - On screen an advert raises opened, impressionRecorded, paid, then (rewarded, watched to the
 //    end) the reward handler given to Show, then closed; or failedToOpen instead.
-//  - Destroy() ends an advert or banner view: nothing of it is raised afterwards.
-//  - A banner view is created hidden; LoadAd loads it (and it reloads itself on a timer); Show
+//  - Destroy() ends an advert or banner: nothing of it is raised afterwards.
+//  - A banner is created hidden; Load loads it (a filled one reloads itself on a timer); Show
 //    and Hide only change whether it is on screen.
 //  - Install/Get/ResetForLaunch: see platform/sdk_slot.h. With nothing installed, Get() returns
 //    an implementation that logs once that the SDK is missing, never starts and loads nothing.
@@ -47,9 +47,9 @@ inline const char* ToString(SecondaryAdFormat format) {
 }
 
 // A paid impression's value.
-struct SecondaryAdValue {
-  int64_t valueMicros = 0;
-  std::string currencyCode;
+struct SecondaryPaidValue {
+  int64_t micros = 0;
+  std::string currency;
 };
 
 struct SecondaryAdError {
@@ -59,11 +59,11 @@ struct SecondaryAdError {
 };
 
 // Which request served an advert, and through which adapter.
-struct SecondaryResponseInfo {
-  std::string responseId;
-  std::optional<std::string> adSourceName;  // the serving adapter's ad source; may be absent
+struct SecondaryServingInfo {
+  std::string requestId;
+  std::optional<std::string> servingNetwork;  // the serving adapter's ad source; may be absent
   std::string ToString() const {
-    return "Response ID: " + responseId + ", Ad source: " + adSourceName.value_or("");
+    return "Response ID: " + requestId + ", Ad source: " + servingNetwork.value_or("");
   }
 };
 
@@ -73,23 +73,23 @@ struct SecondaryReward {
 };
 
 // Targeting of a load; the game sends the default one.
-struct SecondaryAdRequest {};
+struct SecondaryRequest {};
 
-enum class SecondaryAdSize { Banner };  // the standard banner size
-enum class SecondaryAdPosition { Top, Bottom };
+enum class SecondaryBannerSize { Standard };
+enum class SecondaryBannerPosition { Top, Bottom };
 
 class SecondaryFullScreenAd {
  public:
   virtual ~SecondaryFullScreenAd() = default;
   virtual SecondaryAdFormat format() const = 0;
-  virtual bool CanShowAd() const = 0;
+  virtual bool CanShow() const = 0;
   // `onReward` is for rewarded adverts and runs when the advert pays; others ignore it.
   virtual void Show(std::function<void(const SecondaryReward&)> onReward = {}) = 0;
   virtual void Destroy() = 0;
-  virtual std::optional<SecondaryResponseInfo> GetResponseInfo() const = 0;
+  virtual std::optional<SecondaryServingInfo> servingInfo() const = 0;
 
   struct Events {
-    engine::Event<const SecondaryAdValue&> paid;
+    engine::Event<const SecondaryPaidValue&> paid;
     engine::Event<> impressionRecorded;
     engine::Event<> clicked;
     engine::Event<> opened;
@@ -102,20 +102,20 @@ class SecondaryFullScreenAd {
   Events events_;
 };
 
-class SecondaryBannerView {
+class SecondaryBanner {
  public:
-  virtual ~SecondaryBannerView() = default;
-  virtual const std::string& adUnitId() const = 0;
-  virtual void LoadAd(const SecondaryAdRequest& request) = 0;
+  virtual ~SecondaryBanner() = default;
+  virtual const std::string& unit() const = 0;
+  virtual void Load(const SecondaryRequest& request) = 0;
   virtual void Show() = 0;
   virtual void Hide() = 0;
   virtual void Destroy() = 0;
-  virtual std::optional<SecondaryResponseInfo> GetResponseInfo() const = 0;
+  virtual std::optional<SecondaryServingInfo> servingInfo() const = 0;
 
   struct Events {
     engine::Event<> loaded;
     engine::Event<const SecondaryAdError&> loadFailed;
-    engine::Event<const SecondaryAdValue&> paid;
+    engine::Event<const SecondaryPaidValue&> paid;
     engine::Event<> impressionRecorded;
     engine::Event<> clicked;
     engine::Event<> opened;
@@ -135,14 +135,14 @@ class SecondaryAds {
  public:
   virtual ~SecondaryAds() = default;
 
-  virtual void Initialize(std::function<void()> onStarted) = 0;
-  virtual bool IsInitialized() const = 0;
+  virtual void Start(std::function<void()> onStarted) = 0;
+  virtual bool IsStarted() const = 0;
   // `format` is rewarded, interstitial or app-open.
   virtual void Load(SecondaryAdFormat format, const std::string& unit,
-                    const SecondaryAdRequest& request, SecondaryLoadCallback onAnswer) = 0;
-  virtual std::shared_ptr<SecondaryBannerView> CreateBannerView(const std::string& unit,
-                                                                SecondaryAdSize size,
-                                                                SecondaryAdPosition position) = 0;
+                    const SecondaryRequest& request, SecondaryLoadCallback onAnswer) = 0;
+  virtual std::shared_ptr<SecondaryBanner> CreateBanner(const std::string& unit,
+                                                        SecondaryBannerSize size,
+                                                        SecondaryBannerPosition position) = 0;
 
   static void Install(std::unique_ptr<SecondaryAds> implementation) {
     detail::SdkSlot<SecondaryAds>::Install(std::move(implementation));
@@ -153,15 +153,15 @@ class SecondaryAds {
 };
 
 namespace detail {
-class MissingSecondaryBannerView final : public SecondaryBannerView {
+class MissingSecondaryBannerView final : public SecondaryBanner {
  public:
   explicit MissingSecondaryBannerView(std::string unit) : unit_(std::move(unit)) {}
-  const std::string& adUnitId() const override { return unit_; }
-  void LoadAd(const SecondaryAdRequest&) override {}
+  const std::string& unit() const override { return unit_; }
+  void Load(const SecondaryRequest&) override {}
   void Show() override {}
   void Hide() override {}
   void Destroy() override {}
-  std::optional<SecondaryResponseInfo> GetResponseInfo() const override { return std::nullopt; }
+  std::optional<SecondaryServingInfo> servingInfo() const override { return std::nullopt; }
 
  private:
   std::string unit_;
@@ -169,14 +169,14 @@ class MissingSecondaryBannerView final : public SecondaryBannerView {
 
 class MissingSecondaryAds final : public SecondaryAds {
  public:
-  void Initialize(std::function<void()>) override { Warn(); }
-  bool IsInitialized() const override { return false; }
-  void Load(SecondaryAdFormat, const std::string&, const SecondaryAdRequest&,
+  void Start(std::function<void()>) override { Warn(); }
+  bool IsStarted() const override { return false; }
+  void Load(SecondaryAdFormat, const std::string&, const SecondaryRequest&,
             SecondaryLoadCallback) override {
     Warn();
   }
-  std::shared_ptr<SecondaryBannerView> CreateBannerView(const std::string& unit, SecondaryAdSize,
-                                                        SecondaryAdPosition) override {
+  std::shared_ptr<SecondaryBanner> CreateBanner(const std::string& unit, SecondaryBannerSize,
+                                                SecondaryBannerPosition) override {
     Warn();
     return std::make_shared<MissingSecondaryBannerView>(unit);
   }

@@ -6,7 +6,9 @@
 #include "camera/qm_camera_shake.h"
 #include "level/game_manager.h"
 #include "level/level_content.h"
+#include "level/player_controller.h"
 #include "scenes/game_screens.h"
+#include "scenes/level_pieces.h"
 #include "scenes/scene_kit.h"
 #include "state/game_constants.h"
 
@@ -31,7 +33,8 @@ GameObject* BuildLevel(Transform* container, const game::LevelRecord& record, in
   for (float side : {-1.0f, 1.0f})
     Mesh(&track->transform(), side < 0 ? "EdgeLeft" : "EdgeRight", PrimitiveMesh::Cube, kTrackEdge,
          {side * (record.width * 0.5f + 0.1f), 0.05f, run * 0.5f - 5}, {0.2f, 0.3f, run + 10});
-  Empty(&level->transform(), "Pieces");
+  GameObject* pieces = Empty(&level->transform(), "Pieces");
+  for (const game::PieceRecord& piece : record.pieces) game::BuildPiece(piece, &pieces->transform());
   Empty(&level->transform(), "EndPos", record.endPosition);
   level->SetActive(false);
   return level;
@@ -111,14 +114,19 @@ void BuildGameScene() {
       list.push_back(rockets->rockets[i].rocket);
     }
 
-  GameObject* player = Empty(nullptr, "Player");
-  player->tag = "Player";
+  // One player for every level: it may use the narrowest track's width.
+  float narrowest = 10;
+  for (const auto& level : levels) narrowest = std::min(narrowest, level.width);
+  game::PlayerParts parts = game::BuildPlayer(nullptr, {.xLimit = narrowest * 0.5f});
+  GameObject* player = parts.player;
+  parts.controller->cam = cam->GetComponent<engine::Camera>();
   follow->targets = {&player->transform()};
 
   GameObject* canvas = MakeCanvas("GameCanvas");
   engine::Text* levelText = Label(&canvas->transform(), "LevelText", {0.5f, 1}, {0, -150}, {700, 110}, "Level 1", 72);
   engine::Text* fps = Label(&canvas->transform(), "FpsMeter", {0, 1}, {20, -20}, {260, 60}, "", 34,
                             palette::Muted, engine::TextAlign::Left);
+  game::BuildCellPopup(*parts.controller, canvas->transform());
   // The screens wake before the level manager, which picks the level-3 pop-up after them.
   BuildGameScreens(&canvas->transform(),
                    rockets ? rockets->rockets : std::vector<game::RocketEntry>{});

@@ -32,7 +32,7 @@ RectTransform& Place(GameObject& object, engine::Vector2 anchor, engine::Vector2
 
 // ---------------------------------------------------------------- full-screen advert
 
-AdOverlay* AdOverlay::Open(const Spec& spec, std::function<void()> onWatched,
+AdOverlay* AdOverlay::Open(const Options& options, std::function<void()> onWatched,
                            std::function<void(bool watched)> onClosed) {
   GameObject* root = GameObject::Create("AdOverlay");
   engine::DontDestroyOnLoad(*root);
@@ -46,7 +46,7 @@ AdOverlay* AdOverlay::Open(const Spec& spec, std::function<void()> onWatched,
   GameObject* title = Child(*root, "AdTitle");
   Place(*title, {0.5f, 0.5f}, {900, 200}, {0, 0});
   auto* titleText = title->AddComponent<engine::Text>();
-  titleText->text = spec.title;
+  titleText->text = options.title;
   titleText->fontSize = 64;
   titleText->raycastTarget = false;
 
@@ -68,8 +68,9 @@ AdOverlay* AdOverlay::Open(const Spec& spec, std::function<void()> onWatched,
   crossText->raycastTarget = false;
 
   AdOverlay* overlay = root->AddComponent<AdOverlay>();
-  overlay->spec_ = spec;
-  overlay->remaining_ = std::isfinite(spec.seconds) && spec.seconds > 0 ? spec.seconds : 0.0f;
+  overlay->options_ = options;
+  overlay->remaining_ =
+      std::isfinite(options.seconds) && options.seconds > 0 ? options.seconds : 0.0f;
   overlay->countdown_ = countdownText;
   overlay->onWatched_ = std::move(onWatched);
   overlay->onClosed_ = std::move(onClosed);
@@ -87,7 +88,11 @@ const std::string& AdOverlay::countdownText() const {
 }
 
 void AdOverlay::ShowCountdown() {
-  if (countdown_) countdown_->text = std::to_string(static_cast<int>(std::ceil(remaining_)));
+  // The text changes once a second, not every frame.
+  int seconds = static_cast<int>(std::ceil(remaining_));
+  if (seconds == shownSeconds_ || !countdown_) return;
+  shownSeconds_ = seconds;
+  countdown_->text = std::to_string(seconds);
 }
 
 void AdOverlay::Update() {
@@ -103,7 +108,7 @@ void AdOverlay::Update() {
     return;
   }
   sinceWatched_ += dt;
-  if (sinceWatched_ >= spec_.autoCloseSeconds) Close();
+  if (sinceWatched_ >= options_.autoCloseSeconds) Close();
 }
 
 void AdOverlay::Close() {

@@ -22,7 +22,7 @@ namespace sdk {
 
 class AdOverlay final : public engine::Component {
  public:
-  struct Spec {
+  struct Options {
     std::string title;     // what the advert shows
     float seconds = 5.0f;  // countdown
     float autoCloseSeconds = 1.0f;
@@ -31,7 +31,7 @@ class AdOverlay final : public engine::Component {
   static constexpr int kSortingOrder = 1000;
 
   // Main thread.
-  static AdOverlay* Open(const Spec& spec, std::function<void()> onWatched,
+  static AdOverlay* Open(const Options& options, std::function<void()> onWatched,
                          std::function<void(bool watched)> onClosed);
 
   // The close control.
@@ -47,9 +47,10 @@ class AdOverlay final : public engine::Component {
  private:
   void ShowCountdown();
 
-  Spec spec_;
+  Options options_;
   float remaining_ = 0;
   float sinceWatched_ = 0;
+  int shownSeconds_ = -1;
   bool watched_ = false;
   bool closed_ = false;
   engine::Ref<engine::Text> countdown_;

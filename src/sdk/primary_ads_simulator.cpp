@@ -11,21 +11,22 @@ using platform::PrimaryAdInfo;
 
 namespace {
 
-const char* FormatText(int kind) {
-  switch (kind) {
-    case 0:
+const char* FormatText(platform::PrimaryFormat format) {
+  switch (format) {
+    case platform::PrimaryFormat::Interstitial:
       return "INTER";
-    case 1:
+    case platform::PrimaryFormat::Rewarded:
       return "REWARDED";
-    default:
+    case platform::PrimaryFormat::AppOpen:
       return "APPOPEN";
   }
+  return "";
 }
 
 void PublishImpression(const PrimaryAdInfo& info) {
   platform::AdImpression impression;
-  impression.network = info.networkName;
-  impression.adUnit = info.adUnitIdentifier;
+  impression.network = info.network;
+  impression.adUnit = info.unit;
   impression.format = info.format;
   impression.placement = info.placement;
   impression.revenue = info.revenue;
@@ -58,11 +59,11 @@ void PrimaryAdsSimulator::Later(double seconds, F fn) {
   });
 }
 
-void PrimaryAdsSimulator::SetSdkKey(const std::string& key) {
+void PrimaryAdsSimulator::SetKey(const std::string& key) {
   key_ = key;
 }
 
-void PrimaryAdsSimulator::InitializeSdk() {
+void PrimaryAdsSimulator::Start() {
   if (starting_ || started_) return;
   if (key_.empty()) {
     engine::Debug::LogWarning("The primary ad SDK was asked to start without a key; it stays off.");
@@ -72,15 +73,15 @@ void PrimaryAdsSimulator::InitializeSdk() {
   Later(profile_.startSeconds, [this] {
     started_ = true;
     starting_ = false;
-    events().sdkInitialized.Invoke();
+    events().started.Invoke();
   });
 }
 
 platform::PrimaryAdEvents::FullScreen& PrimaryAdsSimulator::EventsOf(Kind kind) {
   switch (kind) {
-    case kInter:
+    case Kind::Interstitial:
       return events().interstitial;
-    case kRewarded:
+    case Kind::Rewarded:
       return events().rewarded;
     default:
       return events().appOpen;
@@ -90,10 +91,10 @@ platform::PrimaryAdEvents::FullScreen& PrimaryAdsSimulator::EventsOf(Kind kind) 
 PrimaryAdInfo PrimaryAdsSimulator::NewAdvert(Kind kind, const std::string& unit) {
   PrimaryAdInfo info;
   info.adId = ++lastAdId_;
-  info.adUnitIdentifier = unit;
+  info.unit = unit;
   info.format = FormatText(kind);
   size_t pick = dice_.Pick(profile_.networkNames.size());
-  info.networkName = profile_.networkNames.empty() ? std::string() : profile_.networkNames[pick];
+  info.network = profile_.networkNames.empty() ? std::string() : profile_.networkNames[pick];
   info.revenue = dice_.Between(profile_.minRevenue, profile_.maxRevenue);
   return info;
 }
@@ -129,16 +130,16 @@ void PrimaryAdsSimulator::Load(Kind kind, const std::string& unit) {
   });
 }
 
-bool PrimaryAdsSimulator::Ready(Kind kind, const std::string& unit) const {
+bool PrimaryAdsSimulator::IsReady(Kind kind, const std::string& unit) const {
   auto it = adverts_.find({kind, unit});
   return started_ && it != adverts_.end() && it->second.ready;
 }
 
 uint64_t PrimaryAdsSimulator::Show(Kind kind, const std::string& unit) {
   auto it = adverts_.find({kind, unit});
-  if (!Ready(kind, unit) || overlay_) {
+  if (!IsReady(kind, unit) || overlay_) {
     PrimaryAdInfo info;
-    info.adUnitIdentifier = unit;
+    info.unit = unit;
     info.format = FormatText(kind);
     PrimaryAdError error{-23, overlay_ ? "Another advert is on screen." : "No advert is ready."};
     Later(0, [this, kind, error, info] { EventsOf(kind).displayFailed.Invoke(error, info); });
@@ -155,15 +156,15 @@ uint64_t PrimaryAdsSimulator::Show(Kind kind, const std::string& unit) {
     return info.adId;
   }
 
-  AdOverlay::Spec spec;
-  spec.title = "Advert from " + info.networkName;
-  spec.seconds = kind == kRewarded ? profile_.rewardedSeconds
-                 : kind == kInter  ? profile_.interstitialSeconds
-                                   : profile_.appOpenSeconds;
-  spec.autoCloseSeconds = profile_.autoCloseSeconds;
+  AdOverlay::Options options;
+  options.title = "Advert from " + info.network;
+  options.seconds = kind == Kind::Rewarded       ? profile_.rewardedSeconds
+                    : kind == Kind::Interstitial ? profile_.interstitialSeconds
+                                                 : profile_.appOpenSeconds;
+  options.autoCloseSeconds = profile_.autoCloseSeconds;
   std::weak_ptr<bool> alive = alive_;
   std::function<void()> onWatched;
-  if (kind == kRewarded) {
+  if (kind == Kind::Rewarded) {
     platform::PrimaryReward reward{profile_.rewardLabel, profile_.rewardAmount};
     onWatched = [this, alive, info, reward] {
       if (auto a = alive.lock(); a && *a)
@@ -174,7 +175,7 @@ uint64_t PrimaryAdsSimulator::Show(Kind kind, const std::string& unit) {
     if (auto a = alive.lock(); !a || !*a) return;
     Later(0, [this, kind, info] { EventsOf(kind).hidden.Invoke(info); });
   };
-  overlay_ = AdOverlay::Open(spec, std::move(onWatched), std::move(onClosed));
+  overlay_ = AdOverlay::Open(options, std::move(onWatched), std::move(onClosed));
   Later(0, [this, kind, info] {
     EventsOf(kind).displayed.Invoke(info);
     EventsOf(kind).revenuePaid.Invoke(info);
@@ -185,14 +186,14 @@ uint64_t PrimaryAdsSimulator::Show(Kind kind, const std::string& unit) {
 
 // ---------------------------------------------------------------- banner
 
-void PrimaryAdsSimulator::CreateBanner(const std::string& unit,
-                                       platform::PrimaryBannerPosition position) {
+void PrimaryAdsSimulator::CreateBannerStrip(const std::string& unit,
+                                            platform::PrimaryBannerPosition position) {
   if (banners_.count(unit)) {
     engine::Debug::LogWarning("A banner exists for this unit already; it is kept.");
     return;
   }
   Banner& banner = banners_[unit];
-  banner.info.adUnitIdentifier = unit;
+  banner.info.unit = unit;
   banner.info.format = "BANNER";
   banner.generation = ++lastAdId_;
   banner.strip = AdBannerStrip::Create("AdBanner", engine::Color::White(),
@@ -208,12 +209,11 @@ void PrimaryAdsSimulator::LoadBanner(const std::string& unit, uint64_t generatio
     if (it == banners_.end() || it->second.generation != generation) return;
     Banner& b = it->second;
     if (fills) {
-      PrimaryAdInfo info = NewAdvert(kInter, unit);
+      PrimaryAdInfo info = NewAdvert(Kind::Interstitial, unit);
       info.format = "BANNER";
       b.info = info;
       b.loaded = true;
-      if (AdBannerStrip* strip = b.strip.get())
-        strip->SetContent("Advert from " + info.networkName);
+      if (AdBannerStrip* strip = b.strip.get()) strip->SetContent("Advert from " + info.network);
       events().banner.loaded.Invoke(info);
       if (b.shown) {
         events().banner.revenuePaid.Invoke(info);
@@ -229,7 +229,7 @@ void PrimaryAdsSimulator::LoadBanner(const std::string& unit, uint64_t generatio
   });
 }
 
-void PrimaryAdsSimulator::SetBannerBackgroundColor(const std::string& unit, engine::Color color) {
+void PrimaryAdsSimulator::SetBannerColour(const std::string& unit, engine::Color color) {
   auto it = banners_.find(unit);
   if (it == banners_.end()) {
     engine::Debug::LogWarning("No banner was created for this unit; its colour is not set.");
@@ -238,17 +238,17 @@ void PrimaryAdsSimulator::SetBannerBackgroundColor(const std::string& unit, engi
   if (AdBannerStrip* strip = it->second.strip.get()) strip->SetColor(color);
 }
 
-void PrimaryAdsSimulator::ShowBanner(const std::string& unit) {
+void PrimaryAdsSimulator::SetBannerVisible(const std::string& unit, bool visible) {
   auto it = banners_.find(unit);
   if (it == banners_.end()) {
-    engine::Debug::LogWarning("No banner was created for this unit; nothing is shown.");
+    engine::Debug::LogWarning("No banner was created for this unit; nothing changes.");
     return;
   }
   Banner& b = it->second;
   bool wasShown = b.shown;
-  b.shown = true;
-  if (AdBannerStrip* strip = b.strip.get()) strip->SetVisible(true);
-  if (!wasShown && b.loaded) {
+  b.shown = visible;
+  if (AdBannerStrip* strip = b.strip.get()) strip->SetVisible(visible);
+  if (visible && !wasShown && b.loaded) {
     PrimaryAdInfo info = b.info;
     Later(0, [this, info] {
       events().banner.revenuePaid.Invoke(info);
@@ -257,14 +257,7 @@ void PrimaryAdsSimulator::ShowBanner(const std::string& unit) {
   }
 }
 
-void PrimaryAdsSimulator::HideBanner(const std::string& unit) {
-  auto it = banners_.find(unit);
-  if (it == banners_.end()) return;
-  it->second.shown = false;
-  if (AdBannerStrip* strip = it->second.strip.get()) strip->SetVisible(false);
-}
-
-void PrimaryAdsSimulator::DestroyBanner(const std::string& unit) {
+void PrimaryAdsSimulator::RemoveBanner(const std::string& unit) {
   auto it = banners_.find(unit);
   if (it == banners_.end()) return;
   if (AdBannerStrip* strip = it->second.strip.get()) strip->Remove();

@@ -8,6 +8,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -25,28 +26,22 @@ class PrimaryAdsSimulator final : public platform::PrimaryAds {
   explicit PrimaryAdsSimulator(AdNetworkProfile profile = AdNetworkProfile::AlwaysFill());
   ~PrimaryAdsSimulator() override;
 
-  void SetSdkKey(const std::string& key) override;
-  void SetUserId(const std::string& userId) override { userId_ = userId; }
-  void SetHasUserConsent(bool consent) override { hasUserConsent_ = consent; }
-  void SetDoNotSell(bool doNotSell) override { doNotSell_ = doNotSell; }
-  void InitializeSdk() override;
-  bool IsInitialized() const override { return started_; }
+  void SetKey(const std::string& key) override;
+  void SetUserIdentifier(const std::string& userId) override { userId_ = userId; }
+  void SetPersonalisedAdsConsent(bool consent) override { consent_ = consent; }
+  void SetDataSaleOptOut(bool optOut) override { dataSaleOptOut_ = optOut; }
+  void Start() override;
+  bool IsStarted() const override { return started_; }
 
-  void LoadInterstitial(const std::string& unit) override { Load(kInter, unit); }
-  bool IsInterstitialReady(const std::string& unit) const override { return Ready(kInter, unit); }
-  uint64_t ShowInterstitial(const std::string& unit) override { return Show(kInter, unit); }
-  void LoadRewardedAd(const std::string& unit) override { Load(kRewarded, unit); }
-  bool IsRewardedAdReady(const std::string& unit) const override { return Ready(kRewarded, unit); }
-  uint64_t ShowRewardedAd(const std::string& unit) override { return Show(kRewarded, unit); }
-  void LoadAppOpenAd(const std::string& unit) override { Load(kAppOpen, unit); }
-  bool IsAppOpenAdReady(const std::string& unit) const override { return Ready(kAppOpen, unit); }
-  uint64_t ShowAppOpenAd(const std::string& unit) override { return Show(kAppOpen, unit); }
+  void Load(platform::PrimaryFormat format, const std::string& unit) override;
+  bool IsReady(platform::PrimaryFormat format, const std::string& unit) const override;
+  uint64_t Show(platform::PrimaryFormat format, const std::string& unit) override;
 
-  void CreateBanner(const std::string& unit, platform::PrimaryBannerPosition position) override;
-  void SetBannerBackgroundColor(const std::string& unit, engine::Color color) override;
-  void ShowBanner(const std::string& unit) override;
-  void HideBanner(const std::string& unit) override;
-  void DestroyBanner(const std::string& unit) override;
+  void CreateBannerStrip(const std::string& unit,
+                         platform::PrimaryBannerPosition position) override;
+  void SetBannerColour(const std::string& unit, engine::Color color) override;
+  void SetBannerVisible(const std::string& unit, bool visible) override;
+  void RemoveBanner(const std::string& unit) override;
 
   // For tests and the bot.
   const AdNetworkProfile& profile() const { return profile_; }
@@ -56,7 +51,7 @@ class PrimaryAdsSimulator final : public platform::PrimaryAds {
   AdBannerStrip* banner(const std::string& unit) const;
 
  private:
-  enum Kind { kInter, kRewarded, kAppOpen };
+  using Kind = platform::PrimaryFormat;
   struct Advert {
     platform::PrimaryAdInfo info;
     bool loading = false;
@@ -70,9 +65,6 @@ class PrimaryAdsSimulator final : public platform::PrimaryAds {
     uint64_t generation = 0;  // a destroyed banner's pending loads are dropped
   };
 
-  void Load(Kind kind, const std::string& unit);
-  bool Ready(Kind kind, const std::string& unit) const;
-  uint64_t Show(Kind kind, const std::string& unit);
   void LoadBanner(const std::string& unit, uint64_t generation);
   platform::PrimaryAdEvents::FullScreen& EventsOf(Kind kind);
   platform::PrimaryAdInfo NewAdvert(Kind kind, const std::string& unit);
@@ -86,12 +78,12 @@ class PrimaryAdsSimulator final : public platform::PrimaryAds {
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
   std::string key_;
   std::string userId_;
-  bool hasUserConsent_ = false;
-  bool doNotSell_ = false;
+  std::optional<bool> consent_;
+  std::optional<bool> dataSaleOptOut_;
   bool starting_ = false;
   bool started_ = false;
   uint64_t lastAdId_ = 0;
-  std::map<std::pair<int, std::string>, Advert> adverts_;
+  std::map<std::pair<Kind, std::string>, Advert> adverts_;
   std::map<std::string, Banner> banners_;
   engine::Ref<AdOverlay> overlay_;
 };

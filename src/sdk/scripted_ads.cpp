@@ -40,28 +40,37 @@ std::vector<ScriptedPrimaryAds::Call> ScriptedPrimaryAds::CallsOf(const std::str
   return out;
 }
 
-void ScriptedPrimaryAds::CreateBanner(const std::string& unit,
-                                      platform::PrimaryBannerPosition position) {
+void ScriptedPrimaryAds::CreateBannerStrip(const std::string& unit,
+                                           platform::PrimaryBannerPosition position) {
   bannerPosition_ = position;
   Record("CreateBanner", Format::Banner, unit);
 }
 
-void ScriptedPrimaryAds::SetBannerBackgroundColor(const std::string& unit, engine::Color color) {
+void ScriptedPrimaryAds::SetBannerColour(const std::string& unit, engine::Color color) {
   bannerColor_ = color;
-  Record("SetBannerBackgroundColor", Format::Banner, unit);
+  Record("SetBannerColour", Format::Banner, unit);
 }
 
-bool ScriptedPrimaryAds::IsReady(Format format, const std::string& unit) const {
-  return ready_.count({format, unit}) != 0;
+ScriptedPrimaryAds::Format ScriptedPrimaryAds::Of(platform::PrimaryFormat format) {
+  switch (format) {
+    case platform::PrimaryFormat::Interstitial:
+      return Format::Interstitial;
+    case platform::PrimaryFormat::Rewarded:
+      return Format::Rewarded;
+    case platform::PrimaryFormat::AppOpen:
+      return Format::AppOpen;
+  }
+  return Format::Interstitial;
 }
 
-uint64_t ScriptedPrimaryAds::Show(Format format, const std::string& unit) {
+uint64_t ScriptedPrimaryAds::Show(platform::PrimaryFormat primaryFormat, const std::string& unit) {
+  const Format format = Of(primaryFormat);
   Record("Show", format, unit);
   auto it = ready_.find({format, unit});
   onScreenFormat_ = format;
   if (it == ready_.end()) {
     PrimaryAdInfo info;
-    info.adUnitIdentifier = unit;
+    info.unit = unit;
     info.format = FormatText(format);
     onScreen_ = info;
     return 0;
@@ -87,7 +96,7 @@ platform::PrimaryAdEvents::FullScreen* ScriptedPrimaryAds::FullScreenEvents(Form
 
 void ScriptedPrimaryAds::AnswerStarted() {
   started_ = true;
-  events().sdkInitialized.Invoke();
+  events().started.Invoke();
 }
 
 uint64_t ScriptedPrimaryAds::AnswerLoad(Format format, bool success, std::string network) {
@@ -110,9 +119,9 @@ uint64_t ScriptedPrimaryAds::AnswerLoad(Format format, bool success, std::string
 uint64_t ScriptedPrimaryAds::SetReady(Format format, const std::string& unit, std::string network) {
   PrimaryAdInfo info;
   info.adId = ++lastAdId_;
-  info.adUnitIdentifier = unit;
+  info.unit = unit;
   info.format = FormatText(format);
-  info.networkName = std::move(network);
+  info.network = std::move(network);
   ready_[{format, unit}] = info;
   if (auto* e = FullScreenEvents(format)) e->loaded.Invoke(info);
   return info.adId;
@@ -146,7 +155,7 @@ void ScriptedPrimaryAds::RevenuePaid(double revenue, std::string network, std::s
   if (!onScreen_) return;
   PrimaryAdInfo info = *onScreen_;
   info.revenue = revenue;
-  if (!network.empty()) info.networkName = std::move(network);
+  if (!network.empty()) info.network = std::move(network);
   info.placement = std::move(placement);
   FullScreenEvents(*onScreenFormat_)->revenuePaid.Invoke(info);
 }
@@ -154,11 +163,11 @@ void ScriptedPrimaryAds::RevenuePaid(double revenue, std::string network, std::s
 // ---------------------------------------------------------------- secondary advert
 
 ScriptedSecondaryAd::ScriptedSecondaryAd(SecondaryAdFormat format, std::string unit,
-                                         std::optional<std::string> adSourceName)
+                                         std::optional<std::string> servingNetwork)
     : format_(format), unit_(std::move(unit)) {
-  platform::SecondaryResponseInfo info;
-  info.responseId = "scripted-" + unit_;
-  info.adSourceName = std::move(adSourceName);
+  platform::SecondaryServingInfo info;
+  info.requestId = "scripted-" + unit_;
+  info.servingNetwork = std::move(servingNetwork);
   response_ = info;
 }
 
@@ -181,7 +190,7 @@ void ScriptedSecondaryAd::PayReward(std::string type, double amount) {
   if (!destroyed_ && onReward_) onReward_(platform::SecondaryReward{std::move(type), amount});
 }
 void ScriptedSecondaryAd::Paid(int64_t micros, std::string currency) {
-  if (!destroyed_) events().paid.Invoke(platform::SecondaryAdValue{micros, std::move(currency)});
+  if (!destroyed_) events().paid.Invoke(platform::SecondaryPaidValue{micros, std::move(currency)});
 }
 void ScriptedSecondaryAd::RecordImpression() {
   if (!destroyed_) events().impressionRecorded.Invoke();
@@ -192,11 +201,11 @@ void ScriptedSecondaryAd::Click() {
 
 // ---------------------------------------------------------------- secondary banner
 
-void ScriptedBannerView::AnswerLoaded(std::optional<std::string> adSourceName) {
+void ScriptedBannerView::AnswerLoaded(std::optional<std::string> servingNetwork) {
   if (destroyed_) return;
-  platform::SecondaryResponseInfo info;
-  info.responseId = "scripted-banner-" + unit_;
-  info.adSourceName = std::move(adSourceName);
+  platform::SecondaryServingInfo info;
+  info.requestId = "scripted-banner-" + unit_;
+  info.servingNetwork = std::move(servingNetwork);
   response_ = info;
   events().loaded.Invoke();
 }
@@ -206,12 +215,12 @@ void ScriptedBannerView::AnswerLoadFailed(std::string message) {
 }
 
 void ScriptedBannerView::Paid(int64_t micros, std::string currency) {
-  if (!destroyed_) events().paid.Invoke(platform::SecondaryAdValue{micros, std::move(currency)});
+  if (!destroyed_) events().paid.Invoke(platform::SecondaryPaidValue{micros, std::move(currency)});
 }
 
 // ---------------------------------------------------------------- secondary SDK
 
-void ScriptedSecondaryAds::Initialize(std::function<void()> onStarted) {
+void ScriptedSecondaryAds::Start(std::function<void()> onStarted) {
   ++initializeCalls_;
   if (!onStarted) return;
   if (started_)
@@ -228,7 +237,7 @@ void ScriptedSecondaryAds::AnswerStarted() {
 }
 
 void ScriptedSecondaryAds::Load(SecondaryAdFormat format, const std::string& unit,
-                                const platform::SecondaryAdRequest&,
+                                const platform::SecondaryRequest&,
                                 platform::SecondaryLoadCallback onAnswer) {
   loads_.push_back({format, unit, std::move(onAnswer), false, engine::Time::timeAsDouble()});
 }
@@ -242,7 +251,7 @@ std::vector<ScriptedSecondaryAds::LoadRequest> ScriptedSecondaryAds::LoadsOf(
 }
 
 std::shared_ptr<ScriptedSecondaryAd> ScriptedSecondaryAds::Answer(
-    LoadRequest& request, bool success, std::optional<std::string> adSourceName) {
+    LoadRequest& request, bool success, std::optional<std::string> servingNetwork) {
   request.answered = true;
   auto callback = request.onAnswer;  // a copy: answering may start the next load
   if (!callback) return nullptr;
@@ -250,19 +259,19 @@ std::shared_ptr<ScriptedSecondaryAd> ScriptedSecondaryAds::Answer(
     callback(nullptr, SecondaryAdError{3, "No fill."});
     return nullptr;
   }
-  auto ad =
-      std::make_shared<ScriptedSecondaryAd>(request.format, request.unit, std::move(adSourceName));
+  auto ad = std::make_shared<ScriptedSecondaryAd>(request.format, request.unit,
+                                                  std::move(servingNetwork));
   callback(ad, std::nullopt);
   return ad;
 }
 
 std::shared_ptr<ScriptedSecondaryAd> ScriptedSecondaryAds::AnswerLoad(
-    SecondaryAdFormat format, bool success, std::optional<std::string> adSourceName) {
+    SecondaryAdFormat format, bool success, std::optional<std::string> servingNetwork) {
   for (size_t i = 0; i < loads_.size(); ++i) {
     if (loads_[i].format != format || loads_[i].answered) continue;
     LoadRequest request = loads_[i];
     loads_[i].answered = true;
-    return Answer(request, success, std::move(adSourceName));
+    return Answer(request, success, std::move(servingNetwork));
   }
   engine::Debug::LogWarning("The scripted secondary ad SDK has no load to answer.");
   return nullptr;
@@ -274,8 +283,8 @@ std::shared_ptr<ScriptedSecondaryAd> ScriptedSecondaryAds::AnswerAgain(size_t in
   return Answer(request, success, std::string("Sim Partner"));
 }
 
-std::shared_ptr<platform::SecondaryBannerView> ScriptedSecondaryAds::CreateBannerView(
-    const std::string& unit, platform::SecondaryAdSize, platform::SecondaryAdPosition) {
+std::shared_ptr<platform::SecondaryBanner> ScriptedSecondaryAds::CreateBanner(
+    const std::string& unit, platform::SecondaryBannerSize, platform::SecondaryBannerPosition) {
   auto view = std::make_shared<ScriptedBannerView>(unit);
   banners_.push_back(view);
   return view;

@@ -29,52 +29,42 @@ class ScriptedPrimaryAds final : public platform::PrimaryAds {
     double time;  // game seconds
   };
 
-  void SetSdkKey(const std::string& key) override { key_ = key; }
-  void SetUserId(const std::string& userId) override { userId_ = userId; }
-  void SetHasUserConsent(bool consent) override { consent_ = consent; }
-  void SetDoNotSell(bool doNotSell) override { doNotSell_ = doNotSell; }
-  void InitializeSdk() override { ++initializeCalls_; }
-  bool IsInitialized() const override { return started_; }
+  void SetKey(const std::string& key) override { key_ = key; }
+  void SetUserIdentifier(const std::string& userId) override { userId_ = userId; }
+  void SetPersonalisedAdsConsent(bool consent) override { consent_ = consent; }
+  void SetDataSaleOptOut(bool optOut) override { dataSaleOptOut_ = optOut; }
+  void Start() override { ++startCalls_; }
+  bool IsStarted() const override { return started_; }
 
-  void LoadInterstitial(const std::string& unit) override {
-    Record("Load", Format::Interstitial, unit);
+  void Load(platform::PrimaryFormat format, const std::string& unit) override {
+    Record("Load", Of(format), unit);
   }
-  bool IsInterstitialReady(const std::string& unit) const override {
-    return IsReady(Format::Interstitial, unit);
+  bool IsReady(platform::PrimaryFormat format, const std::string& unit) const override {
+    return ready_.count({Of(format), unit}) != 0;
   }
-  uint64_t ShowInterstitial(const std::string& unit) override {
-    return Show(Format::Interstitial, unit);
-  }
-  void LoadRewardedAd(const std::string& unit) override { Record("Load", Format::Rewarded, unit); }
-  bool IsRewardedAdReady(const std::string& unit) const override {
-    return IsReady(Format::Rewarded, unit);
-  }
-  uint64_t ShowRewardedAd(const std::string& unit) override { return Show(Format::Rewarded, unit); }
-  void LoadAppOpenAd(const std::string& unit) override { Record("Load", Format::AppOpen, unit); }
-  bool IsAppOpenAdReady(const std::string& unit) const override {
-    return IsReady(Format::AppOpen, unit);
-  }
-  uint64_t ShowAppOpenAd(const std::string& unit) override { return Show(Format::AppOpen, unit); }
+  uint64_t Show(platform::PrimaryFormat format, const std::string& unit) override;
 
-  void CreateBanner(const std::string& unit, platform::PrimaryBannerPosition position) override;
-  void SetBannerBackgroundColor(const std::string& unit, engine::Color color) override;
-  void ShowBanner(const std::string& unit) override { Record("ShowBanner", Format::Banner, unit); }
-  void HideBanner(const std::string& unit) override { Record("HideBanner", Format::Banner, unit); }
-  void DestroyBanner(const std::string& unit) override {
-    Record("DestroyBanner", Format::Banner, unit);
+  void CreateBannerStrip(const std::string& unit,
+                         platform::PrimaryBannerPosition position) override;
+  void SetBannerColour(const std::string& unit, engine::Color color) override;
+  void SetBannerVisible(const std::string& unit, bool visible) override {
+    Record(visible ? "ShowBanner" : "HideBanner", Format::Banner, unit);
+  }
+  void RemoveBanner(const std::string& unit) override {
+    Record("RemoveBanner", Format::Banner, unit);
   }
 
   // ---- what the game asked ----
   const std::string& key() const { return key_; }
   const std::string& userId() const { return userId_; }
-  int initializeCalls() const { return initializeCalls_; }
+  int startCalls() const { return startCalls_; }
   const std::vector<Call>& calls() const { return calls_; }
   std::vector<Call> CallsOf(const std::string& what, Format format) const;
   std::optional<engine::Color> bannerColor() const { return bannerColor_; }
   std::optional<platform::PrimaryBannerPosition> bannerPosition() const { return bannerPosition_; }
 
   // ---- answers ----
-  // Reports the start (sdkInitialized).
+  // Reports the start.
   void AnswerStarted();
   // Answers the oldest unanswered load of `format`: success makes an advert ready for its unit
   // and raises loaded (returns its id); failure raises load failed (returns 0).
@@ -93,14 +83,13 @@ class ScriptedPrimaryAds final : public platform::PrimaryAds {
 
  private:
   void Record(const std::string& what, Format format, const std::string& unit);
-  bool IsReady(Format format, const std::string& unit) const;
-  uint64_t Show(Format format, const std::string& unit);
+  static Format Of(platform::PrimaryFormat format);
   platform::PrimaryAdEvents::FullScreen* FullScreenEvents(Format format);
   static const char* FormatText(Format format);
 
   std::string key_, userId_;
-  std::optional<bool> consent_, doNotSell_;
-  int initializeCalls_ = 0;
+  std::optional<bool> consent_, dataSaleOptOut_;
+  int startCalls_ = 0;
   bool started_ = false;
   std::vector<Call> calls_;
   std::vector<size_t> answered_;  // indices into calls_ of answered loads
@@ -117,15 +106,13 @@ class ScriptedPrimaryAds final : public platform::PrimaryAds {
 class ScriptedSecondaryAd final : public platform::SecondaryFullScreenAd {
  public:
   ScriptedSecondaryAd(platform::SecondaryAdFormat format, std::string unit,
-                      std::optional<std::string> adSourceName);
+                      std::optional<std::string> servingNetwork);
 
   platform::SecondaryAdFormat format() const override { return format_; }
-  bool CanShowAd() const override { return canShow_ && !shown_ && !destroyed_; }
+  bool CanShow() const override { return canShow_ && !shown_ && !destroyed_; }
   void Show(std::function<void(const platform::SecondaryReward&)> onReward) override;
   void Destroy() override { destroyed_ = true; }
-  std::optional<platform::SecondaryResponseInfo> GetResponseInfo() const override {
-    return response_;
-  }
+  std::optional<platform::SecondaryServingInfo> servingInfo() const override { return response_; }
 
   const std::string& unit() const { return unit_; }
   bool shown() const { return shown_; }
@@ -147,7 +134,7 @@ class ScriptedSecondaryAd final : public platform::SecondaryFullScreenAd {
  private:
   platform::SecondaryAdFormat format_;
   std::string unit_;
-  std::optional<platform::SecondaryResponseInfo> response_;
+  std::optional<platform::SecondaryServingInfo> response_;
   std::function<void(const platform::SecondaryReward&)> onReward_;
   bool canShow_ = true;
   bool shown_ = false;
@@ -155,28 +142,26 @@ class ScriptedSecondaryAd final : public platform::SecondaryFullScreenAd {
   int showCalls_ = 0;
 };
 
-class ScriptedBannerView final : public platform::SecondaryBannerView {
+class ScriptedBannerView final : public platform::SecondaryBanner {
  public:
   explicit ScriptedBannerView(std::string unit) : unit_(std::move(unit)) {}
-  const std::string& adUnitId() const override { return unit_; }
-  void LoadAd(const platform::SecondaryAdRequest&) override { ++loadCalls_; }
+  const std::string& unit() const override { return unit_; }
+  void Load(const platform::SecondaryRequest&) override { ++loadCalls_; }
   void Show() override { shown_ = true; }
   void Hide() override { shown_ = false; }
   void Destroy() override { destroyed_ = true; }
-  std::optional<platform::SecondaryResponseInfo> GetResponseInfo() const override {
-    return response_;
-  }
+  std::optional<platform::SecondaryServingInfo> servingInfo() const override { return response_; }
 
   int loadCalls() const { return loadCalls_; }
   bool shown() const { return shown_; }
   bool destroyed() const { return destroyed_; }
-  void AnswerLoaded(std::optional<std::string> adSourceName = std::string("Sim Partner"));
+  void AnswerLoaded(std::optional<std::string> servingNetwork = std::string("Sim Partner"));
   void AnswerLoadFailed(std::string message = "No fill.");
   void Paid(int64_t micros, std::string currency = "USD");
 
  private:
   std::string unit_;
-  std::optional<platform::SecondaryResponseInfo> response_;
+  std::optional<platform::SecondaryServingInfo> response_;
   int loadCalls_ = 0;
   bool shown_ = false;
   bool destroyed_ = false;
@@ -192,14 +177,14 @@ class ScriptedSecondaryAds final : public platform::SecondaryAds {
     double time = 0;  // game seconds
   };
 
-  void Initialize(std::function<void()> onStarted) override;
-  bool IsInitialized() const override { return started_; }
+  void Start(std::function<void()> onStarted) override;
+  bool IsStarted() const override { return started_; }
   void Load(platform::SecondaryAdFormat format, const std::string& unit,
-            const platform::SecondaryAdRequest& request,
+            const platform::SecondaryRequest& request,
             platform::SecondaryLoadCallback onAnswer) override;
-  std::shared_ptr<platform::SecondaryBannerView> CreateBannerView(
-      const std::string& unit, platform::SecondaryAdSize size,
-      platform::SecondaryAdPosition position) override;
+  std::shared_ptr<platform::SecondaryBanner> CreateBanner(
+      const std::string& unit, platform::SecondaryBannerSize size,
+      platform::SecondaryBannerPosition position) override;
 
   int initializeCalls() const { return initializeCalls_; }
   void AnswerStarted();
@@ -208,14 +193,14 @@ class ScriptedSecondaryAds final : public platform::SecondaryAds {
   // Answers the oldest unanswered load of `format`; success returns the new advert.
   std::shared_ptr<ScriptedSecondaryAd> AnswerLoad(
       platform::SecondaryAdFormat format, bool success,
-      std::optional<std::string> adSourceName = std::string("Sim Partner"));
+      std::optional<std::string> servingNetwork = std::string("Sim Partner"));
   // Answers load number `index` (of loads()) again, as an SDK that answers twice would.
   std::shared_ptr<ScriptedSecondaryAd> AnswerAgain(size_t index, bool success);
   const std::vector<std::shared_ptr<ScriptedBannerView>>& bannerViews() const { return banners_; }
 
  private:
   std::shared_ptr<ScriptedSecondaryAd> Answer(LoadRequest& request, bool success,
-                                              std::optional<std::string> adSourceName);
+                                              std::optional<std::string> servingNetwork);
 
   int initializeCalls_ = 0;
   bool started_ = false;

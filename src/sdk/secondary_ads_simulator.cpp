@@ -33,14 +33,14 @@ struct SecondaryAdsSimulator::Core : std::enable_shared_from_this<Core> {
     });
   }
   double Latency() { return dice.Between(profile.minLoadSeconds, profile.maxLoadSeconds); }
-  platform::SecondaryResponseInfo NewResponse() {
-    platform::SecondaryResponseInfo info;
-    info.responseId = "sim-" + std::to_string(++lastId);
+  platform::SecondaryServingInfo NewResponse() {
+    platform::SecondaryServingInfo info;
+    info.requestId = "sim-" + std::to_string(++lastId);
     size_t pick = dice.Pick(profile.networkNames.size());
-    if (!profile.networkNames.empty()) info.adSourceName = profile.networkNames[pick];
+    if (!profile.networkNames.empty()) info.servingNetwork = profile.networkNames[pick];
     return info;
   }
-  platform::SecondaryAdValue NewValue() {
+  platform::SecondaryPaidValue NewValue() {
     double revenue = dice.Between(profile.minRevenue, profile.maxRevenue);
     return {static_cast<int64_t>(std::llround(revenue * 1000000.0)), profile.currency};
   }
@@ -54,15 +54,13 @@ class SimFullScreenAd final : public platform::SecondaryFullScreenAd,
                               public std::enable_shared_from_this<SimFullScreenAd> {
  public:
   SimFullScreenAd(std::weak_ptr<Core> core, SecondaryAdFormat format,
-                  platform::SecondaryResponseInfo response, platform::SecondaryAdValue value)
+                  platform::SecondaryServingInfo response, platform::SecondaryPaidValue value)
       : core_(std::move(core)), format_(format), response_(std::move(response)), value_(value) {}
 
   SecondaryAdFormat format() const override { return format_; }
-  bool CanShowAd() const override { return !shown_ && !destroyed_ && !core_.expired(); }
+  bool CanShow() const override { return !shown_ && !destroyed_ && !core_.expired(); }
   void Destroy() override { destroyed_ = true; }
-  std::optional<platform::SecondaryResponseInfo> GetResponseInfo() const override {
-    return response_;
-  }
+  std::optional<platform::SecondaryServingInfo> servingInfo() const override { return response_; }
 
   void Show(std::function<void(const platform::SecondaryReward&)> onReward) override {
     auto core = core_.lock();
@@ -73,18 +71,19 @@ class SimFullScreenAd final : public platform::SecondaryFullScreenAd,
         if (!self->destroyed_) self->events().failedToOpen.Invoke(error);
       });
     };
-    if (!CanShowAd()) return fail("The advert cannot be shown.");
+    if (!CanShow()) return fail("The advert cannot be shown.");
     shown_ = true;
     if (core->overlay) return fail("Another advert is on screen.");
     if (core->dice.Chance(core->profile.displayFailureRate))
       return fail("The advert failed to show.");
 
-    AdOverlay::Spec spec;
-    spec.title = "Advert from " + response_.adSourceName.value_or("a partner");
-    spec.seconds = format_ == SecondaryAdFormat::Rewarded       ? core->profile.rewardedSeconds
-                   : format_ == SecondaryAdFormat::Interstitial ? core->profile.interstitialSeconds
-                                                                : core->profile.appOpenSeconds;
-    spec.autoCloseSeconds = core->profile.autoCloseSeconds;
+    AdOverlay::Options options;
+    options.title = "Advert from " + response_.servingNetwork.value_or("a partner");
+    options.seconds = format_ == SecondaryAdFormat::Rewarded ? core->profile.rewardedSeconds
+                      : format_ == SecondaryAdFormat::Interstitial
+                          ? core->profile.interstitialSeconds
+                          : core->profile.appOpenSeconds;
+    options.autoCloseSeconds = core->profile.autoCloseSeconds;
     std::weak_ptr<Core> weakCore = core;
     std::function<void()> onWatched;
     if (format_ == SecondaryAdFormat::Rewarded && onReward) {
@@ -103,7 +102,7 @@ class SimFullScreenAd final : public platform::SecondaryFullScreenAd,
           if (!self->destroyed_) self->events().closed.Invoke();
         });
     };
-    core->overlay = AdOverlay::Open(spec, std::move(onWatched), std::move(onClosed));
+    core->overlay = AdOverlay::Open(options, std::move(onWatched), std::move(onClosed));
     core->Later(0, [self] {
       if (self->destroyed_) return;
       self->events().opened.Invoke();
@@ -117,13 +116,13 @@ class SimFullScreenAd final : public platform::SecondaryFullScreenAd,
  private:
   std::weak_ptr<Core> core_;
   SecondaryAdFormat format_;
-  platform::SecondaryResponseInfo response_;
-  platform::SecondaryAdValue value_;
+  platform::SecondaryServingInfo response_;
+  platform::SecondaryPaidValue value_;
   bool shown_ = false;
   bool destroyed_ = false;
 };
 
-class SimBannerView final : public platform::SecondaryBannerView,
+class SimBannerView final : public platform::SecondaryBanner,
                             public std::enable_shared_from_this<SimBannerView> {
  public:
   static constexpr float kWidth = 960.0f;  // the standard banner, in reference units
@@ -134,12 +133,10 @@ class SimBannerView final : public platform::SecondaryBannerView,
         AdBannerStrip::Create("AdBannerView", engine::Color(0.16f, 0.17f, 0.2f, 1.0f), top, kWidth);
   }
 
-  const std::string& adUnitId() const override { return unit_; }
-  std::optional<platform::SecondaryResponseInfo> GetResponseInfo() const override {
-    return response_;
-  }
+  const std::string& unit() const override { return unit_; }
+  std::optional<platform::SecondaryServingInfo> servingInfo() const override { return response_; }
 
-  void LoadAd(const platform::SecondaryAdRequest&) override {
+  void Load(const platform::SecondaryRequest&) override {
     auto core = core_.lock();
     if (!core || destroyed_) return;
     uint64_t load = ++loads_;
@@ -161,12 +158,12 @@ class SimBannerView final : public platform::SecondaryBannerView,
       self->loaded_ = true;
       self->paid_ = false;
       if (AdBannerStrip* strip = self->strip_.get())
-        strip->SetContent("Advert from " + self->response_->adSourceName.value_or("a partner"));
+        strip->SetContent("Advert from " + self->response_->servingNetwork.value_or("a partner"));
       self->events().loaded.Invoke();
       self->PayIfSeen();
       // A filled banner refreshes itself.
       c->Later(c->profile.bannerRefreshSeconds, [self, load] {
-        if (!self->destroyed_ && load == self->loads_) self->LoadAd({});
+        if (!self->destroyed_ && load == self->loads_) self->Load({});
       });
     });
   }
@@ -203,8 +200,8 @@ class SimBannerView final : public platform::SecondaryBannerView,
   std::weak_ptr<Core> core_;
   std::string unit_;
   engine::Ref<AdBannerStrip> strip_;
-  std::optional<platform::SecondaryResponseInfo> response_;
-  platform::SecondaryAdValue value_;
+  std::optional<platform::SecondaryServingInfo> response_;
+  platform::SecondaryPaidValue value_;
   uint64_t loads_ = 0;
   bool loaded_ = false;
   bool shown_ = false;
@@ -223,7 +220,7 @@ SecondaryAdsSimulator::SecondaryAdsSimulator(AdNetworkProfile profile)
 
 SecondaryAdsSimulator::~SecondaryAdsSimulator() = default;
 
-void SecondaryAdsSimulator::Initialize(std::function<void()> onStarted) {
+void SecondaryAdsSimulator::Start(std::function<void()> onStarted) {
   Core& core = *core_;
   if (onStarted) {
     if (core.started) {
@@ -244,12 +241,12 @@ void SecondaryAdsSimulator::Initialize(std::function<void()> onStarted) {
   });
 }
 
-bool SecondaryAdsSimulator::IsInitialized() const {
+bool SecondaryAdsSimulator::IsStarted() const {
   return core_->started;
 }
 
 void SecondaryAdsSimulator::Load(SecondaryAdFormat format, const std::string& unit,
-                                 const platform::SecondaryAdRequest&,
+                                 const platform::SecondaryRequest&,
                                  platform::SecondaryLoadCallback onAnswer) {
   if (!onAnswer) return;
   Core& core = *core_;
@@ -281,10 +278,11 @@ void SecondaryAdsSimulator::Load(SecondaryAdFormat format, const std::string& un
   (void)unit;
 }
 
-std::shared_ptr<platform::SecondaryBannerView> SecondaryAdsSimulator::CreateBannerView(
-    const std::string& unit, platform::SecondaryAdSize, platform::SecondaryAdPosition position) {
+std::shared_ptr<platform::SecondaryBanner> SecondaryAdsSimulator::CreateBanner(
+    const std::string& unit, platform::SecondaryBannerSize,
+    platform::SecondaryBannerPosition position) {
   return std::make_shared<SimBannerView>(core_, unit,
-                                         position == platform::SecondaryAdPosition::Top);
+                                         position == platform::SecondaryBannerPosition::Top);
 }
 
 AdOverlay* SecondaryAdsSimulator::overlay() const {

@@ -22,14 +22,14 @@ class SecondaryAdsSimulator final : public platform::SecondaryAds {
   explicit SecondaryAdsSimulator(AdNetworkProfile profile = AdNetworkProfile::AlwaysFill());
   ~SecondaryAdsSimulator() override;
 
-  void Initialize(std::function<void()> onStarted) override;
-  bool IsInitialized() const override;
+  void Start(std::function<void()> onStarted) override;
+  bool IsStarted() const override;
   void Load(platform::SecondaryAdFormat format, const std::string& unit,
-            const platform::SecondaryAdRequest& request,
+            const platform::SecondaryRequest& request,
             platform::SecondaryLoadCallback onAnswer) override;
-  std::shared_ptr<platform::SecondaryBannerView> CreateBannerView(
-      const std::string& unit, platform::SecondaryAdSize size,
-      platform::SecondaryAdPosition position) override;
+  std::shared_ptr<platform::SecondaryBanner> CreateBanner(
+      const std::string& unit, platform::SecondaryBannerSize size,
+      platform::SecondaryBannerPosition position) override;
 
   // The full-screen advert on screen, if any (tests and the bot).
   AdOverlay* overlay() const;

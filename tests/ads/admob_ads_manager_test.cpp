@@ -189,7 +189,7 @@ TEST_F(AdmobAdsManagerTest, BannerViewLoadsShowsAndWalksItsUnitsOnFailure) {
   Admob().ShowBanner();  // no view yet: one is created and loaded
   ASSERT_EQ(secondary->bannerViews().size(), 1u);
   auto first = secondary->bannerViews()[0];
-  EXPECT_EQ(first->adUnitId(), Settings().secondaryBannerUnits[0]);
+  EXPECT_EQ(first->unit(), Settings().secondaryBannerUnits[0]);
   EXPECT_EQ(first->loadCalls(), 1);
   EXPECT_FALSE(first->shown());
 
@@ -199,7 +199,7 @@ TEST_F(AdmobAdsManagerTest, BannerViewLoadsShowsAndWalksItsUnitsOnFailure) {
   ASSERT_EQ(secondary->bannerViews().size(), 2u);
   EXPECT_TRUE(first->destroyed());
   auto second = secondary->bannerViews()[1];
-  EXPECT_EQ(second->adUnitId(), Settings().secondaryBannerUnits[1]);
+  EXPECT_EQ(second->unit(), Settings().secondaryBannerUnits[1]);
   EXPECT_EQ(second->loadCalls(), 1);
 
   second->AnswerLoaded();

@@ -109,5 +109,27 @@ TEST_F(AdsConfigTest, TheManagersTakeTheirIdsFromTheSettingsOfTheLaunch) {
   ExpectKeyNeverLogged(Shipped().MaxSDK_Key);
 }
 
+TEST_F(AdsConfigTest, TheReportTextsAreTheSettingsOfTheLaunch) {
+  AdsConfig custom = Shipped();
+  custom.reporting.secondaryPlatform = "Platform B";
+  custom.reporting.secondarySource = "Source B";
+  custom.reporting.secondaryAttributionSource = "source_b";
+  custom.reporting.secondaryAdEventSdk = "sdk-b";
+  AdsConfig::SetPathForLaunch(Write(engine::Json::ToJson(custom)));
+  StartSecondary();
+  auto ad = secondary->AnswerLoad(SFormat::Interstitial, true);
+  Admob().ShowInterstitialAd();
+  ad->Open();
+  ad->Paid(1000);
+  auto events = recorder->Named("ad_impression");
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_EQ(events[0]["params"]["ad_platform"], "Platform B");
+  EXPECT_EQ(events[0]["params"]["ad_source"], "Source B");
+  ASSERT_EQ(RevenueRecords().size(), 1u);
+  EXPECT_EQ(RevenueRecords()[0]["source"], "source_b");
+  ASSERT_EQ(AdEvents().size(), 1u);
+  EXPECT_EQ(AdEvents()[0]["network"], "sdk-b");
+}
+
 }  // namespace
 }  // namespace ads_test

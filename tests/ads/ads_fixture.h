@@ -10,8 +10,9 @@
 #include "ads/ads_config.h"
 #include "ads/max_ads_manager.h"
 #include "sdk/analytics_simulators.h"
-#include "sdk/scripted_ads.h"
+#include "sdk/install_ad_sdks.h"
 #include "sdk/scripted_sdks.h"
+#include "startup/data.h"
 #include "state/game_constants.h"
 #include "support/game_fixture.h"
 
@@ -25,12 +26,9 @@ class AdsFixture : public testing_support::GameFixture {
   void SetUp() override {
     GameFixture::SetUp();
     recorder = std::make_shared<sdk::EventRecorder>();
-    auto p = std::make_unique<sdk::ScriptedPrimaryAds>();
-    primary = p.get();
-    platform::PrimaryAds::Install(std::move(p));
-    auto s = std::make_unique<sdk::ScriptedSecondaryAds>();
-    secondary = s.get();
-    platform::SecondaryAds::Install(std::move(s));
+    sdk::ScriptedAdSdks ads = sdk::InstallScriptedAdSdks();
+    primary = ads.primary;
+    secondary = ads.secondary;
     platform::AppAnalytics::Install(std::make_unique<sdk::ScriptedAppAnalytics>(recorder));
     auto game = std::make_unique<sdk::GameplayAnalyticsSimulator>(recorder);
     game->Initialize();
@@ -42,7 +40,7 @@ class AdsFixture : public testing_support::GameFixture {
   }
 
   // The app analytics SDK's dependency check has passed (or not).
-  static void SetAppAnalyticsReady(bool ready) { game::ads::SetAppAnalyticsReady(ready); }
+  static void SetAppAnalyticsReady(bool ready) { game::Data::firebaseLoaded = ready; }
 
   game::MaxAdsManager& Max() { return *game::MaxAdsManager::Instance(); }
   game::AdmobAdsManager& Admob() { return *game::AdmobAdsManager::Instance(); }

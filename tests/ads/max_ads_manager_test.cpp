@@ -15,7 +15,7 @@ class MaxAdsManagerTest : public AdsFixture {};
 TEST_F(MaxAdsManagerTest, StartsTheSdkOnceWithTheConfiguredKeyAndSetsEachFormatUpOnce) {
   Max().InitializeMaxAds();
   Max().InitializeMaxAds();  // a level change while the start is under way
-  EXPECT_EQ(primary->initializeCalls(), 1);
+  EXPECT_EQ(primary->startCalls(), 1);
   EXPECT_EQ(primary->key(), Settings().MaxSDK_Key);
   EXPECT_EQ(primary->userId(), "USER_ID");
   EXPECT_FALSE(GameConstants::isMaxInitialized);
@@ -32,7 +32,7 @@ TEST_F(MaxAdsManagerTest, StartsTheSdkOnceWithTheConfiguredKeyAndSetsEachFormatU
   EXPECT_EQ(primary->CallsOf("ShowBanner", PFormat::Banner).size(), 0u);  // not before ShowBanner
 
   Max().InitializeMaxAds();
-  EXPECT_EQ(primary->initializeCalls(), 1);
+  EXPECT_EQ(primary->startCalls(), 1);
 }
 
 // ---------------------------------------------------------------- back-off
@@ -90,6 +90,40 @@ TEST_F(MaxAdsManagerTest, NothingReadyAnywhereDropsTheCallbackForGood) {
   EXPECT_EQ(dropped, 0);
   EXPECT_EQ(later, 1);
 }
+
+// Who serves a rewarded request: the primary SDK when it has one and may show it, else the
+// secondary manager when allowed and ready, else nobody.
+struct RouteCase {
+  const char* name;
+  bool primaryReady, canShowMax, canShowSecondary;
+  int primaryShows, secondaryShows;
+};
+
+class RewardedRouteTest : public AdsFixture, public ::testing::WithParamInterface<RouteCase> {};
+
+TEST_P(RewardedRouteTest, TheRequestGoesWhereTheFlagsAllow) {
+  const RouteCase c = GetParam();
+  StartPrimary();
+  StartSecondary();
+  if (c.primaryReady) primary->AnswerLoad(PFormat::Rewarded, true);
+  auto fallback = secondary->AnswerLoad(SFormat::Rewarded, true);
+  GameConstants::canShowMaxAds = c.canShowMax;
+  GameConstants::canShowAdmobeAds = c.canShowSecondary;
+  int paid = 0;
+  Max().ShowRewardedAd([&] { ++paid; });
+  EXPECT_EQ(static_cast<int>(primary->CallsOf("Show", PFormat::Rewarded).size()), c.primaryShows);
+  EXPECT_EQ(fallback->showCalls(), c.secondaryShows);
+  fallback->PayReward();
+  primary->Reward();
+  EXPECT_EQ(paid, c.primaryShows + c.secondaryShows);
+}
+
+INSTANTIATE_TEST_SUITE_P(Routes, RewardedRouteTest,
+                         ::testing::Values(RouteCase{"Primary", true, true, true, 1, 0},
+                                           RouteCase{"PrimaryNotAllowed", true, false, true, 0, 1},
+                                           RouteCase{"PrimaryEmpty", false, true, true, 0, 1},
+                                           RouteCase{"NeitherAllowed", false, true, false, 0, 0}),
+                         [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(MaxAdsManagerTest, DisplayFailureHandsTheSameCallbackToTheSecondaryAdvertWhichPaysOnce) {
   StartPrimary();

@@ -1,6 +1,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 #include "ads_fixture.h"
 
 namespace ads_test {
@@ -133,6 +136,22 @@ TEST_F(RevenueTest, SecondaryAdvertWithoutAServingAdapterIsStillTrackedWithoutAN
   ASSERT_EQ(events.size(), 1u);
   EXPECT_EQ(events[0]["params"]["ad_format"], Settings().reporting.secondaryInterstitialFormat);
   EXPECT_EQ(events[0]["params"]["ad_unit_name"], Settings().secondaryInterstitialUnits[0]);
+}
+
+TEST_F(RevenueTest, UnusableAmountsAreLoggedAndNotReported) {
+  StartPrimary();
+  StartSecondary();
+  primary->AnswerLoad(PFormat::Interstitial, true);
+  Max().ShowInterstitial();
+  for (double revenue : {std::nan(""), -0.5, std::numeric_limits<double>::infinity()})
+    primary->RevenuePaid(revenue);
+  auto ad = secondary->AnswerLoad(SFormat::Interstitial, true);
+  Admob().ShowInterstitialAd();
+  ad->Paid(-1500);
+  EXPECT_TRUE(recorder->Named("ad_impression").empty());
+  EXPECT_TRUE(RevenueRecords().empty());
+  EXPECT_EQ(log().Count("unusable revenue"), 3);
+  EXPECT_TRUE(log().Contains("Interstitial ad paid a negative amount"));
 }
 
 }  // namespace

@@ -30,7 +30,7 @@ class SimulatedNetworksTest : public testing_support::GameFixture {
     auto attribution = std::make_unique<sdk::AttributionSimulator>(recorder);
     attribution->Initialize();
     platform::Attribution::Install(std::move(attribution));
-    game::ads::SetAppAnalyticsReady(true);
+    game::Data::firebaseLoaded = true;
   }
   static AdNetworkProfile Quick(AdNetworkProfile p) {
     p.interstitialSeconds = 0.5f;
@@ -53,7 +53,7 @@ class SimulatedNetworksTest : public testing_support::GameFixture {
   // The start routine's steps for both SDKs.
   void StartManagers() {
     game::MaxAdsManager::Instance()->InitializeMaxAds();
-    platform::SecondaryAds::Get().Initialize([] {
+    platform::SecondaryAds::Get().Start([] {
       GameConstants::isAdmobInitialized = true;
       game::AdmobAdsManager::Instance()->InitializeAdmobAds();
     });
@@ -68,11 +68,11 @@ class SimulatedNetworksTest : public testing_support::GameFixture {
       trace.push_back(std::to_string(engine::Time::frameCount()) + " " + what);
     };
     auto& e = sim->events();
-    e.sdkInitialized.Subscribe([&] { note("started"); });
+    e.started.Subscribe([&] { note("started"); });
     e.interstitial.loaded.Subscribe([&](const platform::PrimaryAdInfo& info) {
       char revenue[32];
       std::snprintf(revenue, sizeof revenue, "%.9f", info.revenue);
-      note("loaded " + info.networkName + " " + revenue);
+      note("loaded " + info.network + " " + revenue);
     });
     e.interstitial.loadFailed.Subscribe(
         [&](const std::string&, const platform::PrimaryAdError&) { note("load failed"); });
@@ -82,18 +82,18 @@ class SimulatedNetworksTest : public testing_support::GameFixture {
           note("display failed");
         });
     e.interstitial.hidden.Subscribe([&](const platform::PrimaryAdInfo&) { note("hidden"); });
-    sim->SetSdkKey(game::AdsConfig::Current().MaxSDK_Key);
-    sim->InitializeSdk();
-    EXPECT_TRUE(RunUntil([&] { return sim->IsInitialized(); }));
+    sim->SetKey(game::AdsConfig::Current().MaxSDK_Key);
+    sim->Start();
+    EXPECT_TRUE(RunUntil([&] { return sim->IsStarted(); }));
     auto ends = [&](const char* suffix) {
       return !trace.empty() && trace.back().ends_with(suffix);
     };
     for (int i = 0; i < 20; ++i) {
       size_t before = trace.size();
-      sim->LoadInterstitial("unit");
+      sim->Load(platform::PrimaryFormat::Interstitial, "unit");
       EXPECT_TRUE(RunUntil([&] { return trace.size() > before; }));
-      if (!sim->IsInterstitialReady("unit")) continue;
-      sim->ShowInterstitial("unit");
+      if (!sim->IsReady(platform::PrimaryFormat::Interstitial, "unit")) continue;
+      sim->Show(platform::PrimaryFormat::Interstitial, "unit");
       EXPECT_TRUE(RunUntil([&] { return ends(" hidden") || ends(" display failed"); }));
     }
     platform::PrimaryAds::ResetForLaunch();  // the handlers above hold this frame's locals
@@ -180,6 +180,7 @@ TEST_F(SimulatedNetworksTest, ARewardedAdvertPaysOnlyWhenWatchedToTheEnd) {
 TEST_F(SimulatedNetworksTest, TheBannerIsAStripAtTheBottomInTheBannerColour) {
   sdk::PrimaryAdsSimulator* sim = InstallPrimary(AdNetworkProfile::AlwaysFill(5));
   InstallSecondary(AdNetworkProfile::NeverFill(5));
+  platform::GameplayAnalytics::Get().SubscribeToImpressionRevenue();
   StartManagers();
   ASSERT_TRUE(RunUntil([] { return GameConstants::isMaxInitialized; }));
   game::MaxAdsManager& max = *game::MaxAdsManager::Instance();
@@ -199,8 +200,12 @@ TEST_F(SimulatedNetworksTest, TheBannerIsAStripAtTheBottomInTheBannerColour) {
   EXPECT_NEAR(rect.min.x, 0.0f, 0.5f);
   EXPECT_NEAR(rect.max.x, static_cast<float>(eng().config().screenWidth), 0.5f);
   EXPECT_GT(rect.height(), 0.0f);
-  // The shown banner was paid for once, through the report.
-  ASSERT_FALSE(recorder->Of("attribution").empty());
+  // The shown banner was paid for once: the report, and the game analytics SDK's own feed.
+  ASSERT_EQ(recorder->Of("attribution").size(), 1u);
+  auto feed = recorder->Of("game_analytics");
+  ASSERT_EQ(std::count_if(feed.begin(), feed.end(),
+                          [](const sdk::Json& e) { return e["kind"] == "impression"; }),
+            1);
 }
 
 TEST_F(SimulatedNetworksTest, WithThePrimaryNeverFillingTheSecondaryAdvertServesAndPaysOnce) {

@@ -22,7 +22,8 @@ struct Outcome {
 
 Outcome Voltlift(const std::string& args, const std::string& prefix = "") {
   Outcome run;
-  std::string command = prefix + " '" VOLTLIFT_EXE "' " + args + " 2>&1";
+  // Every run keeps its saved game and event log in the test's own data directory.
+  std::string command = prefix + " env XDG_DATA_HOME='" + ::testing::TempDir() + "/voltlift_app_data' '" VOLTLIFT_EXE "' " + args + " 2>&1";
   FILE* pipe = popen(command.c_str(), "r");
   if (!pipe) return run;
   char buffer[4096];
@@ -135,7 +136,7 @@ double MeanLuma(const Shot& shot, int fromRow, int toRow) {
 
 TEST(VoltliftScreenshot, DrawsTheShowcaseAndTheGameSceneInAVirtualDisplay) {
   Shot showcase, game;
-  if (!TakeShot("--frames 20", "voltlift_showcase.png", showcase))
+  if (!TakeShot("--demo --frames 20", "voltlift_showcase.png", showcase))
     GTEST_SKIP() << "xvfb-run is not installed";
   ASSERT_EQ(showcase.run.status, 0) << showcase.run.output;
   ASSERT_EQ(showcase.width, 540) << "no picture written\n" << showcase.run.output;

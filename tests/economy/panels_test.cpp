@@ -101,17 +101,16 @@ TEST_F(PanelsTest, TheExtrasDeclineClosesTheOffer) {
 }
 
 TEST_F(PanelsTest, AnInterstitialFollowsCompletionFromStartInterFrom) {
-  game::MaxAdsManager::Instance()->InitializeMaxAds();
-  primary->AnswerStarted();
+  StartAds();
   GameConstants::Instance().startInterFrom = 3;
   for (int level : {2, 3, 4}) {
     GameConstants::Instance().currentLevelNo = level;
-    primary->ready[ScriptedPrimary::Interstitial] = true;
-    int before = primary->shows[ScriptedPrimary::Interstitial];
+    ReadyInterstitial();
+    int before = Shows(Format::Interstitial);
     EnterGame();
     Ui().ShowCompletePanel();
     EXPECT_TRUE(Shown(Ui().completePanel));
-    EXPECT_EQ(primary->shows[ScriptedPrimary::Interstitial] - before, level >= 3 ? 1 : 0) << level;
+    EXPECT_EQ(Shows(Format::Interstitial) - before, level >= 3 ? 1 : 0) << level;
   }
 }
 

@@ -118,20 +118,20 @@ TEST_F(RocketShopTest, AdvertUpgradesPayOnlyInsideTheCallback) {
   StartAdsWithRewarded();
   ASSERT_TRUE(Press(b::kSpeedAd));
   EXPECT_EQ(RocketAt(0).speed, 0);
-  primary->WatchRewarded();
+  WatchRewarded();
   EXPECT_EQ(RocketAt(0).speed, 1);
   EXPECT_EQ(RocketAt(0).chargePerBattery, 17);
   EXPECT_EQ(Coins(), 0);
   EXPECT_EQ(TextOf("SpeedPriceText"), "600");
 
   ASSERT_TRUE(Press(b::kNextRocket));
-  primary->ready[ScriptedPrimary::Rewarded] = true;
+  ReadyRewarded();
   ASSERT_TRUE(Press(b::kUnlockAd));
-  primary->CloseRewardedEarly();
+  CloseRewardedEarly();
   EXPECT_FALSE(RocketAt(1).unlocked);
-  primary->ready[ScriptedPrimary::Rewarded] = true;
+  ReadyRewarded();
   ASSERT_TRUE(Press(b::kUnlockAd));
-  primary->WatchRewarded();
+  WatchRewarded();
   EXPECT_TRUE(RocketAt(1).unlocked);
   EXPECT_EQ(GameConstants::Instance().selectedRocketIndex, 1);
 }

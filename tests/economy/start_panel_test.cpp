@@ -3,7 +3,7 @@
 #include "level/battery.h"
 #include "level/player_controller.h"
 #include "platform/preference_store.h"
-#include "scenes/level_pieces.h"
+#include "scenes/level_pieces.h"  // battery model sizes
 #include "state/save_data_progress.h"
 
 namespace economy_test {
@@ -116,35 +116,33 @@ TEST_F(StartPanelTest, AdvertsPayOnlyInsideTheRewardCallback) {
 
   StartAdsWithRewarded();
   ASSERT_TRUE(Press(b::kDoubleEnergy));
-  EXPECT_EQ(primary->shows[ScriptedPrimary::Rewarded], 1);
+  EXPECT_EQ(Shows(Format::Rewarded), 1);
   EXPECT_EQ(start->energyToAddValue(), 1);  // not before the reward
-  primary->WatchRewarded();
+  WatchRewarded();
   EXPECT_EQ(start->energyToAddValue(), 2);
   EXPECT_EQ(start->energyPriceValue(), 200);
   EXPECT_EQ(Coins(), 50);  // no coins spent
   EXPECT_EQ(TextOf("EnergyDoubleBtnText"), "+4");
 
   // An advert closed early pays nothing.
-  primary->ready[ScriptedPrimary::Rewarded] = true;
+  ReadyRewarded();
   ASSERT_TRUE(Press(b::kBatteryUpgradeAd));
-  primary->CloseRewardedEarly();
+  CloseRewardedEarly();
   EXPECT_EQ(GameConstants::Instance().currentBatteryIndex, 0);
   EXPECT_TRUE(Visible("UpgradeBatteryPanel"));
 
-  primary->ready[ScriptedPrimary::Rewarded] = true;
+  ReadyRewarded();
   ASSERT_TRUE(Press(b::kBatteryUpgradeAd));
-  primary->WatchRewarded();
+  WatchRewarded();
   EXPECT_EQ(GameConstants::Instance().currentBatteryIndex, 1);
   EXPECT_FALSE(Visible("UpgradeBatteryPanel"));
 }
 
 TEST_F(StartPanelTest, BoostsFillThePlayersBatteryAndRaiseItsLevel) {
   StartUIPanel* start = Enter(5, 1000);
-  // The shipped scene's player carries no chain yet; give the level manager one.
-  game::PlayerParts parts = game::BuildPlayer(nullptr);
-  Frames(1);
-  game::GameManager::inst->playerController = parts.controller;
-  game::Battery* battery = parts.controller->currentBattery.get();
+  game::PlayerController* player = game::GameManager::inst->playerController.get();
+  ASSERT_TRUE(player);
+  game::Battery* battery = player->currentBattery.get();
   ASSERT_TRUE(battery);
   ASSERT_EQ(battery->charge(), 0);
 
@@ -158,7 +156,7 @@ TEST_F(StartPanelTest, BoostsFillThePlayersBatteryAndRaiseItsLevel) {
 
   StartAdsWithRewarded();
   ASSERT_TRUE(Press(b::kBatteryUpgradeAd));
-  primary->WatchRewarded();
+  WatchRewarded();
   EXPECT_EQ(GameConstants::Instance().currentBatteryIndex, 1);
   // Every battery took up the new model, empty.
   EXPECT_EQ(battery->charge(), 0);

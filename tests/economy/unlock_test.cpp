@@ -65,7 +65,7 @@ TEST_F(UnlockTest, ARewardedUnlockRevealsAtOnce) {
   ShowUnlock(0.5);
   ASSERT_TRUE(Press(b::kUnlockRewarded));
   EXPECT_EQ(gc.selectedRocketIndex, 0);  // not before the reward
-  primary->WatchRewarded();
+  WatchRewarded();
   EXPECT_EQ(TextOf("UnlockPercent"), "100%");
   EXPECT_EQ(gc.selectedRocketIndex, 1);
   EXPECT_EQ(gc.unlockFillAmount, 0.0f);

@@ -88,7 +88,7 @@ TEST_F(WinMultiplierTest, ARewardedPayoutCreditsTheMultipliedCoinsInsteadOfThePl
   Seconds(0.5);
   EXPECT_EQ(TextOf("MultiplyCoinsText"), "+1000");  // frozen
   EXPECT_EQ(Coins(), 100);                          // nothing before the reward
-  primary->WatchRewarded();
+  WatchRewarded();
   Seconds(1.6);
   EXPECT_EQ(Coins(), 1100);
   Seconds(0.5);
@@ -116,7 +116,7 @@ TEST_F(WinMultiplierTest, ARewardThatArrivesAfterThePlainPayoutIsNotPaidAgain) {
   ASSERT_TRUE(Press(b::kClaimMultiplied));
   // The player somehow takes the plain coins while the advert is still out.
   win->GetCoins();
-  primary->WatchRewarded();
+  WatchRewarded();
   Seconds(2.5);
   EXPECT_EQ(Coins(), 300);
   EXPECT_TRUE(log().Contains("was not paid again"));

@@ -84,6 +84,19 @@ TEST_F(PiecesTest, WholeDischargeKeepsTheCountAndFullBatteryLightsAll) {
   EXPECT_EQ(b->childIndex, 1);
 }
 
+TEST_F(PiecesTest, SpaceKeyEmptiesEveryBattery) {
+  game::PlayerSettings s;
+  s.initialBatteries = 2;
+  Build({}, s, false);
+  Fill(Head(), 3);
+  Fill(BatteryAt(1), 2);
+  engine::InputWriter::Key(engine::KeyCode::Space, true);
+  Frames(1);
+  engine::InputWriter::Key(engine::KeyCode::Space, false);
+  EXPECT_EQ(TotalCells(), 0);
+  EXPECT_EQ(pc->BodyParts.size(), 2u);
+}
+
 TEST_F(PiecesTest, UpgradeResetShowsTheNewModelEmptyOnEveryBattery) {
   Build({Piece("battery", {3, 0, 40})});
   Fill(Head(), 3);
@@ -285,6 +298,30 @@ TEST_F(PiecesTest, FinishStartsOnceStopsThePlayerAndSetsTheChainDown) {
   Vector3 tail = pc->BodyParts.back()->transform().position();
   EXPECT_NEAR(glm::length(tail - slot0), 0, 1e-3);
   EXPECT_EQ(pc->BodyParts.size(), 3u) << "the batteries stay in the chain for the filling";
+}
+
+TEST_F(PiecesTest, PiecesCarryTheTagsTheChainReactsTo) {
+  PieceRecord zone = Piece("charge_zone", {0, 0, 20});
+  zone.length = 5;
+  PieceRecord drain = Piece("discharge_zone", {0, 0, 30});
+  drain.length = 5;
+  PieceRecord end = Piece("end_platform", {0, 0, 60});
+  end.slots = 3;
+  Build({Piece("battery", {0, 0, 10}), zone, drain, Piece("obstacle", {0, 0, 40}), end,
+         Piece("teleporter", {})},
+        {}, false);
+  ASSERT_EQ(built.size(), 6u);
+  EXPECT_EQ(built[0]->tag, "Body");
+  EXPECT_EQ(built[1]->tag, "Charge");
+  EXPECT_EQ(built[2]->tag, "DisCharge");
+  EXPECT_EQ(built[3]->tag, "Obstacle");
+  EXPECT_EQ(built[4]->tag, "Finish");
+  EXPECT_EQ(built[4]->transform().GetChild(0)->childCount(), 3) << "holder slots under child 0";
+  EXPECT_FALSE(built[4]->transform().GetChild(1)->gameObject().activeSelf())
+      << "child 1 waits for the filling";
+  EXPECT_EQ(built[5], nullptr);
+  EXPECT_TRUE(log().Contains("unknown kind \"teleporter\""));
+  EXPECT_EQ(parts.player->tag, "Player");
 }
 
 TEST_F(PiecesTest, FirstFrameTakesTheSelectedRocketStandingAtTheLevelsEnd) {
