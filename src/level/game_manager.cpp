@@ -11,6 +11,7 @@
 #include "level/player_controller.h"
 #include "platform/haptics.h"
 #include "startup/analytics_forms.h"
+#include "startup/data.h"
 #include "state/game_constants.h"
 #include "state/save_data_progress.h"
 
@@ -162,6 +163,8 @@ void GameManager::HideRockets() {
 }
 
 void GameManager::NextLevel() {
+  Data::Instance()->FetchRemoteData();
+  Data::Instance()->StartLoadingSDKS();
   GameConstants& gc = GameConstants::Instance();
   if (gc.showMeta) {
     engine::SceneManager::LoadScene(kIdleScene);

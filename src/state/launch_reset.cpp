@@ -15,6 +15,7 @@
 #include "level/level_sounds.h"
 #include "startup/data.h"
 #include "startup/event_handler.h"
+#include "startup/firebase_remote.h"
 #include "state/game_constants.h"
 #include "state/save_data_progress.h"
 
@@ -30,6 +31,7 @@ void ResetLaunchStatics() {
   qm_cameraShake::ResetStatics();
   Data::ResetStatics();
   EventHandler::ResetStatics();
+  FirebaseRemote::ResetStatics();
   MaxAdsManager::ResetStatics();
   AdmobAdsManager::ResetStatics();
   AdsConfig::ResetStatics();

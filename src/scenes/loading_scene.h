@@ -1,0 +1,14 @@
+// The loading scene (build index 1): the title and the loading bar with its percentage, which
+// load the game scene behind them.
+#pragma once
+
+namespace scenes {
+
+inline constexpr int kLoadingScene = 1;
+
+inline constexpr const char* kLoadingFillName = "LoadingFill";
+inline constexpr const char* kLoadingTextName = "LoadingText";
+
+void BuildLoadingScene();
+
+}  // namespace scenes

@@ -1,0 +1,72 @@
+#include "startup/startup_config.h"
+
+#include <fstream>
+#include <sstream>
+
+#include "level/level_content.h"
+#include "platform/engine.h"
+#include "platform/json.h"
+
+namespace game {
+
+bool IsWebAddress(const std::string& url) {
+  size_t host = 0;
+  if (url.rfind("https://", 0) == 0)
+    host = 8;
+  else if (url.rfind("http://", 0) == 0)
+    host = 7;
+  else
+    return false;
+  if (url.size() <= host || url[host] == '/') return false;
+  for (unsigned char c : url)
+    if (c <= ' ' || c == 0x7f || c == '"' || c == '\'') return false;
+  return true;
+}
+
+bool IsHashedDeviceId(const std::string& id) {
+  if (id.size() != 32) return false;
+  for (char c : id) {
+    bool hex = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+    if (!hex) return false;
+  }
+  return true;
+}
+
+StartupConfig StartupConfig::Load(const std::string& path) {
+  StartupConfig defaults;
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    engine::Debug::LogWarning("Start-up settings " + path +
+                              " could not be opened; using defaults.");
+    return defaults;
+  }
+  std::stringstream text;
+  text << in.rdbuf();
+  StartupConfig read;
+  if (engine::JsonResult r = engine::Json::FromJson(text.str(), read); !r) {
+    engine::Debug::LogWarning("Start-up settings " + path +
+                              " are broken; using defaults : " + r.error());
+    return defaults;
+  }
+  if (!IsWebAddress(read.privacyPolicyUrl)) {
+    engine::Debug::LogWarning("Start-up settings: privacyPolicyUrl \"" + read.privacyPolicyUrl +
+                              "\" is not an http or https address; using the default.");
+    read.privacyPolicyUrl = defaults.privacyPolicyUrl;
+  }
+  std::vector<std::string> ids;
+  for (const std::string& id : read.consentTestDeviceIds) {
+    if (IsHashedDeviceId(id))
+      ids.push_back(id);
+    else
+      engine::Debug::LogWarning("Start-up settings: consent test device id \"" + id +
+                                "\" is not 32 hexadecimal characters; it is left out.");
+  }
+  read.consentTestDeviceIds = std::move(ids);
+  return read;
+}
+
+StartupConfig StartupConfig::LoadShipped() {
+  return Load(ContentDir() + "/startup_config.json");
+}
+
+}  // namespace game
