@@ -13,8 +13,8 @@ void RegisterScenes() {
   engine::SceneManager::RegisterScene(kLaunchScene, "Launch", [] { BuildLaunchScene(); });
   engine::SceneManager::RegisterScene(kLoadingScene, "Loading", [] { BuildLoadingScene(); });
   engine::SceneManager::RegisterScene(kGameScene, "Game", [] { BuildGameScene(); });
-  engine::SceneManager::RegisterScene(kIdleScene, "Idle", [] { BuildIdleScene(); });
   engine::SceneManager::RegisterScene(kRestartScene, "Restart", [] { BuildRestartScene(); });
+  engine::SceneManager::RegisterScene(kIdleScene, "Idle", [] { BuildIdleScene(); });
 }
 
 }  // namespace scenes

@@ -1,6 +1,5 @@
 #include "state/launch_reset.h"
 
-#include "ads/ad_analytics.h"
 #include "ads/admob_ads_manager.h"
 #include "ads/ads_config.h"
 #include "ads/max_ads_manager.h"

@@ -59,7 +59,9 @@ TEST_F(IdleSceneTest, TheShippedLayoutReadsAndBuildsEveryPieceTheComponentsRelyO
   int adverts = 0;
   for (auto& item : m.AllItems) {
     adverts += item->withAd ? 1 : 0;
-    if (!item->withAd) EXPECT_EQ(item->priceText->text, std::to_string(item->totalPrice));
+    if (!item->withAd) {
+      EXPECT_EQ(item->priceText->text, std::to_string(item->totalPrice));
+    }
     EXPECT_GT(item->transform().childCount(), 0);  // child 0: where its thrown cash lands
   }
   EXPECT_GE(adverts, 1);
