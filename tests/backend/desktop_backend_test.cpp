@@ -138,8 +138,10 @@ TEST_F(DesktopBackendTest, WindowAndInputEventsReachTheGameUntilTheWindowCloses)
   EXPECT_EQ(report.width, 600);
   EXPECT_EQ(report.height, 800);
   EXPECT_EQ(engine::Screen::width(), 600);
-  EXPECT_GE(report.drawCalls, 3);  // spheres, cubes, text
-  EXPECT_LE(report.drawCalls, 4);
+  // 300 meshes in a handful of calls: the sky, then spheres and cubes once each in the shadow
+  // map, lit and outlined, then the text.
+  EXPECT_GE(report.drawCalls, 3);
+  EXPECT_LE(report.drawCalls, 8);
 }
 
 TEST_F(DesktopBackendTest, AScreenshotIsTheLastFrameAsAPng) {

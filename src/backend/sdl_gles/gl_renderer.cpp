@@ -888,6 +888,11 @@ void GlRenderer::Impl::BuildText(const engine::RenderList& list, int width, int 
     for (const engine::TextRun& t : list.worldTexts) AddWorldText(t);
   worldTextQuads = static_cast<uint32_t>(uiVertices.size() / 4);
   uiBatches.push_back({0, worldTextQuads, 0});
+  if (!list.camera.valid) {
+    // Scenes without a camera (launch, loading) stand on a soft gradient of the background
+    // colour rather than a flat fill.
+    PushUiQuad(screenSize * 0.5f, screenSize, 0.0f, list.camera.background, 6.0f, 1.0f, 0.0f, 0.0f);
+  }
   const int quadCount = static_cast<int>(list.quads.size());
   const int textCount = static_cast<int>(list.screenTexts.size());
   for (int entry : list.uiOrder) {

@@ -257,7 +257,8 @@ void main() {
 // coordinate, place inside the rectangle (0..1) and its size in pixels, colour, and
 // (kind, fill amount, fill method, corner radius). Kinds: 0 colour, 1 picture, 2 glyph,
 // 3 rounded panel (a picture drawn as a shape, or one we have no file for), 4 soft shadow of a
-// rounded panel, 5 glyph with a dark outline (world text, readable over anything).
+// rounded panel, 5 glyph with a dark outline (world text, readable over anything), 6 backdrop
+// (a lit-from-above gradient of the colour with darker corners).
 inline constexpr const char* kUiVertex = R"(#version 300 es
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec2 aUv;
@@ -304,6 +305,10 @@ void main() {
     float inner = smoothstep(0.5 - w, 0.5 + w, d);
     float outer = smoothstep(0.27 - w, 0.27 + w, d);
     c = vec4(mix(c.rgb * 0.18, c.rgb, inner), c.a * outer);
+  } else if (kind == 6) {
+    vec2 d = vLocal - vec2(0.5, 0.62);
+    float glow = 1.0 - smoothstep(0.0, 0.75, length(d * vec2(1.0, 0.8)));
+    c.rgb = c.rgb * mix(0.75, 1.0, vLocal.y) + (c.rgb + vec3(0.05, 0.06, 0.1)) * glow * 0.55;
   } else if (kind == 4) {
     vec2 p = (vLocal - 0.5) * vSize;
     float r = vParams.w;
