@@ -19,8 +19,12 @@ using engine::PrimitiveMesh;
 
 namespace {
 
-constexpr Color kTrack{0.30f, 0.34f, 0.42f, 1};
-constexpr Color kTrackEdge{0.95f, 0.95f, 1.0f, 1};
+// A light tiled track with warm rails: dark batteries and their shadows read on it, and the
+// tiles running past show the speed.
+constexpr Color kTrack{0.54f, 0.58f, 0.74f, 1};
+constexpr Color kTrackEdge{1.0f, 0.62f, 0.18f, 1};
+// Land far below the track, fading into the haze: the track is a road in the sky.
+constexpr Color kLand{0.3f, 0.52f, 0.42f, 1};
 constexpr Color kMetal{0.72f, 0.75f, 0.8f, 1};
 constexpr Color kFlame{1.0f, 0.55f, 0.1f, 1};
 
@@ -29,11 +33,14 @@ GameObject* BuildLevel(Transform* container, const game::LevelRecord& record, in
   GameObject* level = Empty(container, "Level " + std::to_string(number));
   GameObject* track = Empty(&level->transform(), "Track");
   float run = record.endPosition.z + 20;  // the track carries on under the rockets
-  Mesh(&track->transform(), "Ground", PrimitiveMesh::Cube, kTrack, {0, -0.1f, run * 0.5f - 5},
+  engine::MaterialPtr tiles = engine::MakeMaterial(kTrack);
+  tiles->texture = "checker";
+  tiles->textureScale = {record.width / 4, (run + 10) / 4};  // tiles of two units
+  Mesh(&track->transform(), "Ground", PrimitiveMesh::Cube, tiles, {0, -0.1f, run * 0.5f - 5},
        {record.width, 0.2f, run + 10});
   for (float side : {-1.0f, 1.0f})
     Mesh(&track->transform(), side < 0 ? "EdgeLeft" : "EdgeRight", PrimitiveMesh::Cube, kTrackEdge,
-         {side * (record.width * 0.5f + 0.1f), 0.05f, run * 0.5f - 5}, {0.2f, 0.3f, run + 10});
+         {side * (record.width * 0.5f + 0.15f), 0.1f, run * 0.5f - 5}, {0.3f, 0.4f, run + 10});
   GameObject* pieces = Empty(&level->transform(), "Pieces");
   for (const game::PieceRecord& piece : record.pieces) game::BuildPiece(piece, &pieces->transform());
   Empty(&level->transform(), "EndPos", record.endPosition);
@@ -103,6 +110,8 @@ void BuildGameScene() {
   cam->AddComponent<game::qm_cameraShake>();
   auto* follow = cam->AddComponent<game::qm_advancedCamFollow>();
   follow->generalOffset = {0, 7, 0};
+
+  Mesh(nullptr, "Land", PrimitiveMesh::Cube, kLand, {0, -14, 200}, {1200, 1, 1600});
 
   GameObject* container = Empty(nullptr, "Levels");
   for (size_t i = 0; i < levels.size(); ++i) BuildLevel(&container->transform(), levels[i], static_cast<int>(i) + 1);

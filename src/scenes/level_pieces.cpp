@@ -26,7 +26,9 @@ using engine::Vector3;
 namespace {
 
 // The palette: bright, readable at phone size.
-constexpr Color kShell{0.18f, 0.2f, 0.24f};
+constexpr Color kShell{0.22f, 0.25f, 0.32f};
+constexpr Color kTerminal{0.85f, 0.87f, 0.9f};
+constexpr Color kWindow{0.06f, 0.07f, 0.1f};
 constexpr Color kCellLit{0.3f, 1.0f, 0.45f};
 constexpr Color kCellPickup{1.0f, 0.85f, 0.15f};
 constexpr Color kCharge{0.2f, 0.9f, 0.35f, 0.45f};
@@ -264,8 +266,16 @@ GameObject* BuildBattery(Transform* parent) {
     const int cells = kBatteryModelCells[level];
     const float h = 1.6f + 0.2f * static_cast<float>(level);
     GameObject* model = GameObject::Create("Model " + std::to_string(level), &go->transform());
-    Mesh("Shell", &model->transform(), PrimitiveMesh::Cylinder, kShell, {0, h / 2, 0},
-         {1.0f, h / 2, 1.0f});
+    GameObject* shell = Mesh("Shell", &model->transform(), PrimitiveMesh::Cylinder, kShell,
+                             {0, h / 2, 0}, {1.0f, h / 2, 1.0f});
+    // Dressing under the shell, so the model's children stay shell then cells: the terminal
+    // on top and a dark window that shows the empty slots the cells light up in. (The shell
+    // is scaled by h/2 in y; these undo it.)
+    const float unit = 2.0f / h;
+    Mesh("Terminal", &shell->transform(), PrimitiveMesh::Cylinder, kTerminal,
+         {0, 1.0f + 0.08f * unit, 0}, {0.38f, 0.08f * unit, 0.38f});
+    Mesh("Window", &shell->transform(), PrimitiveMesh::Cube, kWindow, {0, 0, -0.47f},
+         {0.72f, (h - 0.14f) * 0.5f * unit, 0.06f});
     const float segment = (h - 0.3f) / static_cast<float>(cells);
     for (int i = 1; i <= cells; ++i) {
       // Segment n-1 is the first to light: it sits at the bottom.

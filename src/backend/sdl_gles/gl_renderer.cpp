@@ -150,7 +150,7 @@ struct GlRenderer::Impl {
     GLint viewProjection;
   } shadowU{};
   struct {
-    GLint viewProjection, cameraPosition, extent, width;
+    GLint viewProjection, cameraPosition, extent, width, fogColor, fog;
   } outlineU{};
 
   // The sun's shadow map: a depth texture over a box in front of the camera.
@@ -258,7 +258,8 @@ bool GlRenderer::Impl::Init(const std::string& assetsDir) {
            loc(meshProgram, "uShadows")};
   shadowU = {loc(shadowProgram, "uViewProjection")};
   outlineU = {loc(outlineProgram, "uViewProjection"), loc(outlineProgram, "uCameraPosition"),
-              loc(outlineProgram, "uExtent"), loc(outlineProgram, "uWidth")};
+              loc(outlineProgram, "uExtent"), loc(outlineProgram, "uWidth"),
+              loc(outlineProgram, "uFogColor"), loc(outlineProgram, "uFog")};
   skyU = {loc(skyProgram, "uInverseViewProjection"),
           loc(skyProgram, "uCameraPosition"),
           loc(skyProgram, "uZenith"),
@@ -757,7 +758,9 @@ void GlRenderer::Impl::DrawMeshes(const engine::RenderList& list, const Vector3&
   glUniform3f(meshU.ambient, light.ambient.r, light.ambient.g, light.ambient.b);
   glUniform3fv(meshU.cameraPosition, 1, glm::value_ptr(cameraPosition));
   glUniform3fv(meshU.fogColor, 1, glm::value_ptr(fogColor));
-  glUniform3f(meshU.fog, fogStart, 1.0f / std::max(1e-3f, fogEnd - fogStart), 0.7f);
+  // Density that leaves a fifth of the colour at the fog distance.
+  const float fogDensity = 1.6f / std::max(1e-3f, fogEnd - fogStart);
+  glUniform3f(meshU.fog, fogStart, fogDensity, 0.0f);
   glUniformMatrix4fv(meshU.lightMatrix, 1, GL_FALSE, glm::value_ptr(lightViewProjection));
   glUniform1i(meshU.shadows, shadows ? 1 : 0);
   glUniform1f(meshU.shadowTexel, 0.75f / static_cast<float>(kShadowSize));
@@ -798,6 +801,8 @@ void GlRenderer::Impl::DrawMeshes(const engine::RenderList& list, const Vector3&
     glUniformMatrix4fv(outlineU.viewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));
     glUniform3fv(outlineU.cameraPosition, 1, glm::value_ptr(cameraPosition));
     glUniform1f(outlineU.width, 0.0026f);
+    glUniform3fv(outlineU.fogColor, 1, glm::value_ptr(fogColor));
+    glUniform3f(outlineU.fog, fogStart, fogDensity, 0.0f);
     glEnable(GL_CULL_FACE);
     glCullFace(GL_FRONT);
     for (size_t b = 0; b < opaqueBatches; ++b) {
@@ -1020,13 +1025,14 @@ void GlRenderer::Impl::AddScreenText(const engine::TextRun& t) {
          : t.align == engine::TextAlign::Right ? block.width
                                                : 0.0f;
   float top = (t.min.y + std::max(t.min.y, t.max.y)) * 0.5f + block.height * 0.5f;
-  // Light text gets a soft dark drop shadow, so it reads over the bright sky and track.
+  // Light text gets a soft dark halo, a little below it, so it reads over the bright sky and
+  // track as well as on the dark panels.
   const float luma = 0.3f * t.color.r + 0.59f * t.color.g + 0.11f * t.color.b;
   if (luma > 0.5f && t.fontSize >= 14.0f * uiScale) {
-    const float drop = std::max(1.0f, t.fontSize * 0.06f);
-    const Color shade{0.02f, 0.03f, 0.08f, t.color.a * 0.4f};
+    const float drop = std::max(1.0f, t.fontSize * 0.05f);
+    const Color shade{0.03f, 0.04f, 0.12f, t.color.a * 0.55f};
     for (const GlyphQuad& g : glyphs)
-      PushGlyph(uiVertices, g, shade, nullptr, {x + drop * 0.5f, top - drop});
+      PushGlyph(uiVertices, g, shade, nullptr, {x + drop * 0.3f, top - drop}, 7.0f);
   }
   for (const GlyphQuad& g : glyphs) PushGlyph(uiVertices, g, t.color, nullptr, {x, top});
 }

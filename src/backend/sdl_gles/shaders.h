@@ -78,7 +78,7 @@ float Sun() {
               texture(uShadowMap, vec3(p.xy + vec2(t, t), p.z));
   // Fade out towards the edge of the shadowed box instead of stopping on a line.
   vec2 e = min(p.xy, 1.0 - p.xy);
-  return mix(1.0, lit * 0.25, smoothstep(0.0, 0.08, min(e.x, e.y)));
+  return mix(1.0, lit * 0.25, smoothstep(0.0, 0.2, min(e.x, e.y)));
 }
 void main() {
   vec4 base = vColor;
@@ -100,7 +100,8 @@ void main() {
           uLightColor * (spec * 0.25);
   }
   rgb += vEmission.rgb;
-  float fog = clamp((dist - uFog.x) * uFog.y, 0.0, 1.0) * uFog.z;
+  // Haze: none up close, most of the way by the fog distance, all the way at the horizon.
+  float fog = 1.0 - exp(-max(dist - uFog.x, 0.0) * uFog.y);
   fragColor = vec4(mix(rgb, uFogColor, fog), base.a);
 }
 )";
@@ -144,11 +145,13 @@ uniform vec3 uCameraPosition;
 uniform vec3 uExtent;
 uniform float uWidth;
 out vec4 vColor;
+out float vDistance;
 void main() {
   mat4 model = mat4(iModel0, iModel1, iModel2, iModel3);
   if (iEmission.a > 0.5 || iColor.a < 0.99) {
     gl_Position = vec4(2.0, 2.0, 2.0, 1.0);
     vColor = vec4(0.0);
+    vDistance = 0.0;
     return;
   }
   vec3 world = (model * vec4(aPosition, 1.0)).xyz;
@@ -161,6 +164,7 @@ void main() {
   width = min(width, min(size.x, min(size.y, size.z)) * 0.35);
   world += rotation * (aPosition / uExtent) * width;
   vColor = vec4(iColor.rgb * 0.28, 1.0);
+  vDistance = distance(world, uCameraPosition);
   gl_Position = uViewProjection * vec4(world, 1.0);
 }
 )";
@@ -168,8 +172,14 @@ void main() {
 inline constexpr const char* kOutlineFragment = R"(#version 300 es
 precision mediump float;
 in vec4 vColor;
+in float vDistance;
+uniform vec3 uFogColor;
+uniform vec3 uFog;
 out vec4 fragColor;
-void main() { fragColor = vColor; }
+void main() {
+  float fog = 1.0 - exp(-max(vDistance - uFog.x, 0.0) * uFog.y);
+  fragColor = vec4(mix(vColor.rgb, uFogColor, fog), 1.0);
+}
 )";
 
 // One triangle covering the screen; the sky is computed per pixel from the view direction.
@@ -258,7 +268,8 @@ void main() {
 // (kind, fill amount, fill method, corner radius). Kinds: 0 colour, 1 picture, 2 glyph,
 // 3 rounded panel (a picture drawn as a shape, or one we have no file for), 4 soft shadow of a
 // rounded panel, 5 glyph with a dark outline (world text, readable over anything), 6 backdrop
-// (a lit-from-above gradient of the colour with darker corners).
+// (a lit-from-above gradient of the colour with darker corners), 7 glyph halo (a soft shadow
+// reaching past the glyph's edge).
 inline constexpr const char* kUiVertex = R"(#version 300 es
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec2 aUv;
@@ -305,6 +316,10 @@ void main() {
     float inner = smoothstep(0.5 - w, 0.5 + w, d);
     float outer = smoothstep(0.27 - w, 0.27 + w, d);
     c = vec4(mix(c.rgb * 0.18, c.rgb, inner), c.a * outer);
+  } else if (kind == 7) {
+    // The soft dark halo behind light screen text.
+    float d = texture(uGlyphs, vUv).r;
+    c.a *= smoothstep(0.1, 0.48, d);
   } else if (kind == 6) {
     vec2 d = vLocal - vec2(0.5, 0.62);
     float glow = 1.0 - smoothstep(0.0, 0.75, length(d * vec2(1.0, 0.8)));
