@@ -135,14 +135,24 @@ class SceneGalleryTest : public testing_support::GameFixture {
 TEST_F(SceneGalleryTest, ALevelFromStartToPayoutThenTheIdleSceneAndTheAdverts) {
   if (!gl_->ok) GTEST_SKIP() << "no off-screen GL here: " << gl_->why;
   scenes::RegisterScenes();
+  // The level with every kind of piece: zones, gates, obstacles, robots, boxes and swings.
+  game::GameConstants::Instance().currentLevelNo = 11;
   eng().LoadSceneNow(scenes::kGameScene);
   Seconds(1);
   Shoot("start");
 
   Drag(60, 10);
   ASSERT_TRUE(game::GameConstants::LevelStarted);
-  Seconds(3);
+  Seconds(4);
   Shoot("run");
+  Seconds(6);
+  Shoot("run_later");
+
+  // The first level, which a chain that is never steered still finishes.
+  game::GameConstants::Instance().currentLevelNo = 1;
+  eng().LoadSceneNow(scenes::kGameScene);
+  Seconds(1);
+  Drag(60, 10);
   ASSERT_TRUE(RunUntil([] { return game::GameConstants::reachEnd; }, 60 * 60));
   Seconds(2);
   Shoot("finish");
