@@ -18,11 +18,14 @@
 #include "engine/input.h"
 #include "engine/render_list.h"
 #include "level/game_manager.h"
+#include "platform/device_preferences.h"
 #include "scenes/game_scene.h"
 #include "scenes/game_screens.h"
 #include "scenes/idle_scene.h"
 #include "scenes/scenes.h"
 #include "sdk/ad_overlay.h"
+#include "sdk/consent_overlay.h"
+#include "sdk/device_preferences_store.h"
 #include "state/game_constants.h"
 #include "support/game_fixture.h"
 
@@ -180,6 +183,22 @@ TEST_F(SceneGalleryTest, ALevelFromStartToPayoutThenTheIdleSceneAndTheAdverts) {
       {"Advert from the gallery", 5, 1}, [] {}, [](bool) {});
   Seconds(1);
   Shoot("advert");
+  Seconds(6);  // watched and closed
+
+  // The consent form over the idle scene.
+  platform::DevicePreferences::Install(std::make_unique<sdk::DevicePreferencesStore>());
+  sdk::ConsentSimulator consent({.geography = sdk::ConsentGeography::Eea});
+  sdk::InstallConsentOverlay(consent);
+  std::shared_ptr<platform::ConsentForm> form;
+  consent.UpdateConsentInfo({}, [&](platform::ConsentStatus, const auto&) {
+    consent.LoadForm([&](std::shared_ptr<platform::ConsentForm> f, const auto&) { form = f; });
+  });
+  ASSERT_TRUE(RunUntil([&] { return form != nullptr; }, 120));
+  form->Show(nullptr);
+  Frames(2);
+  Shoot("consent");
+  ASSERT_TRUE(engine::UI::PressButton(sdk::kConsentAcceptButton));
+  Frames(2);
   for (const std::string& line : drawCalls_) std::printf("draw calls: %s\n", line.c_str());
 }
 

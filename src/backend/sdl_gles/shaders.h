@@ -161,6 +161,14 @@ void main() {
   float width = uWidth * distance(centre, uCameraPosition);
   // Thin objects keep most of their own size: at most a third of their smallest side.
   vec3 size = vec3(length(model[0].xyz), length(model[1].xyz), length(model[2].xyz)) * uExtent;
+  // Grounds and tracks need no outline, and their grown copies would cost a screenful of
+  // fragments.
+  if (max(size.x, max(size.y, size.z)) > 40.0) {
+    gl_Position = vec4(2.0, 2.0, 2.0, 1.0);
+    vColor = vec4(0.0);
+    vDistance = 0.0;
+    return;
+  }
   width = min(width, min(size.x, min(size.y, size.z)) * 0.35);
   world += rotation * (aPosition / uExtent) * width;
   vColor = vec4(iColor.rgb * 0.28, 1.0);
