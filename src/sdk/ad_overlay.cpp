@@ -43,22 +43,51 @@ AdOverlay* AdOverlay::Open(const Options& options, std::function<void()> onWatch
   RectTransform::Of(*backdrop).Stretch();
   backdrop->AddComponent<engine::Image>()->color = Color(0.04f, 0.05f, 0.09f, 0.97f);
 
+  // The advert itself: a bright card with its title, marked as an advert.
+  GameObject* card = Child(*root, "AdCard");
+  Place(*card, {0.5f, 0.5f}, {900, 1100}, {0, 0});
+  auto* cardImage = card->AddComponent<engine::Image>();
+  cardImage->color = Color(0.98f, 0.62f, 0.2f, 1);
+  cardImage->sprite = "panel";
+  cardImage->raycastTarget = false;
+  GameObject* badge = Child(*card, "AdBadge");
+  Place(*badge, {0, 1}, {150, 80}, {40, -40});
+  auto* badgeImage = badge->AddComponent<engine::Image>();
+  badgeImage->color = Color(1, 0.95f, 0.3f, 1);
+  badgeImage->sprite = "button";
+  badgeImage->raycastTarget = false;
+  GameObject* badgeLabel = Child(*badge, "AdBadgeLabel");
+  RectTransform::Of(*badgeLabel).Stretch();
+  auto* badgeText = badgeLabel->AddComponent<engine::Text>();
+  badgeText->text = std::string("Ad");
+  badgeText->fontSize = 44;
+  badgeText->color = Color(0.2f, 0.12f, 0.05f, 1);
+  badgeText->raycastTarget = false;
+
   GameObject* title = Child(*root, "AdTitle");
-  Place(*title, {0.5f, 0.5f}, {900, 200}, {0, 0});
+  Place(*title, {0.5f, 0.5f}, {800, 400}, {0, 0});
   auto* titleText = title->AddComponent<engine::Text>();
   titleText->text = options.title;
-  titleText->fontSize = 64;
+  titleText->fontSize = 72;
   titleText->raycastTarget = false;
 
+  GameObject* ring = Child(*root, "AdCountdownRing");
+  Place(*ring, {1, 1}, {140, 140}, {-40, -60});
+  auto* ringImage = ring->AddComponent<engine::Image>();
+  ringImage->color = Color(1, 1, 1, 0.18f);
+  ringImage->sprite = "circle";
+  ringImage->raycastTarget = false;
   GameObject* countdown = Child(*root, "AdCountdown");
-  Place(*countdown, {1, 1}, {200, 120}, {-40, -60});
+  Place(*countdown, {1, 1}, {140, 140}, {-40, -60});
   auto* countdownText = countdown->AddComponent<engine::Text>();
-  countdownText->fontSize = 56;
+  countdownText->fontSize = 60;
   countdownText->raycastTarget = false;
 
   GameObject* close = Child(*root, kCloseButtonName);
   Place(*close, {0, 1}, {140, 140}, {40, -60});
-  close->AddComponent<engine::Image>()->color = Color(1, 1, 1, 0.85f);
+  auto* closeImage = close->AddComponent<engine::Image>();
+  closeImage->color = Color(1, 1, 1, 0.9f);
+  closeImage->sprite = "button";
   auto* button = close->AddComponent<engine::Button>();
   GameObject* cross = Child(*close, "AdCloseLabel");
   RectTransform::Of(*cross).Stretch();
