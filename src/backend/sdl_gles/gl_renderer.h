@@ -1,10 +1,19 @@
 // Draws a RenderList with OpenGL ES 3.0 (the WebGL2 subset).
 //
-// Pass order: clear to the camera background -> sky backdrop (when the list names a sky
-// texture) -> opaque meshes -> transparent meshes (back to front, no depth writes) ->
-// particles -> world text -> screen UI in uiOrder. Meshes are instanced: draws that share
-// mesh, texture and handedness become one draw call, so a level's worth of meshes costs a
-// handful of calls. The UI is one vertex stream split only where the picture changes.
+// Pass order: clear to the camera background -> sky (the named sky picture, or a gradient of
+// the background colour with clouds) -> the sun's shadow map (opaque, lit meshes, a 48-unit
+// box where the camera looks at the ground) -> opaque meshes, shadowed, fogged into the horizon
+// -> outlines (grown back faces of opaque, lit meshes smaller than 40 units) -> transparent
+// meshes (back to front, no depth writes) -> particles, with a soft halo around each small
+// glowing mesh -> world text (outlined) -> screen UI in uiOrder. Meshes are instanced: draws that
+// share mesh, texture and handedness become one draw call per pass, so a level's worth of
+// meshes costs a handful of calls. The UI is one vertex stream split only where the picture
+// changes.
+//
+// UI looks: the pictures "panel", "button", "bar", "marker" and "pointer" are drawn as crisp
+// rounded shapes at any size, with a soft drop shadow when large enough; plain quads that do not
+// touch a screen edge get slightly rounded corners; light screen text gets a soft dark halo.
+// Scenes without a camera stand on a gradient of the background colour.
 //
 // UI fill methods: 0 horizontal from the left, 1 vertical from the bottom, 2 radial, clockwise
 // from twelve o'clock. Screen text is centred vertically in its box and wraps at its width.
