@@ -107,7 +107,8 @@ void main() {
 )";
 
 // The shadow map: the same instances from the sun. Unlit draws (flames, glowing cells, the sky
-// backdrop) cast nothing: their triangles are moved out of view.
+// backdrop) and grounds (anything over 40 units) cast nothing: their triangles are moved out of
+// view. Grounds would only shade the land far below, and cost the whole map in fill.
 inline constexpr const char* kShadowVertex = R"(#version 300 es
 layout(location = 0) in vec3 aPosition;
 layout(location = 3) in vec4 iModel0;
@@ -118,8 +119,10 @@ layout(location = 8) in vec4 iEmission;
 uniform mat4 uViewProjection;
 void main() {
   mat4 model = mat4(iModel0, iModel1, iModel2, iModel3);
-  gl_Position = iEmission.a > 0.5 ? vec4(2.0, 2.0, 2.0, 1.0)
-                                  : uViewProjection * (model * vec4(aPosition, 1.0));
+  float size = max(length(model[0].xyz), max(length(model[1].xyz), length(model[2].xyz)));
+  gl_Position = iEmission.a > 0.5 || size > 40.0
+                    ? vec4(2.0, 2.0, 2.0, 1.0)
+                    : uViewProjection * (model * vec4(aPosition, 1.0));
 }
 )";
 
