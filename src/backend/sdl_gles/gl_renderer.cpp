@@ -201,6 +201,7 @@ struct GlRenderer::Impl {
   // Frame state.
   Matrix4 viewProjection{1.0f};
   Vector3 cameraPosition{0}, cameraRight{1, 0, 0}, cameraUp{0, 1, 0}, cameraForward{0, 0, 1};
+  Matrix4 skyProjection{1.0f}, skyView{1.0f};
 
   bool Init(const std::string& assetsDir);
   void Shutdown();
@@ -524,7 +525,8 @@ void GlRenderer::Impl::Draw(const engine::RenderList& list, int width, int heigh
 
     // The sky is always drawn (a gradient of the camera's background when there is no
     // picture), and the fog fades into its horizon.
-    DrawSky(list, projection, view);
+    skyProjection = projection;
+    skyView = view;
     Vector3 fogColor = glm::mix(Rgb(bg), Vector3(1.0f), 0.45f);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
@@ -604,7 +606,8 @@ void GlRenderer::Impl::DrawSky(const engine::RenderList& list, const Matrix4& pr
   glBindTexture(GL_TEXTURE_2D, picture.texture ? picture.texture : whiteTexture);
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, cloudTexture);
-  glDisable(GL_DEPTH_TEST);
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
   glDepthMask(GL_FALSE);
   glDisable(GL_BLEND);
   glDisable(GL_CULL_FACE);
@@ -673,7 +676,10 @@ void GlRenderer::Impl::DrawMeshes(const engine::RenderList& list, const Vector3&
   });
   stats.meshes = static_cast<int>(batcher.order().size());
   halos.clear();
-  if (stats.meshes == 0) return;
+  if (stats.meshes == 0) {
+    DrawSky(list, skyProjection, skyView);
+    return;
+  }
   instances.clear();
   for (uint32_t index : batcher.order()) {
     const engine::MeshDraw& d = list.meshes[index];
@@ -818,6 +824,11 @@ void GlRenderer::Impl::DrawMeshes(const engine::RenderList& list, const Vector3&
     glCullFace(GL_BACK);
     glUseProgram(meshProgram);
   }
+
+  // The sky after the opaque meshes, at the far plane: only the pixels they left are shaded.
+  DrawSky(list, skyProjection, skyView);
+  glUseProgram(meshProgram);
+  glActiveTexture(GL_TEXTURE0);
 
   if (batches.size() > opaqueBatches) {
     glEnable(GL_BLEND);

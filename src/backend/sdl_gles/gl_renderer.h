@@ -1,9 +1,10 @@
 // Draws a RenderList with OpenGL ES 3.0 (the WebGL2 subset).
 //
-// Pass order: clear to the camera background -> sky (the named sky picture, or a gradient of
-// the background colour with clouds) -> the sun's shadow map (opaque, lit meshes, a 48-unit
-// box where the camera looks at the ground) -> opaque meshes, shadowed, fogged into the horizon
-// -> outlines (grown back faces of opaque, lit meshes smaller than 40 units) -> transparent
+// Pass order: clear to the camera background -> the sun's shadow map (opaque, lit meshes under
+// 40 units, a 48-unit box where the camera looks at the ground) -> opaque meshes, shadowed,
+// fogged into the horizon -> outlines (grown back faces of opaque, lit meshes under 40 units)
+// -> sky at the far plane, so only uncovered pixels pay for it (the named sky picture, or a
+// gradient of the background colour with clouds) -> transparent
 // meshes (back to front, no depth writes) -> particles, with a soft halo around each small
 // glowing mesh -> world text (outlined) -> screen UI in uiOrder. Meshes are instanced: draws that
 // share mesh, texture and handedness become one draw call per pass, so a level's worth of
