@@ -983,6 +983,12 @@ void GlRenderer::Impl::AddQuad(const engine::UIQuad& q) {
       kind = 3.0f;
       radius = shortSide * 0.22f;
     }
+  } else if (q.color.a >= 0.99f && q.rotation == 0.0f && fill >= 1.0f && q.min.x <= 0.5f &&
+             q.min.y <= 0.5f && q.max.x >= screenSize.x - 0.5f &&
+             q.max.y >= screenSize.y - 0.5f) {
+    // An opaque full-screen background (launch, loading): the same soft gradient as a scene
+    // without a camera, instead of a flat fill.
+    kind = 6.0f;
   } else if (inset) {
     // Plain panels get softly rounded corners too; small bits keep their shape.
     kind = 3.0f;

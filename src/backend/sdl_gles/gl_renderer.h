@@ -14,7 +14,8 @@
 // UI looks: the pictures "panel", "button", "bar", "marker" and "pointer" are drawn as crisp
 // rounded shapes at any size, with a soft drop shadow when large enough; plain quads that do not
 // touch a screen edge get slightly rounded corners; light screen text gets a soft dark halo.
-// Scenes without a camera stand on a gradient of the background colour.
+// Scenes without a camera, and opaque full-screen backgrounds, stand on a soft gradient of their
+// colour.
 //
 // UI fill methods: 0 horizontal from the left, 1 vertical from the bottom, 2 radial, clockwise
 // from twelve o'clock. Screen text is centred vertically in its box and wraps at its width.
