@@ -121,22 +121,29 @@ void IdleManager::MoreBattery() {
   SetActive(moreBattery, true);
 }
 
-engine::Routine IdleManager::StartMove() {
-  int n = engine::Random::Range(5, 10);
+// Takes n + 1 batteries from the pool onto the spawn points, into `list`; false when the scene
+// has no pool or no spawn points.
+bool IdleManager::SpawnBatteries(std::vector<Ref<GameObject>>& list, int n) {
   ObjectPool* pool = ObjectPool::_instance.get();
   Transform* points = spawnPoints.get();
   if (!pool || !points || points->childCount() == 0) {
     engine::Debug::LogError(
         "The idle scene has no object pool or no spawn points; no batteries are made.");
-    co_return;
+    return false;
   }
   for (int i = 0; i <= n; ++i) {
     GameObject* battery = pool->GetPooledBattery();
     if (!battery) continue;
     battery->transform().SetPosition(points->GetChild(i % points->childCount())->position());
     battery->SetActive(true);
-    batteries.emplace_back(battery);
+    list.emplace_back(battery);
   }
+  return true;
+}
+
+engine::Routine IdleManager::StartMove() {
+  int n = engine::Random::Range(5, 10);
+  if (!SpawnBatteries(batteries, n)) co_return;
   co_await SendToMachine(batteries, n);
 }
 
@@ -144,20 +151,7 @@ engine::Routine IdleManager::StartMoreBattery() {
   engine::Debug::Log("Check ");
   newBatteries.clear();
   int n = 5;
-  ObjectPool* pool = ObjectPool::_instance.get();
-  Transform* points = spawnPoints.get();
-  if (!pool || !points || points->childCount() == 0) {
-    engine::Debug::LogError(
-        "The idle scene has no object pool or no spawn points; no batteries are made.");
-    co_return;
-  }
-  for (int i = 0; i <= n; ++i) {
-    GameObject* battery = pool->GetPooledBattery();
-    if (!battery) continue;
-    battery->transform().SetPosition(points->GetChild(i % points->childCount())->position());
-    battery->SetActive(true);
-    newBatteries.emplace_back(battery);
-  }
+  if (!SpawnBatteries(newBatteries, n)) co_return;
   co_await SendToMachine(newBatteries, n);
 }
 

@@ -83,6 +83,7 @@ class IdleManager : public engine::Component {
   void RestoreStations();
   // Jumps the batteries of `list`, newest first, into the first machine (the spawn routines).
   engine::Routine SendToMachine(std::vector<engine::Ref<engine::GameObject>>& list, int n);
+  bool SpawnBatteries(std::vector<engine::Ref<engine::GameObject>>& list, int n);
   engine::Routine StartMove();
   engine::Routine StartMoreBattery();
   engine::Routine CheckBatteries();
