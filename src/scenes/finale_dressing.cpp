@@ -14,7 +14,8 @@ namespace {
 
 constexpr Color kBarBack{0.06f, 0.08f, 0.16f, 0.8f};
 constexpr Color kBarFill{0.3f, 0.85f, 1.0f, 1};
-constexpr Color kSky{0.05f, 0.08f, 0.22f, 1};
+// The sky picture in its own colours: day haze at the horizon, stars higher up.
+constexpr Color kSky{1, 1, 1, 1};
 constexpr Color kWind{0.85f, 0.92f, 1.0f, 0.6f};
 
 // The first button called `name` under `root`, active or not (offers start hidden).

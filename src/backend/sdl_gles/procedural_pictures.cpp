@@ -132,6 +132,34 @@ bool MakeProceduralPicture(std::string_view id, Image& out) {
       float shade = 0.9f + 0.1f * Clamp01(y / 32.0f + 0.5f);
       return Rgba{shade, shade, shade, Cover(d)};
     });
+  } else if (key == "sky_stars") {
+    // Bottom half: the day's horizon haze; upwards the blue deepens into a starry night, so a
+    // climbing camera flies into space. Rows are v (0 bottom); stars sit on a jittered grid.
+    constexpr int kSize = 512;
+    auto hash = [](int x, int y) {
+      uint32_t h = static_cast<uint32_t>(x) * 73856093u ^ static_cast<uint32_t>(y) * 19349663u;
+      h = (h ^ (h >> 13)) * 1274126177u;
+      return static_cast<float>((h ^ (h >> 16)) & 0xFFFF) / 65535.0f;
+    };
+    Paint(out, kSize, [&](float x, float y) {
+      float v = y / kSize + 0.5f;
+      float t = Clamp01((v - 0.5f) / 0.42f);
+      t = t * t * (3.0f - 2.0f * t);
+      Rgba c{0.72f + (0.04f - 0.72f) * t, 0.85f + (0.06f - 0.85f) * t, 0.97f + (0.18f - 0.97f) * t,
+             1};
+      const float cell = 16.0f;
+      int cx = static_cast<int>(std::floor(x / cell)), cy = static_cast<int>(std::floor(y / cell));
+      float sx = (static_cast<float>(cx) + 0.2f + 0.6f * hash(cx, cy)) * cell;
+      float sy = (static_cast<float>(cy) + 0.2f + 0.6f * hash(cy, cx + 7)) * cell;
+      float bright = hash(cx + 3, cy + 11);
+      if (bright > 0.55f) {
+        float star = Cover(std::hypot(x - sx, y - sy) - (0.6f + bright * 1.1f)) * Clamp01(t * 1.6f - 0.5f);
+        c.r += (1.0f - c.r) * star;
+        c.g += (1.0f - c.g) * star;
+        c.b += (1.0f - c.b) * star;
+      }
+      return c;
+    });
   } else if (key == "stripes") {
     Paint(out, 64, [](float x, float y) {
       bool band = static_cast<int>(std::floor((x + y + 64.0f) / 16.0f)) % 2 == 0;

@@ -6,7 +6,7 @@
 //   ring     white ring                               star    five-pointed star
 //   coin     gold coin with a rim                     battery battery outline with a cap
 //   bolt     lightning bolt                           panel   white rounded rectangle
-//   stripes  diagonal stripes (hazards)
+//   stripes  diagonal stripes (hazards)           sky_stars  day haze below, starry night above
 // White images are meant to be tinted by the quad's or material's colour.
 #pragma once
 

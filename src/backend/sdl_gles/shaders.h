@@ -223,6 +223,13 @@ void main() {
   if (uPictureSky) {
     vec2 uv = vec2(atan(dir.x, dir.z) / 6.2831853 + 0.5, asin(clamp(dir.y, -1.0, 1.0)) / 3.1415927 + 0.5);
     c = texture(uPicture, uv * uScale).rgb;
+    // Clouds drift in the light, daytime part of a picture sky, not among its stars.
+    float light = smoothstep(0.35, 0.75, dot(c, vec3(0.3, 0.59, 0.11)));
+    if (dir.y > 0.0 && light > 0.0) {
+      vec2 cuv = dir.xz / (dir.y + 0.15) * 0.12 * uScale;
+      float d = texture(uClouds, cuv).r;
+      c = mix(c, vec3(1.0), smoothstep(0.5, 0.8, d) * smoothstep(0.02, 0.3, dir.y) * light * 0.85);
+    }
   } else {
     float h = dir.y;
     c = mix(uHorizon, uZenith, pow(clamp(h, 0.0, 1.0), 0.55));
