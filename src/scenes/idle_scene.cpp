@@ -231,7 +231,8 @@ void BuildIdleScene(const IdleLayout& layout) {
   game::GameConstants& gc = game::GameConstants::Instance();
 
   GameObject* light = Empty(nullptr, "Directional Light");
-  light->transform().SetEulerAngles({55, -35, 0});
+  // From the upper right, a little behind the camera: shadows fall to the side where they show.
+  light->transform().SetEulerAngles({52, -60, 0});
   light->AddComponent<engine::Light>()->intensity = 1.1f;
 
   // ---- ground and walls ----
