@@ -259,8 +259,8 @@ bool GlRenderer::Impl::Init(const std::string& assetsDir) {
            loc(meshProgram, "uShadows")};
   shadowU = {loc(shadowProgram, "uViewProjection")};
   outlineU = {loc(outlineProgram, "uViewProjection"), loc(outlineProgram, "uCameraPosition"),
-              loc(outlineProgram, "uExtent"), loc(outlineProgram, "uWidth"),
-              loc(outlineProgram, "uFogColor"), loc(outlineProgram, "uFog")};
+              loc(outlineProgram, "uExtent"),         loc(outlineProgram, "uWidth"),
+              loc(outlineProgram, "uFogColor"),       loc(outlineProgram, "uFog")};
   skyU = {loc(skyProgram, "uInverseViewProjection"),
           loc(skyProgram, "uCameraPosition"),
           loc(skyProgram, "uZenith"),
@@ -424,8 +424,8 @@ void GlRenderer::Impl::Shutdown() {
   glDeleteTextures(4, textures);
   if (shadowFbo) glDeleteFramebuffers(1, &shadowFbo);
   shadowFbo = shadowDepth = 0;
-  for (GLuint p : {meshProgram, skyProgram, particleProgram, uiProgram, shadowProgram,
-                   outlineProgram})
+  for (GLuint p :
+       {meshProgram, skyProgram, particleProgram, uiProgram, shadowProgram, outlineProgram})
     if (p) glDeleteProgram(p);
   instanceVbo = particleCornerVbo = particleIbo = particleVbo = uiVbo = uiIbo = 0;
   particleVao = uiVao = emptyVao = cloudTexture = whiteTexture = glyphTexture = 0;
@@ -697,8 +697,7 @@ void GlRenderer::Impl::DrawMeshes(const engine::RenderList& list, const Vector3&
     inst.uvTransform[3] = d.material.textureOffset.y;
     instances.push_back(inst);
     // Small glowing things get a soft halo, so charge reads at a glance.
-    if (d.material.unlit && !d.material.transparent && e.a > 0.0f &&
-        e.r + e.g + e.b > 0.3f) {
+    if (d.material.unlit && !d.material.transparent && e.a > 0.0f && e.r + e.g + e.b > 0.3f) {
       float size = std::max({glm::length(Vector3(d.world[0])), glm::length(Vector3(d.world[1])),
                              glm::length(Vector3(d.world[2]))});
       if (size < 2.5f) {
@@ -814,8 +813,8 @@ void GlRenderer::Impl::DrawMeshes(const engine::RenderList& list, const Vector3&
     for (size_t b = 0; b < opaqueBatches; ++b) {
       const MeshBatch& batch = batches[b];
       if (!meshes[static_cast<size_t>(batch.mesh)].closed) continue;
-      bool tall =
-          batch.mesh == engine::PrimitiveMesh::Cylinder || batch.mesh == engine::PrimitiveMesh::Capsule;
+      bool tall = batch.mesh == engine::PrimitiveMesh::Cylinder ||
+                  batch.mesh == engine::PrimitiveMesh::Capsule;
       glUniform3f(outlineU.extent, 0.5f, tall ? 1.0f : 0.5f, 0.5f);
       glFrontFace(batch.mirrored ? GL_CCW : GL_CW);
       BindBatch(batch);
@@ -936,9 +935,8 @@ void GlRenderer::Impl::BuildText(const engine::RenderList& list, int width, int 
   if (uiBatches.back().quads == 0) uiBatches.pop_back();
 }
 
-void GlRenderer::Impl::PushUiQuad(Vector2 centre, Vector2 size, float rotation,
-                                  const Color& color, float kind, float fill, float method,
-                                  float radius) {
+void GlRenderer::Impl::PushUiQuad(Vector2 centre, Vector2 size, float rotation, const Color& color,
+                                  float kind, float fill, float method, float radius) {
   float angle = glm::radians(rotation);
   float c = std::cos(angle), s = std::sin(angle);
   static constexpr float kCorners[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
@@ -984,8 +982,7 @@ void GlRenderer::Impl::AddQuad(const engine::UIQuad& q) {
       radius = shortSide * 0.22f;
     }
   } else if (q.color.a >= 0.99f && q.rotation == 0.0f && fill >= 1.0f && q.min.x <= 0.5f &&
-             q.min.y <= 0.5f && q.max.x >= screenSize.x - 0.5f &&
-             q.max.y >= screenSize.y - 0.5f) {
+             q.min.y <= 0.5f && q.max.x >= screenSize.x - 0.5f && q.max.y >= screenSize.y - 0.5f) {
     // An opaque full-screen background (launch, loading): the same soft gradient as a scene
     // without a camera, instead of a flat fill.
     kind = 6.0f;

@@ -153,7 +153,8 @@ bool MakeProceduralPicture(std::string_view id, Image& out) {
       float sy = (static_cast<float>(cy) + 0.2f + 0.6f * hash(cy, cx + 7)) * cell;
       float bright = hash(cx + 3, cy + 11);
       if (bright > 0.55f) {
-        float star = Cover(std::hypot(x - sx, y - sy) - (0.6f + bright * 1.1f)) * Clamp01(t * 1.6f - 0.5f);
+        float star =
+            Cover(std::hypot(x - sx, y - sy) - (0.6f + bright * 1.1f)) * Clamp01(t * 1.6f - 0.5f);
         c.r += (1.0f - c.r) * star;
         c.g += (1.0f - c.g) * star;
         c.b += (1.0f - c.b) * star;
