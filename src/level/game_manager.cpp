@@ -5,6 +5,8 @@
 
 #include "ads/max_ads_manager.h"
 #include "camera/qm_advanced_cam_follow.h"
+#include "economy/coin_system.h"
+#include "economy/ui_manager.h"
 #include "level/battery.h"
 #include "level/player_controller.h"
 #include "platform/haptics.h"
@@ -30,6 +32,7 @@ void GameManager::Awake() {
   if (qm_advancedCamFollow* cam = qm_advancedCamFollow::Instance.get()) cam->SetMainTarget(player.get());
   playerController = player ? player->gameObject().GetComponent<PlayerController>() : nullptr;
   SaveDataProgress::LoadData();
+  CoinSystem::UpdateCoins(0);
   LoadLevel();
   platform::Haptics::SetEnabled(GameConstants::Instance().Haptics);
 }
@@ -42,6 +45,8 @@ void GameManager::LoadLevel() {
   GameConstants& gc = GameConstants::Instance();
   m_currentLevel = gc.currentLevelNo;
   if (engine::Text* label = levelText.get()) label->text = "Level " + std::to_string(m_currentLevel);
+  if (UIManager* ui = UIManager::inst.get())
+    UIManager::SetShown(ui->rocketUpgradePopup, m_currentLevel == 3);
 
   engine::GameObject* container = Levels.get();
   int count = container ? container->transform().childCount() : 0;
@@ -128,11 +133,13 @@ void GameManager::ShowBannerAd() {
 void GameManager::StartGamePlay() {
   GameConstants::IsPlayerMoving = true;
   GameConstants::LevelStarted = true;
+  if (UIManager* ui = UIManager::inst.get()) ui->ShowGamePanel();
   analytics::ProgressionPair(analytics::Progression::Start, GameConstants::Instance().currentLevelNo);
 }
 
 void GameManager::CompleteGamePlay() {
   analytics::ProgressionPair(analytics::Progression::Complete, GameConstants::Instance().currentLevelNo);
+  if (UIManager* ui = UIManager::inst.get()) ui->ShowCompletePanel();
 }
 
 void GameManager::ShowRockets() {

@@ -7,6 +7,7 @@
 #include "level/game_manager.h"
 #include "level/level_content.h"
 #include "level/player_controller.h"
+#include "scenes/game_screens.h"
 #include "scenes/level_pieces.h"
 #include "scenes/scene_kit.h"
 #include "state/game_constants.h"
@@ -125,8 +126,10 @@ void BuildGameScene() {
   engine::Text* levelText = Label(&canvas->transform(), "LevelText", {0.5f, 1}, {0, -150}, {700, 110}, "Level 1", 72);
   engine::Text* fps = Label(&canvas->transform(), "FpsMeter", {0, 1}, {20, -20}, {260, 60}, "", 34,
                             palette::Muted, engine::TextAlign::Left);
-
   game::BuildCellPopup(*parts.controller, canvas->transform());
+  // The screens wake before the level manager, which picks the level-3 pop-up after them.
+  BuildGameScreens(&canvas->transform(),
+                   rockets ? rockets->rockets : std::vector<game::RocketEntry>{});
 
   GameObject* managerObject = Empty(nullptr, "GameManager");
   auto* gm = managerObject->AddComponent<game::GameManager>();

@@ -5,6 +5,9 @@
 #include "ads/max_ads_manager.h"
 #include "camera/qm_advanced_cam_follow.h"
 #include "camera/qm_camera_shake.h"
+#include "economy/coin_system.h"
+#include "economy/sound_manager.h"
+#include "economy/ui_manager.h"
 #include "level/game_manager.h"
 #include "level/level_sounds.h"
 #include "startup/data.h"
@@ -29,6 +32,9 @@ void ResetLaunchStatics() {
   MaxAdsManager::ResetStatics();
   AdmobAdsManager::ResetStatics();
   AdsConfig::ResetStatics();
+  CoinSystem::ResetStatics();
+  UIManager::ResetStatics();
+  SoundManager::ResetStatics();
 }
 
 }  // namespace game

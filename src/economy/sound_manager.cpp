@@ -1,0 +1,58 @@
+#include "economy/sound_manager.h"
+
+#include "level/level_sounds.h"
+#include "state/game_constants.h"
+
+namespace game {
+
+engine::Ref<SoundManager> SoundManager::Instance;
+
+void SoundManager::Awake() {
+  if (SoundManager* live = Instance.get(); live && live != this) {
+    engine::Destroy(&gameObject());
+    return;
+  }
+  Instance = this;
+  engine::DontDestroyOnLoad(gameObject());
+  // The level pieces play their sounds through here.
+  LevelSounds::SetPlayer([](LevelSound sound) {
+    switch (sound) {
+      case LevelSound::NewCellAdd:
+        Play(&SoundManager::s_newCellAdd);
+        break;
+      case LevelSound::Hurdle:
+        Play(&SoundManager::s_hurdle);
+        break;
+    }
+  });
+}
+
+void SoundManager::OnDestroy() {
+  if (Instance.get() == this) Instance = nullptr;
+}
+
+void SoundManager::PlaySource1(const engine::AudioClipPtr& clip) {
+  if (!GameConstants::Instance().Sound || !clip) return;
+  engine::AudioSource* source = EffectsSource1.get();
+  if (!source) return;
+  source->clip = clip;
+  source->PlayOneShot(clip);
+}
+
+void SoundManager::Play(engine::AudioClipPtr SoundManager::*clip) {
+  if (SoundManager* sm = Instance.get()) sm->PlaySource1(sm->*clip);
+}
+
+void SoundManager::StopMusic() {
+  if (engine::AudioSource* music = MusicSource.get()) music->Stop();
+}
+
+void SoundManager::PauseMusic() {
+  if (engine::AudioSource* music = MusicSource.get()) music->Pause();
+}
+
+void SoundManager::ResumeMusic() {
+  if (engine::AudioSource* music = MusicSource.get()) music->UnPause();
+}
+
+}  // namespace game

@@ -1,0 +1,54 @@
+// The level-complete screen: pays the run's coins, or, for a rewarded advert, the coins times
+// the multiplier zone under a sweeping pointer. Either way coins fly into the counter, the
+// balance grows, and two seconds later the rocket-unlock screen follows. It sits on the complete
+// panel, so its enabling step runs every time that panel shows.
+#pragma once
+
+#include "platform/engine.h"
+
+namespace game {
+
+class WinMultiplier : public engine::Component {
+ public:
+  engine::Ref<engine::Image> _pointer;  // its object carries the pointer's sweep animation
+  engine::Ref<engine::RectTransform> _imgPos;
+  engine::Color textColor{1, 1, 1, 1};
+  bool m_stop = false;
+  bool once = false;
+  int currentCoins = 133;
+  engine::Ref<engine::Text> currentCoinsText;   // child 0: where the plain payout's coins start
+  engine::Ref<engine::Text> multiplyCoinsText;  // child 0: where the rewarded payout's coins start
+  int multiplyVal = 2;
+
+  void GetRewardedCoins();
+  void GetCoins();
+  void WatchVideo(bool val);
+  void StopPointer();
+  void Refresh();
+  void UpdateCoins();
+  int CalculateMultiplier();
+  void NextLevel();
+
+  // The bar's rule: seven zones of 130 units counted away from x = 450, giving 2, 3, 4, 5, 4,
+  // 3, 2; anything further out gives 2.
+  static int ZoneOf(float x);
+  static int MultiplierOfZone(int zone);
+  static int MultiplierAt(float x) { return MultiplierOfZone(ZoneOf(x)); }
+
+  int watchAdsCoinsValue() const { return watchAdsCoins; }
+
+  void Start() override;
+  void OnEnable() override;
+  void Update() override;
+
+ private:
+  void ShowUnlockPanel();
+  void RewardedPayout();
+  engine::Routine Payout(bool rewarded);
+  void SetPointerRunning(bool running);
+
+  int watchAdsCoins = 0;
+  int shownCoins_ = -1;
+};
+
+}  // namespace game

@@ -1,0 +1,147 @@
+#include "economy/win_multiplier.h"
+
+#include <set>
+
+#include "economy/win_pointer_curved.h"
+#include "economy_fixture.h"
+
+namespace economy_test {
+namespace {
+
+using game::GameConstants;
+using game::WinMultiplier;
+namespace b = scenes::buttons;
+
+TEST(WinMultiplierZonesTest, ZonesCountAwayFromFourHundredFifty) {
+  struct Case {
+    float x;
+    int multiplier;
+  };
+  const Case cases[] = {
+      {450, 2}, {321, 2},  {320, 3},  {190, 4},  {61, 4},   {60, 5},    {-5, 5},  {-69, 5},
+      {-70, 4}, {-200, 3}, {-330, 2}, {-459, 2}, {-460, 2}, {-2000, 2}, {580, 3}, {840, 5},
+  };
+  for (const Case& c : cases) EXPECT_EQ(WinMultiplier::MultiplierAt(c.x), c.multiplier) << c.x;
+}
+
+TEST(WinMultiplierZonesTest, ZoneColours) {
+  EXPECT_EQ(game::WinPointerCurved::ColorFor(2), engine::Color(1, 0, 0, 1));
+  EXPECT_EQ(game::WinPointerCurved::ColorFor(3), engine::Color(1, 0.75f, 0, 1));
+  EXPECT_EQ(game::WinPointerCurved::ColorFor(4), engine::Color(1, 0.75f, 0, 1));
+  EXPECT_EQ(game::WinPointerCurved::ColorFor(5), engine::Color(1, 1, 1, 1));
+}
+
+class WinMultiplierTest : public EconomyFixture {
+ protected:
+  WinMultiplier* Complete(int runCoins, int balance = 100) {
+    GameConstants::Instance().Coins = balance;
+    GameConstants::CurrentCoins = runCoins;
+    EnterGame();
+    game::GameManager::inst->CompleteGamePlay();
+    Frames(1);
+    return Ui().completePanel->GetComponent<WinMultiplier>();
+  }
+  // Puts the pointer's report at `multiplier` and lets the screen take it up for one frame.
+  void Report(WinMultiplier* win, int multiplier) {
+    Find("Pointer")->GetComponent<game::WinPointerCurved>()->Muptiplier(multiplier);
+    win->multiplyVal = multiplier;
+    Frames(1);
+  }
+};
+
+TEST_F(WinMultiplierTest, TheSweepReportsTheZoneUnderThePointer) {
+  WinMultiplier* win = Complete(100);
+  std::set<int> seen;
+  for (int frame = 0; frame < 180; ++frame) {
+    Frames(1);
+    // Each frame the screen shows the multiplier of where the pointer now is.
+    ASSERT_EQ(win->multiplyVal, win->CalculateMultiplier()) << "frame " << frame;
+    seen.insert(win->multiplyVal);
+    EXPECT_EQ(Find("MultiplyCoinsText")->GetComponent<engine::Text>()->color,
+              game::WinPointerCurved::ColorFor(win->multiplyVal));
+  }
+  EXPECT_EQ(seen, (std::set<int>{2, 3, 4, 5}));
+}
+
+TEST_F(WinMultiplierTest, ThePlainPayoutCreditsTheRunCoinsThenShowsTheUnlockScreen) {
+  WinMultiplier* win = Complete(250, 100);
+  EXPECT_EQ(TextOf("CurrentCoinsText"), "250");
+  ASSERT_TRUE(Press(b::kClaim));
+  EXPECT_TRUE(win->once);
+  Seconds(0.45);
+  EXPECT_EQ(Coins(), 100);  // the coins are still flying
+  Seconds(1.15);
+  EXPECT_EQ(Coins(), 350);
+  EXPECT_TRUE(Shown(Ui().completePanel));
+  Seconds(0.5);
+  EXPECT_FALSE(Shown(Ui().completePanel));
+  EXPECT_TRUE(Shown(Ui().rocketUnlockPanel));
+  EXPECT_EQ(Coins(), 350);
+}
+
+TEST_F(WinMultiplierTest, ARewardedPayoutCreditsTheMultipliedCoinsInsteadOfThePlainOnes) {
+  WinMultiplier* win = Complete(200, 100);
+  StartAdsWithRewarded();
+  Report(win, 5);
+  EXPECT_EQ(TextOf("MultiplyCoinsText"), "+1000");
+  ASSERT_TRUE(Press(b::kClaimMultiplied));
+  Seconds(0.5);
+  EXPECT_EQ(TextOf("MultiplyCoinsText"), "+1000");  // frozen
+  EXPECT_EQ(Coins(), 100);                          // nothing before the reward
+  WatchRewarded();
+  Seconds(1.6);
+  EXPECT_EQ(Coins(), 1100);
+  Seconds(0.5);
+  EXPECT_TRUE(Shown(Ui().rocketUnlockPanel));
+  // Nothing pays twice.
+  EXPECT_FALSE(Press(b::kClaim));
+  EXPECT_EQ(Coins(), 1100);
+}
+
+TEST_F(WinMultiplierTest, WithoutAnAdvertThePlainCoinsCanStillBeTaken) {
+  WinMultiplier* win = Complete(200, 100);
+  Report(win, 3);
+  ASSERT_TRUE(Press(b::kClaimMultiplied));  // no advert ready: the pointer only freezes
+  EXPECT_TRUE(win->m_stop);
+  EXPECT_FALSE(win->once);
+  ASSERT_TRUE(Press(b::kClaim));
+  Seconds(2);
+  EXPECT_EQ(Coins(), 300);
+}
+
+TEST_F(WinMultiplierTest, ARewardThatArrivesAfterThePlainPayoutIsNotPaidAgain) {
+  WinMultiplier* win = Complete(200, 100);
+  StartAdsWithRewarded();
+  Report(win, 4);
+  ASSERT_TRUE(Press(b::kClaimMultiplied));
+  // The player somehow takes the plain coins while the advert is still out.
+  win->GetCoins();
+  WatchRewarded();
+  Seconds(2.5);
+  EXPECT_EQ(Coins(), 300);
+  EXPECT_TRUE(log().Contains("was not paid again"));
+}
+
+TEST_F(WinMultiplierTest, ARunOfNoCoinsShowsAndPaysNothing) {
+  WinMultiplier* win = Complete(0, 100);
+  Report(win, 5);
+  EXPECT_EQ(TextOf("MultiplyCoinsText"), "+0");
+  EXPECT_EQ(TextOf("CurrentCoinsText"), "0");
+  ASSERT_TRUE(Press(b::kClaim));
+  Seconds(2.1);
+  EXPECT_EQ(Coins(), 100);
+}
+
+TEST_F(WinMultiplierTest, StopPointerPaysAtOnceThenRestarts) {
+  WinMultiplier* win = Complete(100, 0);
+  Report(win, 2);
+  win->StopPointer();
+  EXPECT_EQ(Coins(), 200);
+  EXPECT_TRUE(win->m_stop);
+  Seconds(2.1);  // ShowUnlockPanel: back to sweeping
+  EXPECT_FALSE(win->m_stop);
+  EXPECT_FALSE(win->once);
+}
+
+}  // namespace
+}  // namespace economy_test
