@@ -56,6 +56,20 @@ class GameManager : public engine::Component {
   engine::Routine AddCellRoutine(int cellToAdd);
   engine::Routine RemoveCellRoutine(int cellToAdd);
 
+  // ---- the finale's offers (game_manager_finale.cpp) ----
+  std::vector<engine::Ref<engine::ParticleSystem>> rocketWind;  // one per rocket, in rocket order
+
+  // Extras panel: accept asks for a rewarded advert and on reward charges 30 more cells; decline
+  // releases the waiting finale.
+  void AddExtraBatteries();
+  void CancelWaiting();
+  // Booster button: asks for a rewarded advert and on reward runs the game 1.6 times faster for
+  // 4.8 s of real time. StopBooster ends its effects; safe to call at any time.
+  void BoostSpeed();
+  void StopBooster();
+  engine::Routine ExtraBatteriesRoutine();
+  engine::Routine BoosterRoutine();
+
   int levelActive() const { return m_levelActive; }
   engine::Transform* endPosition() const { return endPos.get(); }
 
@@ -75,6 +89,9 @@ class GameManager : public engine::Component {
   int m_levelActive = 1;
   float deltaTime = 0;
   std::vector<Rocket>* rocketList_ = nullptr;
+  engine::Ref<engine::ParticleSystem> pm;  // the selected rocket's wind effect
+  engine::GameObject* SelectedRocket() const;
+  engine::ParticleSystem* SelectedWind();
 };
 
 }  // namespace game

@@ -323,48 +323,6 @@ void PlayerController::SetRocket() {
   if (r->childCount() > 0) r->GetChild(r->childCount() - 1)->SetLocalScale({1, 0, 1});
 }
 
-void PlayerController::FinishLevel(GameObject* end) {
-  endPlatform = end;
-  GameConstants::IsPlayerMoving = false;
-  StartCoroutine(Finale());
-}
-
-engine::Routine PlayerController::Finale() {
-  // The chain stops following and the camera turns to the rocket.
-  GameConstants::reachEnd = true;
-  if (qm_advancedCamFollow* camFollow = qm_advancedCamFollow::Instance.get()) {
-    if (GameObject* r = rocket.get(); r && r->transform().childCount() > 0)
-      camFollow->SetMainTarget(r->transform().GetChild(0));
-    camFollow->laziness = 20;
-    camFollow->generalOffset = {0, 30, -60};
-  }
-  co_await engine::Seconds(0.5);
-
-  // Set the batteries down on the platform's holder slots, tail first.
-  GameObject* platform = endPlatform.get();
-  Transform* holders = platform && platform->transform().childCount() > 0
-                           ? platform->transform().GetChild(0)
-                           : nullptr;
-  if (!holders || holders->childCount() == 0) {
-    engine::Debug::LogWarning(
-        "The end platform has no holder slots; the batteries stay where they are.");
-    co_return;
-  }
-  int slot = 0;
-  for (int i = static_cast<int>(BodyParts.size()) - 1; i >= 0; --i) {
-    if (i >= static_cast<int>(BodyParts.size())) continue;
-    GameObject* part = BodyParts[i].get();
-    if (!part || !holders) continue;
-    Transform* holder = holders->GetChild(slot);
-    Transform& t = part->transform();
-    tween::Jump(t, holder->position(), 2.0f, 1, 1.0f);
-    t.SetRotation(holder->rotation());
-    t.SetLocalScale(holder->localScale());
-    slot = (slot + 1) % holders->childCount();
-    co_await engine::Seconds(0.2);
-  }
-}
-
 Vector3 PlayerController::PlayerScreenPoint() const {
   engine::Camera* camera = cam.get();
   if (!camera) camera = engine::Camera::main();

@@ -121,6 +121,39 @@ class PlayerController : public engine::Component {
   engine::Vector3 PlayerScreenPoint() const;
   bool warnedGap_ = false;
   std::vector<engine::Transform*> links_;  // this step's live links, in chain order
+
+  // ---- the finale: filling, launch, height bar, extras and booster offers ----
+  // (player_controller_finale.cpp)
+ public:
+  // Ends the level: hides the height bar and completes the run. Run by name 3 s after the
+  // rocket arrives.
+  void Completion();
+  // The height bar at currentHeight / totalHeight.
+  void updateHealthbar(int currentHeight, int totalHeight);
+  // Sets the extra batteries down on the holders (scene binding).
+  void JumpToHolder();
+  // Fills 20 cells into the current battery at once (scene binding).
+  void AddExtraBatteries();
+  // Shows the booster button from 1.5 s to 6.5 s after it starts.
+  engine::Routine ShowBooster();
+  // Jumps the batteries of ExtraParts to the holder slots, then releases the finale.
+  engine::Routine MoveExtraToHolder();
+
+  // What the flight computed: coins paid, seconds of flight, reached height / rocketMaxY.
+  int flightHeight() const { return height; }
+  float flightTime() const { return rocketReachTime; }
+  float reachedFraction() const { return endVal; }
+  float shownFraction() const { return fromVal; }
+
+ private:
+  engine::Routine HapticRumble(float duration);
+  void LaunchRocket();
+  void BestHeight();
+  engine::Transform* HolderSlots(bool warn) const;
+  engine::Transform* RocketFillBar() const;
+  engine::GameObject* BarPointer() const;
+  mutable bool warnedHolders_ = false;  // said once per level
+  bool finaleStarted_ = false;
 };
 
 }  // namespace game

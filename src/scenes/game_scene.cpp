@@ -7,6 +7,7 @@
 #include "level/game_manager.h"
 #include "level/level_content.h"
 #include "level/player_controller.h"
+#include "scenes/finale_dressing.h"
 #include "scenes/game_screens.h"
 #include "scenes/level_pieces.h"
 #include "scenes/scene_kit.h"
@@ -143,6 +144,7 @@ void BuildGameScene() {
   gm->negativeMat = engine::MakeMaterial(Color{0.95f, 0.25f, 0.2f, 0.45f});
   gm->negativeMat->transparent = true;
   gm->sceneRocketList = std::move(list);
+  DressFinale(*gm, canvas->transform());
 }
 
 }  // namespace scenes

@@ -1,0 +1,42 @@
+// The game scene's dressing for the end of a run: the height bar of the flight (slider, moving
+// pointer with the current height, best-height marker), the sky material and backdrop, the
+// confetti and the stars, and one wind effect per rocket. It hands them to the player
+// controller and the level manager, and connects the extras panel's and the booster button's
+// controls (found on the canvas by name) to the level manager's offers.
+//
+// Layout the finale relies on: the marker and the pointer share a parent, with the pointer at
+// child index 1. Each rocket's wind effect sits under the rocket's child 0, so the rocket's own
+// child indices stay as the level manager expects.
+#pragma once
+
+#include "platform/engine.h"
+
+namespace game {
+class GameManager;
+class PlayerController;
+}  // namespace game
+
+namespace scenes {
+
+struct FinaleParts {
+  engine::GameObject* heightBar = nullptr;
+  engine::Slider* bar = nullptr;
+  engine::GameObject* pointer = nullptr;
+  engine::Image* bestMarker = nullptr;
+  engine::Text* barText = nullptr;
+  engine::Text* bestBarText = nullptr;
+  engine::MaterialPtr skyMat;
+  engine::GameObject* skyBox = nullptr;
+  engine::ParticleSystem* winConfetti = nullptr;
+  engine::ParticleSystem* starsParticle = nullptr;
+};
+
+// Builds the parts above on `canvas` and in the scene, fills gm.rocketWind from gm.allRockets,
+// and gives the parts to the player controller on gm.player (when it has one) and the offers'
+// controls to gm. Call it once the rockets, the player, the screens and the level manager exist.
+FinaleParts DressFinale(game::GameManager& gm, engine::Transform& canvas);
+
+// Gives already built parts to a player controller.
+void HandFinaleTo(game::PlayerController& player, const FinaleParts& parts);
+
+}  // namespace scenes
