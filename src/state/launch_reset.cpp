@@ -8,6 +8,9 @@
 #include "economy/coin_system.h"
 #include "economy/sound_manager.h"
 #include "economy/ui_manager.h"
+#include "idle/idle_manager.h"
+#include "idle/idle_ui_manager.h"
+#include "idle/object_pool.h"
 #include "level/game_manager.h"
 #include "level/level_sounds.h"
 #include "startup/data.h"
@@ -35,6 +38,9 @@ void ResetLaunchStatics() {
   CoinSystem::ResetStatics();
   UIManager::ResetStatics();
   SoundManager::ResetStatics();
+  IdleManager::ResetStatics();
+  IdleUIManager::ResetStatics();
+  ObjectPool::ResetStatics();
 }
 
 }  // namespace game
