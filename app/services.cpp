@@ -24,6 +24,7 @@ bool InstallServices(const Options& o, Services& out) {
   }
   fs::permissions(dir, fs::perms::owner_all, fs::perm_options::replace, ec);
   engine::SetDataDirectory(dir);
+  out.dataDirectory = engine::DataDirectory().string();
   engine::InstallDefaultPreferenceStore();
 
   out.recorder = std::make_shared<sdk::EventRecorder>();
