@@ -1,6 +1,7 @@
 #include "bot.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "economy/rocket_upgrade.h"
@@ -58,7 +59,9 @@ constexpr double kAdvertPatience = 1.0;
 // The longest idle visit before the bot heads for the exit whatever it is doing.
 constexpr double kIdleBudget = 75.0;
 
-Vector2 Flat(Vector3 v) { return {v.x, v.z}; }
+Vector2 Flat(Vector3 v) {
+  return {v.x, v.z};
+}
 
 float Screen(float reference) {
   // The canvas works at 1080 x 1920; touches are in screen pixels.
@@ -126,20 +129,23 @@ void Bot::ScanScene() {
   idleSince_ = stepSince_ = sceneTime_;
   stationTarget_ = -1;
   lastHeld_ = 0;
+  warnedCovered_ = false;
 }
 
 bool Bot::Shown(const char* name) const {
   auto it = buttons_.find(name);
   if (it == buttons_.end()) return false;
   for (const auto& ref : it->second)
-    if (engine::Button* button = ref.get();
-        button && button->enabled() && button->gameObject().activeInHierarchy() &&
-        button->IsInteractable())
+    if (engine::Button* button = ref.get(); button && button->enabled() &&
+                                            button->gameObject().activeInHierarchy() &&
+                                            button->IsInteractable())
       return true;
   return false;
 }
 
-bool Bot::CanTap() const { return engine::Time::realtimeAsDouble() >= nextTap_; }
+bool Bot::CanTap() const {
+  return engine::Time::realtimeAsDouble() >= nextTap_;
+}
 
 bool Bot::Press(const char* name) {
   if (!CanTap() || !Shown(name)) return false;
@@ -163,7 +169,7 @@ bool Bot::WatchAdvert() {
 }
 
 void Bot::OnInput() {
-  if (!engine::SceneManager::HasScene(0) && engine::SceneManager::GetActiveSceneBuildIndex() < 0) return;
+  if (engine::SceneManager::GetActiveSceneBuildIndex() < 0) return;
   if (!scanned_ || scene_ != engine::SceneManager::GetActiveSceneBuildIndex()) ScanScene();
   if (WatchAdvert()) return;
   switch (scene_) {
@@ -181,7 +187,9 @@ void Bot::OnInput() {
   }
 }
 
-void Bot::LaunchScene() { Press(scenes::kAcceptButtonName); }
+void Bot::LaunchScene() {
+  Press(scenes::kAcceptButtonName);
+}
 
 // ---------------------------------------------------------------------------------- game scene
 
@@ -310,29 +318,45 @@ float Bot::Worth(const Piece& p) {
 }
 
 float Bot::ChooseX(const std::vector<Piece>& pieces, size_t first, float x, float z, float xLimit,
-                   float forwardSpeed) {
+                   float forwardSpeed, float tail) {
+  // What lies ahead, read once: at most a handful of pieces are within sight.
+  struct Seen {
+    float worth, x, room, ahead;
+  };
+  std::array<Seen, 48> seen;
+  size_t n = 0;
+  for (size_t k = first; k < pieces.size() && n < seen.size(); ++k) {
+    const Piece& p = pieces[k];
+    const float near = p.z - p.halfLength;
+    if (near > z + kLookAhead) break;
+    const float worth = Worth(p);
+    // A hazard stays in play until the chain's tail has passed it as well.
+    const float far = p.z + p.halfLength + (worth < 0 ? tail : 0.0f);
+    if (worth == 0 || far < z) continue;
+    float px = p.x;
+    if (p.moves)
+      if (engine::GameObject* go = p.object.get()) px = go->transform().position().x;
+    seen[n++] = {worth, px, p.halfWidth + kBodyHalfWidth + (worth < 0 ? kHazardMargin : -0.2f),
+                 std::max(0.0f, near - z)};
+  }
+
   const float speed = std::max(forwardSpeed, 1.0f);
   float best = x, bestScore = -1e30f;
   const int steps = static_cast<int>(std::floor(2 * xLimit / kCandidateStep + 1e-3f));
   for (int i = 0; i <= steps; ++i) {
     const float c = -xLimit + kCandidateStep * static_cast<float>(i);
-    // Heading for c from x at the finger's pace, and scoring what the chain passes on the way.
+    // Heading for c from x at the finger's pace, and scoring what the chain passes on the way;
+    // staying put and the middle of the track win ties.
     float score = -0.02f * std::fabs(c - x) - 0.002f * std::fabs(c);
-    for (size_t k = first; k < pieces.size(); ++k) {
-      const Piece& p = pieces[k];
-      const float near = p.z - p.halfLength;
-      if (near > z + kLookAhead) break;
-      if (p.z + p.halfLength < z) continue;
-      const float worth = Worth(p);
-      if (worth == 0) continue;
-      const float ahead = std::max(0.0f, near - z);
-      const float reach = kSideSpeed * ahead / speed;
+    for (size_t k = 0; k < n; ++k) {
+      const Seen& p = seen[k];
+      const float reach = kSideSpeed * p.ahead / speed;
       const float at = x + std::clamp(c - x, -reach, reach);
-      float px = p.x;
-      if (p.moves)
-        if (engine::GameObject* go = p.object.get()) px = go->transform().position().x;
-      const float room = p.halfWidth + kBodyHalfWidth + (worth < 0 ? kHazardMargin : -0.2f);
-      if (std::fabs(at - px) < room) score += worth / (1.0f + ahead / 10.0f);
+      const float off = std::fabs(at - p.x);
+      if (off >= p.room) continue;
+      // Wanted pieces count more when met square on, so the chain does not graze them.
+      const float weight = p.worth > 0 ? 1.0f - 0.3f * off / p.room : 1.0f;
+      score += p.worth * weight / (1.0f + p.ahead / 10.0f);
     }
     if (score > bestScore + 1e-4f) {
       bestScore = score;
@@ -384,15 +408,17 @@ void Bot::ReadLevel(engine::Transform* level) {
       p.halfWidth = std::max(p.halfWidth, 0.7f);
     pieces_.push_back(p);
   }
-  std::stable_sort(pieces_.begin(), pieces_.end(),
-                   [](const Piece& a, const Piece& c) { return a.z - a.halfLength < c.z - c.halfLength; });
+  std::stable_sort(pieces_.begin(), pieces_.end(), [](const Piece& a, const Piece& c) {
+    return a.z - a.halfLength < c.z - c.halfLength;
+  });
 }
 
 void Bot::Steer() {
   game::GameManager* gm = game::GameManager::inst.get();
   engine::Transform* player = gm ? gm->player.get() : nullptr;
   if (!player) return;
-  if (gm->activeLevel.get() != level_.get() || (!level_ && gm->activeLevel)) ReadLevel(gm->activeLevel.get());
+  if (gm->activeLevel.get() != level_.get() || (!level_ && gm->activeLevel))
+    ReadLevel(gm->activeLevel.get());
   auto* drag = player->gameObject().GetComponent<engine::FingerDrag>();
   auto* movement = player->gameObject().GetComponent<game::PlayerMovement>();
   if (!drag || !movement || drag->unitsPerPixel == 0) return;
@@ -401,27 +427,45 @@ void Bot::Steer() {
   const float h = static_cast<float>(engine::Screen::height());
   if (!fingerDown_) {
     // Down on open track, never on a control (a press that starts on one steers nothing).
+    engine::Graphic* cover = nullptr;
     for (float y : {0.3f, 0.42f, 0.55f, 0.2f}) {
       Vector2 at{w * 0.5f, h * y};
-      if (engine::UI::RaycastAt(at)) continue;
-      finger_ = fingerHome_ = at;
+      if (engine::Graphic* hit = engine::UI::RaycastAt(at)) {
+        cover = hit;
+        continue;
+      }
+      finger_ = at;
+      steerX_ = player->position().x;
       InputWriter::TouchDown(kFinger, finger_);
       fingerDown_ = true;
-      break;
+      return;
+    }
+    if (cover && !warnedCovered_) {
+      warnedCovered_ = true;
+      engine::Debug::LogWarning("The bot finds no open track to drag on: '" +
+                                cover->gameObject().name + "' covers the screen.");
     }
     return;
   }
 
   const Vector3 p = player->position();
+  // The chain behind the head, which must clear a hazard too.
+  game::PlayerController* pc = gm->playerController.get();
+  const float gap = pc ? std::fabs(pc->donutGap) : 2.5f;
+  const float tail = static_cast<float>(std::max(0, ChainLength() - 1)) * gap + 1.5f;
   while (firstAhead_ < pieces_.size() &&
-         pieces_[firstAhead_].z + pieces_[firstAhead_].halfLength < p.z - 1.0f)
+         pieces_[firstAhead_].z + pieces_[firstAhead_].halfLength + tail < p.z - 1.0f)
     ++firstAhead_;
-  float target = ChooseX(pieces_, firstAhead_, p.x, p.z, movement->xLimit, movement->playerSpeed);
-  float dx = std::clamp(target - p.x, -kSideSpeed * engine::Time::deltaTime(),
+  // A move of the finger shows in the player's x a frame later; steer from where it is going.
+  if (std::fabs(steerX_ - p.x) > 0.5f) steerX_ = p.x;
+  const float target =
+      ChooseX(pieces_, firstAhead_, steerX_, p.z, movement->xLimit, movement->playerSpeed, tail);
+  float dx = std::clamp(target - steerX_, -kSideSpeed * engine::Time::deltaTime(),
                         kSideSpeed * engine::Time::deltaTime());
   // The run starts with the first sideways drag; nudge if the plan is to stay put.
   if (!GameConstants::LevelStarted && std::fabs(dx) < 0.01f) dx = 0.05f;
-  const float pixelsPerUnit = (drag->referenceWidth > 0 ? w / drag->referenceWidth : 1.0f) / drag->unitsPerPixel;
+  const float pixelsPerUnit =
+      (drag->referenceWidth > 0 ? w / drag->referenceWidth : 1.0f) / drag->unitsPerPixel;
   const float next = finger_.x + dx * pixelsPerUnit;
   if (next < w * 0.08f || next > w * 0.92f) {
     // Out of room on the glass: lift and put the finger down again in the middle.
@@ -429,6 +473,7 @@ void Bot::Steer() {
     return;
   }
   finger_.x = next;
+  steerX_ = std::clamp(steerX_ + dx, -movement->xLimit, movement->xLimit);
   InputWriter::TouchMove(kFinger, finger_);
 }
 
@@ -535,7 +580,8 @@ void Bot::IdleScene() {
   switch (idle_) {
     case IdleStep::ToFinal:
       // Beside the pick-up until the AI character has set batteries down, then onto it.
-      if (WalkTo(finalAt + Vector3(-3, 0, -2), 0.3f) && !m->clearBatteries.empty()) go(IdleStep::Picking);
+      if (WalkTo(finalAt + Vector3(-3, 0, -2), 0.3f) && !m->clearBatteries.empty())
+        go(IdleStep::Picking);
       if (inStep > 45) go(IdleStep::ToStation);
       break;
     case IdleStep::Picking: {
@@ -553,9 +599,12 @@ void Bot::IdleScene() {
       if (WalkTo(rocketAt, 0.3f)) go(IdleStep::Filling);
       break;
     case IdleStep::Filling:
-      if (!rocket->isReady()) go(IdleStep::Aside);
-      else if (m->holderIndex == 0 && inStep > 0.8) go(IdleStep::ToFinal);  // it needs more
-      else if (inStep > 6) go(IdleStep::ToFinal);
+      if (!rocket->isReady())
+        go(IdleStep::Aside);
+      else if (m->holderIndex == 0 && inStep > 0.8)
+        go(IdleStep::ToFinal);  // it needs more
+      else if (inStep > 6)
+        go(IdleStep::ToFinal);
       break;
     case IdleStep::Aside:
       // Out of the rocket's volume while it flies, so coming back starts the collection.
@@ -584,9 +633,10 @@ void Bot::IdleScene() {
       break;
     }
     case IdleStep::Buying: {
-      game::ItemIdle* item = stationTarget_ >= 0 && stationTarget_ < static_cast<int>(m->AllItems.size())
-                                 ? m->AllItems[static_cast<size_t>(stationTarget_)].get()
-                                 : nullptr;
+      game::ItemIdle* item =
+          stationTarget_ >= 0 && stationTarget_ < static_cast<int>(m->AllItems.size())
+              ? m->AllItems[static_cast<size_t>(stationTarget_)].get()
+              : nullptr;
       if (!item || item->unlocked || inStep > 25) {
         go(IdleStep::ToExit);
         break;

@@ -53,23 +53,34 @@ class Bot final : public engine::System {
   struct Piece {
     engine::Ref<engine::GameObject> object;
     PieceKind kind = PieceKind::Cell;
-    float z = 0;          // along the track, where it was placed (swinging pieces move in x)
-    float halfWidth = 0;  // across the track
+    float z = 0;           // along the track, where it was placed (swinging pieces move in x)
+    float halfWidth = 0;   // across the track
     float halfLength = 0;  // along the track
-    bool moves = false;   // swings: read its x every frame
-    float x = 0;          // its x when it does not move
+    bool moves = false;    // swings: read its x every frame
+    float x = 0;           // its x when it does not move
   };
   // Worth of a piece to the chain now: above 0 wanted, below 0 avoided, 0 ignored (taken).
   static float Worth(const Piece& piece);
   // The x the chain should head for, given the pieces ahead (by z), from `x` at `z`. Exposed for
   // tests of the steering rule.
+  // `tail` is how far the chain reaches behind the head: a hazard counts until it has passed.
   static float ChooseX(const std::vector<Piece>& pieces, size_t first, float x, float z,
-                       float xLimit, float forwardSpeed);
+                       float xLimit, float forwardSpeed, float tail);
 
  private:
   enum class Stage { Start, Shop, Run, End };
-  enum class IdleStep { ToFinal, Picking, ToRocket, Filling, Aside, Collecting, ToStation,
-                        Buying, ToExit, Leaving };
+  enum class IdleStep {
+    ToFinal,
+    Picking,
+    ToRocket,
+    Filling,
+    Aside,
+    Collecting,
+    ToStation,
+    Buying,
+    ToExit,
+    Leaving
+  };
 
   void ScanScene();
   void ReadLevel(engine::Transform* level);
@@ -116,8 +127,9 @@ class Bot final : public engine::System {
 
   // Finger.
   bool fingerDown_ = false;
+  bool warnedCovered_ = false;
   engine::Vector2 finger_{0, 0};
-  engine::Vector2 fingerHome_{0, 0};
+  float steerX_ = 0;  // where the player's x is going with the finger's moves so far
 
   // Idle scene.
   IdleStep idle_ = IdleStep::ToFinal;

@@ -31,7 +31,8 @@ using game::GameConstants;
 // Watches the game as it runs and keeps one row per level.
 class LevelBook {
  public:
-  explicit LevelBook(std::shared_ptr<sdk::EventRecorder> recorder) : recorder_(std::move(recorder)) {}
+  explicit LevelBook(std::shared_ptr<sdk::EventRecorder> recorder)
+      : recorder_(std::move(recorder)) {}
 
   // After every frame.
   void Frame(const Bot& bot) {
@@ -119,7 +120,8 @@ void ProgressBar(int done, int total) {
 // would differ from run to run; the campaign asks first and waits for the answer, so the game
 // finds it settled on its first frame every time.
 bool SettleDependencyCheck() {
-  engine::Task<platform::DependencyStatus> check = platform::AppAnalytics::Get().CheckDependenciesAsync();
+  engine::Task<platform::DependencyStatus> check =
+      platform::AppAnalytics::Get().CheckDependenciesAsync();
   const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
   while (!check.IsDone()) {
     if (std::chrono::steady_clock::now() > giveUp) return false;
@@ -173,7 +175,8 @@ CampaignResult PlayCampaign(const Options& o) {
     return result;
   }
   auto log = std::make_unique<CampaignLog>(services.dataDirectory + "/campaign.log");
-  if (!SettleDependencyCheck()) engine::Debug::LogWarning("The app analytics SDK did not answer its dependency check.");
+  if (!SettleDependencyCheck())
+    engine::Debug::LogWarning("The app analytics SDK did not answer its dependency check.");
 
   scenes::RegisterScenes();
   Bot& bot = eng.GetSystem<Bot>();
@@ -211,7 +214,8 @@ CampaignResult PlayCampaign(const Options& o) {
   game::ResetLaunchStatics();
   result.logProblems = log->problems();
   log.reset();
-  result.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+  result.wallSeconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
   return result;
 }
 
@@ -228,7 +232,8 @@ std::string SummaryTable(const CampaignResult& r) {
     s << line;
   }
   std::snprintf(line, sizeof line, "%zu levels in %.2f s (%llu frames, %.0f s of game time)\n",
-                r.rows.size(), r.wallSeconds, static_cast<unsigned long long>(r.frames), r.gameSeconds);
+                r.rows.size(), r.wallSeconds, static_cast<unsigned long long>(r.frames),
+                r.gameSeconds);
   s << line;
   if (r.logProblems > 0) s << r.logProblems << " warnings and errors in the campaign log\n";
   return s.str();
@@ -277,7 +282,8 @@ int RunCampaign(const Options& o) {
   }
   // A run cut short by --frames did what was asked.
   if (!r.finished && o.frames && r.frames >= *o.frames) {
-    if (!o.quiet) std::printf("Ran %llu frames headless.\n", static_cast<unsigned long long>(r.frames));
+    if (!o.quiet)
+      std::printf("Ran %llu frames headless.\n", static_cast<unsigned long long>(r.frames));
     return 0;
   }
   if (!r.finished) {

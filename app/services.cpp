@@ -31,7 +31,8 @@ bool InstallServices(const Options& o, Services& out) {
   sdk::SimulatedSdkOptions sdkOptions;
   sdkOptions.dataDirectory = engine::DataDirectory().string();
   sdkOptions.contentDirectory = game::ContentDir();
-  sdkOptions.consent.geography = o.consent == "eea" ? sdk::ConsentGeography::Eea : sdk::ConsentGeography::None;
+  sdkOptions.consent.geography =
+      o.consent == "eea" ? sdk::ConsentGeography::Eea : sdk::ConsentGeography::None;
   sdkOptions.recorder = out.recorder;
   sdk::InstallSimulatedSdks(sdkOptions);
   sdk::HapticsSimulator::Install();
