@@ -31,14 +31,15 @@ using game::GameConstants;
 // Watches the game as it runs and keeps one row per level.
 class LevelBook {
  public:
-  explicit LevelBook(std::shared_ptr<sdk::EventRecorder> recorder)
-      : recorder_(std::move(recorder)) {}
+  LevelBook(std::shared_ptr<sdk::EventRecorder> recorder, int levels)
+      : recorder_(std::move(recorder)), levels_(levels) {}
 
   // After every frame.
   void Frame(const Bot& bot) {
     const int scene = engine::SceneManager::GetActiveSceneBuildIndex();
     const GameConstants& gc = GameConstants::Instance();
-    if (!open_ && scene == scenes::kGameScene && game::GameManager::inst) Open(gc);
+    if (!open_ && done() < levels_ && scene == scenes::kGameScene && game::GameManager::inst)
+      Open(gc);
     const auto& events = recorder_->events();
     for (; seen_ < events.size(); ++seen_) Read(events[seen_]);
     if (!open_) {
@@ -60,8 +61,11 @@ class LevelBook {
       row_.batteries = std::max(row_.batteries, chain);
       if (game::GameManager* gm = game::GameManager::inst.get())
         if (game::PlayerController* pc = gm->playerController.get())
-          if (pc->reachedFraction() > 0)
+          if (pc->reachedFraction() > 0) {
+            // Both are set when the rocket launches.
             row_.heightKm = static_cast<int>(pc->reachedFraction() * 100000.0f);
+            row_.plainCoins = GameConstants::CurrentCoins;
+          }
     }
     if (scene == scenes::kIdleScene) row_.idleVisit = true;
     // A completed level is over once neither its game scene nor its idle visit is showing.
@@ -75,10 +79,20 @@ class LevelBook {
 
  private:
   void Read(const nlohmann::ordered_json& e) {
-    if (!open_ || e.value("sdk", "") != "game_analytics") return;
+    if (e.value("sdk", "") != "game_analytics") return;
     const std::string kind = e.value("kind", "");
-    if (kind == "progression" && e.value("status", "") == "Complete") completed_ = true;
-    if (kind == "ad" && e.value("action", "") == "Show") ++row_.adsShown;
+    if (kind == "progression" && e.value("status", "") == "Complete" && open_) completed_ = true;
+    if (kind == "ad" && e.value("action", "") == "Show") {
+      // An advert that opens as a scene is left (the one after an idle visit) is reported a
+      // frame later: it belongs to the level just closed. One before the first level counts
+      // with the first.
+      if (open_)
+        ++row_.adsShown;
+      else if (!rows_.empty())
+        ++rows_.back().adsShown;
+      else
+        ++early_;
+    }
   }
   void Open(const GameConstants& gc) {
     if (rows_.empty() && !started_) {
@@ -90,6 +104,8 @@ class LevelBook {
     completed_ = reachedEnd_ = false;
     row_ = {};
     row_.level = gc.currentLevelNo;
+    row_.adsShown = early_;
+    early_ = 0;
     coins_ = gc.Coins;
   }
   void Close(const GameConstants& gc) {
@@ -101,7 +117,8 @@ class LevelBook {
   std::shared_ptr<sdk::EventRecorder> recorder_;
   size_t seen_ = 0;
   bool started_ = false, open_ = false, completed_ = false, reachedEnd_ = false;
-  int coins_ = 0, startLevel_ = 0, startCoins_ = 0;
+  int levels_ = 0;
+  int coins_ = 0, startLevel_ = 0, startCoins_ = 0, early_ = 0;
   LevelRow row_;
   std::vector<LevelRow> rows_;
 };
@@ -184,7 +201,7 @@ CampaignResult PlayCampaign(const Options& o) {
   eng.LoadSceneNow(engine::SceneManager::HasScene(0) ? 0 : scenes::kGameScene);
 
   backend::HeadlessBackend headless(eng);
-  LevelBook book(services.recorder);
+  LevelBook book(services.recorder, o.levels);
   // A generous cap: a level with its finale, screens and idle visit takes a few minutes of game
   // time at most.
   const uint64_t maxFrames = o.frames ? *o.frames : static_cast<uint64_t>(o.levels) * 60 * 60 * 6;
@@ -197,6 +214,19 @@ CampaignResult PlayCampaign(const Options& o) {
     book.Frame(bot);
     if (!o.quiet && book.done() != before) ProgressBar(book.done(), o.levels);
   }
+  // The last level is booked once its scenes are left; let the notices that follow a scene
+  // change arrive before the next level's scene loads.
+  if (book.done() >= o.levels)
+    for (int settle = 0; settle < 600 && !eng.hasQuit() &&
+                         engine::SceneManager::GetActiveSceneBuildIndex() != scenes::kGameScene;
+         ++settle) {
+      headless.Step(1);
+      ++frames;
+      book.Frame(bot);
+    }
+  // Quitting saves the game, as on a device.
+  engine::Application::Quit();
+  headless.Step(1);
   result.rows = book.rows();
   result.startLevel = book.startLevel();
   result.startCoins = book.startCoins();
@@ -259,6 +289,7 @@ std::string ReportJson(const Options& o, const CampaignResult& r) {
     doc["levels"].push_back({{"level", row.level},
                              {"batteries", row.batteries},
                              {"heightKm", row.heightKm},
+                             {"plainCoins", row.plainCoins},
                              {"coinsPaid", row.coinsPaid},
                              {"idleCash", row.idleCash},
                              {"coinsSpent", row.coinsSpent},

@@ -19,6 +19,7 @@ struct LevelRow {
   int level = 0;
   int batteries = 0;      // batteries at the finish, extras included
   int heightKm = 0;       // the flight's height as the height bar shows it
+  int plainCoins = 0;     // what the flight earned, before any multiplier
   int coinsPaid = 0;      // coins the level paid (after the win multiplier)
   int idleCash = 0;       // coins collected in the idle visit after it
   int coinsSpent = 0;     // purchases: energy, rocket shop, idle stations and upgrades
