@@ -322,6 +322,7 @@ float Bot::ChooseX(const std::vector<Piece>& pieces, size_t first, float x, floa
   // What lies ahead, read once: at most a handful of pieces are within sight.
   struct Seen {
     float worth, x, room, ahead;
+    bool reached;  // the head is at it or past it: the followers meet it
   };
   std::array<Seen, 48> seen;
   size_t n = 0;
@@ -337,7 +338,7 @@ float Bot::ChooseX(const std::vector<Piece>& pieces, size_t first, float x, floa
     if (p.moves)
       if (engine::GameObject* go = p.object.get()) px = go->transform().position().x;
     seen[n++] = {worth, px, p.halfWidth + kBodyHalfWidth + (worth < 0 ? kHazardMargin : -0.2f),
-                 std::max(0.0f, near - z)};
+                 std::max(0.0f, near - z), near <= z};
   }
 
   const float speed = std::max(forwardSpeed, 1.0f);
@@ -350,8 +351,12 @@ float Bot::ChooseX(const std::vector<Piece>& pieces, size_t first, float x, floa
     float score = -0.02f * std::fabs(c - x) - 0.002f * std::fabs(c);
     for (size_t k = 0; k < n; ++k) {
       const Seen& p = seen[k];
+      // Ahead, the head meets it where the finger gets it by then. Once the head has reached
+      // it, the followers meet it, and they take the head's x within a few steps: they sweep
+      // everything between here and c.
       const float reach = kSideSpeed * p.ahead / speed;
-      const float at = x + std::clamp(c - x, -reach, reach);
+      const float at = p.reached ? std::clamp(p.x, std::min(x, c), std::max(x, c))
+                                 : x + std::clamp(c - x, -reach, reach);
       const float off = std::fabs(at - p.x);
       if (off >= p.room) continue;
       // Wanted pieces count more when met square on, so the chain does not graze them.
@@ -368,10 +373,13 @@ float Bot::ChooseX(const std::vector<Piece>& pieces, size_t first, float x, floa
 
 void Bot::ReadLevel(engine::Transform* level) {
   level_ = level;
-  pieces_.clear();
   firstAhead_ = 0;
-  engine::Transform* container = level && level->childCount() > 1 ? level->GetChild(1) : nullptr;
-  if (!container) return;
+  pieces_ = ReadPieces(level && level->childCount() > 1 ? level->GetChild(1) : nullptr);
+}
+
+std::vector<Bot::Piece> Bot::ReadPieces(engine::Transform* container) {
+  std::vector<Piece> pieces;
+  if (!container) return pieces;
   for (engine::Transform* t : container->children()) {
     engine::GameObject& go = t->gameObject();
     Piece p;
@@ -404,13 +412,12 @@ void Bot::ReadLevel(engine::Transform* level) {
     } else {
       continue;  // the end platform and decoration
     }
-    if (p.moves)  // its swing covers the whole track's width as far as the plan goes
-      p.halfWidth = std::max(p.halfWidth, 0.7f);
-    pieces_.push_back(p);
+    pieces.push_back(p);
   }
-  std::stable_sort(pieces_.begin(), pieces_.end(), [](const Piece& a, const Piece& c) {
+  std::stable_sort(pieces.begin(), pieces.end(), [](const Piece& a, const Piece& c) {
     return a.z - a.halfLength < c.z - c.halfLength;
   });
+  return pieces;
 }
 
 void Bot::Steer() {

@@ -59,6 +59,8 @@ class Bot final : public engine::System {
     bool moves = false;    // swings: read its x every frame
     float x = 0;           // its x when it does not move
   };
+  // The pieces under a level's "Pieces" object, by where they begin along the track.
+  static std::vector<Piece> ReadPieces(engine::Transform* container);
   // Worth of a piece to the chain now: above 0 wanted, below 0 avoided, 0 ignored (taken).
   static float Worth(const Piece& piece);
   // The x the chain should head for, given the pieces ahead (by z), from `x` at `z`. Exposed for
