@@ -14,11 +14,14 @@ class RunFlowTest : public EconomyFixture {
  protected:
   void SetUp() override {
     EconomyFixture::SetUp();
-    scenes::RegisterScenes();
-    // The restart loader goes straight back into the game scene.
+    GameConstants::Instance().showMeta = false;
+  }
+  void EnterGame() {
+    EconomyFixture::EnterGame();
+    // The restart loader goes straight back into the game scene (its own timing is tested with
+    // the start-up scenes).
     engine::SceneManager::RegisterScene(GameManager::kRestartScene, "Restart",
                                         [] { scenes::BuildGameScene(); });
-    GameConstants::Instance().showMeta = false;
   }
 };
 
