@@ -58,7 +58,9 @@ engine::Routine IdleRocket::FillRocket() {
   engine::Debug::Log("Remaining batteries " + std::to_string(batteryCount));
   if (IdleManager* manager = IdleManager::Instance.get()) manager->HideTutorial();
   co_await engine::Seconds(0.5);
-  while (inTrigger) {
+  // A second fill (the player stepped off and back on during the first wait) stops once the
+  // other one has flown the rocket, instead of feeding the next count to a rocket in the air.
+  while (inTrigger && isReady_) {
     if (batteryCount <= 0) {
       FlyRocket();
       co_return;
@@ -74,6 +76,8 @@ engine::Routine IdleRocket::FillRocket() {
 }
 
 void IdleRocket::FlyRocket() {
+  // A player who steps off and back on within the first wait runs two fills; only one may fly.
+  if (!isReady_) return;
   if (Transform* sign = CountSign()) sign->gameObject().SetActive(false);
   isReady_ = false;
   StartCoroutine(Flying());

@@ -8,7 +8,9 @@
 #include "idle/idle_upgrade.h"
 #include "idle/joystick.h"
 #include "idle_fixture.h"
+#include "level/game_manager.h"
 #include "level/level_content.h"
+#include "scenes/scenes.h"
 
 namespace idle_test {
 namespace {
@@ -193,6 +195,20 @@ TEST_F(IdleSceneTest, APlayerWalksTheLoopWithTheJoystickAndLeavesForTheNextLevel
   EXPECT_EQ(gc.currentLevelNo, 2);
   EXPECT_EQ(gc.UnlockedItems.at(0), 0);
   EXPECT_FALSE(GameConstants::idleStarted);
+}
+
+TEST_F(IdleSceneTest, LeavingThroughTheGamesOwnRestartSceneBringsBackTheGameSceneAtTheNextLevel) {
+  scenes::RegisterScenes();
+  GameConstants::Instance().currentLevelNo = 2;
+  eng().LoadSceneNow(scenes::kIdleScene);
+  Seconds(1.0);
+  Manager().ExitIdle();
+  ASSERT_TRUE(
+      RunUntil([] { return engine::SceneManager::GetActiveSceneBuildIndex() == 2; }, 60 * 15));
+  Frames(2);
+  ASSERT_TRUE(game::GameManager::inst);
+  EXPECT_EQ(GameConstants::Instance().currentLevelNo, 3);
+  EXPECT_EQ(game::GameManager::inst->m_currentLevel, 3);
 }
 
 }  // namespace

@@ -170,6 +170,20 @@ TEST_F(RocketTest, AtLevelOneTwoCarriedBatteriesGoIn02sApartAndTheRocketFlies02s
   EXPECT_EQ(Rocket().rocket->transform().childCount(), 4);  // hull, nose and two fins only
 }
 
+TEST_F(RocketTest, SteppingOffAndBackOnDuringTheFirstWaitStillFliesTheRocketOnce) {
+  Carry(3);
+  Teleport(Rocket().transform().position());
+  Teleport({0, 0, -5});
+  Teleport(Rocket().transform().position());  // two fills now wait out their 0.5 s
+  ASSERT_TRUE(RunUntil([&] { return !Rocket().isReady(); }, 60 * 3));
+  Seconds(6.0);
+  EXPECT_EQ(log().Count("Fill Rocket"), 2);
+  EXPECT_EQ(log().Count("holder Index"), 2);
+  EXPECT_EQ(Manager().holderIndex, 1);
+  EXPECT_EQ(log().Count("Adding Cash on Index 0"), 1);
+  EXPECT_EQ(Rocket().cashIndex, Rocket().rewardCash());
+}
+
 TEST_F(RocketTest, OneBatteryForARocketThatNeedsThreeLeavesTwoAndTheRocketReady) {
   Rocket().batteryCount = 3;
   Carry(1);
