@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,10 @@ struct SteerCase {
   float tail = 1.5f;     // how far its chain reaches behind it
   float lo = 0, hi = 0;  // the heading must fall within
 };
+
+void PrintTo(const SteerCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class BotSteering : public testing_support::LaunchFixture,
                     public ::testing::WithParamInterface<SteerCase> {
