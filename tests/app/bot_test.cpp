@@ -116,7 +116,7 @@ INSTANTIATE_TEST_SUITE_P(
         // A loose battery, and a robot kept at a distance.
         SteerCase{"Battery", {{"battery", {-4, 0, 115}}}, 0, 100, 1.5f, -4.5f, -3.5f},
         SteerCase{"Robot", {{"robot", {0, 0, 110}}}, 0, 100, 1.5f, -5, -2.5f}),
-    [](const ::testing::TestParamInfo<SteerCase>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<SteerCase>& tested) { return tested.param.name; });
 
 // What has been taken no longer pulls the chain: a cell whose collider is off (picked up).
 class BotPieces : public BotSteering {};
