@@ -1,12 +1,38 @@
 // The bot that plays headless campaigns like a player: it drags the chain sideways with a
-// finger, presses the screens' buttons by name, and walks the idle scene with the joystick.
-// It runs as an engine system, reading the scene each frame before the game does.
+// finger, presses the screens' buttons by name, watches or closes the full-screen adverts, and
+// walks the idle scene with the joystick. It runs as an engine system, reading the scene each
+// frame before the game does, and writes nothing but input.
+//
+// What it does, by screen:
+//  - launch gate: accepts the policy (only shown on a first launch);
+//  - start screen: skips or takes (advert) the battery offer, buys energy while it is affordable
+//    (two purchases at most), visits the rocket shop now and then to buy an affordable upgrade,
+//    then starts the run with its first drag;
+//  - run: steers towards batteries, cells, cell boxes, charging zones and the best gate, away
+//    from obstacles, negative gates, robots and discharging zones, reading the active level's
+//    pieces just ahead of the player;
+//  - finale: the extras and booster offers when it accepts adverts, declines them otherwise;
+//  - level complete: the multiplied payout (advert) when it accepts adverts and the pointer is on
+//    a good zone, else the plain payout; the plain payout also when no advert came;
+//  - unlock screen: the next-rocket button when the picture is full, otherwise the way on;
+//  - idle scene: picks batteries at the final machine, fills the rocket, collects its cash,
+//    buys a station it can afford, and leaves by the exit pad;
+//  - full-screen adverts: one that accepts adverts watches to the end; else it closes them.
 #pragma once
 
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "options.h"
 #include "platform/engine.h"
+
+namespace game {
+class IdleMachine;
+class IdleRocket;
+class RocketUpgrade;
+class WinMultiplier;
+}  // namespace game
 
 namespace app {
 
@@ -14,18 +40,107 @@ class Bot final : public engine::System {
  public:
   void Configure(const Options& options);
   void OnInput() override;
+  void OnSceneUnloading() override;
 
   // The player's chain length now (0 outside a run).
   int ChainLength() const;
+  // Rewarded offers the bot took and adverts it closed early, for the campaign's report.
+  int offersTaken() const { return offersTaken_; }
+  int advertsClosed() const { return advertsClosed_; }
+
+  // A level piece as the steering sees it.
+  enum class PieceKind { Cell, Battery, CellBox, Gate, Charge, Discharge, Obstacle, Robot };
+  struct Piece {
+    engine::Ref<engine::GameObject> object;
+    PieceKind kind = PieceKind::Cell;
+    float z = 0;           // along the track, where it was placed (swinging pieces move in x)
+    float halfWidth = 0;   // across the track
+    float halfLength = 0;  // along the track
+    bool moves = false;    // swings: read its x every frame
+    float x = 0;           // its x when it does not move
+  };
+  // The pieces under a level's "Pieces" object, by where they begin along the track.
+  static std::vector<Piece> ReadPieces(engine::Transform* container);
+  // Worth of a piece to the chain now: above 0 wanted, below 0 avoided, 0 ignored (taken).
+  static float Worth(const Piece& piece);
+  // The x the chain should head for, given the pieces ahead (by z), from `x` at `z`. Exposed for
+  // tests of the steering rule.
+  // `tail` is how far the chain reaches behind the head: a hazard counts until it has passed.
+  static float ChooseX(const std::vector<Piece>& pieces, size_t first, float x, float z,
+                       float xLimit, float forwardSpeed, float tail);
 
  private:
+  enum class Stage { Start, Shop, Run, End };
+  enum class IdleStep {
+    ToFinal,
+    Picking,
+    ToRocket,
+    Filling,
+    Aside,
+    Collecting,
+    ToStation,
+    Buying,
+    ToExit,
+    Leaving
+  };
+
+  void ScanScene();
+  void ReadLevel(engine::Transform* level);
+  bool Shown(const char* name) const;
+  bool Press(const char* name);
+  bool CanTap() const;
+
+  bool WatchAdvert();
+  void LaunchScene();
+  void GameScene();
+  void StartScreen();
+  void Shop();
   void Steer();
-  bool PressFirst(std::initializer_list<const char*> names);
+  void EndOfRun();
+  void IdleScene();
+  bool WalkTo(engine::Vector3 target, float near);
+  void Lift();
 
   bool acceptAds_ = true;
+
+  // Per scene.
+  bool scanned_ = false;
+  int scene_ = -1;
+  std::unordered_map<std::string, std::vector<engine::Ref<engine::Button>>> buttons_;
+  engine::Ref<game::RocketUpgrade> shop_;
+  engine::Ref<game::WinMultiplier> pay_;
+  engine::Ref<game::IdleRocket> idleRocket_;
+  engine::Ref<game::IdleMachine> final_;
+  engine::Ref<engine::GameObject> exitPad_;
+  double nextTap_ = 0;
+  double sceneTime_ = 0;  // game time when the scene was scanned
+
+  // Game scene.
+  Stage stage_ = Stage::Start;
+  engine::Ref<engine::Transform> level_;
+  std::vector<Piece> pieces_;
+  size_t firstAhead_ = 0;
+  int energyBought_ = 0;
+  bool shopVisited_ = false;
+  int shopBuys_ = 0;
+  double stageSince_ = 0;
+  bool claimTried_ = false;
+  double completeSince_ = -1, unlockSince_ = -1;
+
+  // Finger.
   bool fingerDown_ = false;
-  float fingerX_ = 0;
-  double nextPress_ = 0;
+  bool warnedCovered_ = false;
+  engine::Vector2 finger_{0, 0};
+  float steerX_ = 0;  // where the player's x is going with the finger's moves so far
+
+  // Idle scene.
+  IdleStep idle_ = IdleStep::ToFinal;
+  double idleSince_ = 0, stepSince_ = 0;
+  int stationTarget_ = -1;
+  int lastHeld_ = 0;
+
+  int offersTaken_ = 0;
+  int advertsClosed_ = 0;
 };
 
 }  // namespace app

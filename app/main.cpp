@@ -38,7 +38,8 @@ engine::Engine* Launch(const engine::LaunchConfig& config, const app::Options& o
   app::RegisterShowcaseScene(kShowcaseScene);
   scenes::RegisterScenes();
   int scene = o.demo ? kShowcaseScene : o.scene;
-  if (scene < 0) scene = engine::SceneManager::HasScene(kLaunchScene) ? kLaunchScene : scenes::kGameScene;
+  if (scene < 0)
+    scene = engine::SceneManager::HasScene(kLaunchScene) ? kLaunchScene : scenes::kGameScene;
   if (!engine::SceneManager::HasScene(scene)) {
     std::fprintf(stderr, "voltlift: there is no scene %d\n", scene);
     engine::Engine::EndLaunch();
@@ -106,19 +107,22 @@ int main(int argc, char** argv) {
       if (!eng) return 2;
       backend::DesktopResult result = backend::RunDesktop(*eng, options, &why);
       EndLaunch();
-      if (result != backend::DesktopResult::NoDisplay) return result == backend::DesktopResult::Finished ? 0 : 1;
+      if (result != backend::DesktopResult::NoDisplay)
+        return result == backend::DesktopResult::Finished ? 0 : 1;
     } else {
       why = "neither DISPLAY nor WAYLAND_DISPLAY is set";
     }
     if (!o.screenshot.empty()) {
-      std::fprintf(stderr, "voltlift: cannot take a screenshot without a display: %s\n", why.c_str());
+      std::fprintf(stderr, "voltlift: cannot take a screenshot without a display: %s\n",
+                   why.c_str());
       return 1;
     }
     engine::Debug::Log("No display (" + why + "); running headless.");
   }
 #else
   if (!o.screenshot.empty()) {
-    std::fprintf(stderr, "voltlift: this build has no window backend, so it cannot take screenshots\n");
+    std::fprintf(stderr,
+                 "voltlift: this build has no window backend, so it cannot take screenshots\n");
     return 1;
   }
 #endif

@@ -24,13 +24,15 @@ bool InstallServices(const Options& o, Services& out) {
   }
   fs::permissions(dir, fs::perms::owner_all, fs::perm_options::replace, ec);
   engine::SetDataDirectory(dir);
+  out.dataDirectory = engine::DataDirectory().string();
   engine::InstallDefaultPreferenceStore();
 
   out.recorder = std::make_shared<sdk::EventRecorder>();
   sdk::SimulatedSdkOptions sdkOptions;
   sdkOptions.dataDirectory = engine::DataDirectory().string();
   sdkOptions.contentDirectory = game::ContentDir();
-  sdkOptions.consent.geography = o.consent == "eea" ? sdk::ConsentGeography::Eea : sdk::ConsentGeography::None;
+  sdkOptions.consent.geography =
+      o.consent == "eea" ? sdk::ConsentGeography::Eea : sdk::ConsentGeography::None;
   sdkOptions.recorder = out.recorder;
   sdk::InstallSimulatedSdks(sdkOptions);
   sdk::HapticsSimulator::Install();

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "options.h"
 #include "sdk/event_log.h"
@@ -12,6 +13,7 @@ namespace app {
 
 struct Services {
   std::shared_ptr<sdk::EventRecorder> recorder;  // every analytics event, as written to the log
+  std::string dataDirectory;                     // where the saved game and the event log are
 };
 
 // Call right after the launch has started. False (with a message) when the data directory

@@ -23,7 +23,8 @@ struct Outcome {
 Outcome Voltlift(const std::string& args, const std::string& prefix = "") {
   Outcome run;
   // Every run keeps its saved game and event log in the test's own data directory.
-  std::string command = prefix + " env XDG_DATA_HOME='" + ::testing::TempDir() + "/voltlift_app_data' '" VOLTLIFT_EXE "' " + args + " 2>&1";
+  std::string command = prefix + " env XDG_DATA_HOME='" + ::testing::TempDir() +
+                        "/voltlift_app_data' '" VOLTLIFT_EXE "' " + args + " 2>&1";
   FILE* pipe = popen(command.c_str(), "r");
   if (!pipe) return run;
   char buffer[4096];

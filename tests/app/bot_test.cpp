@@ -1,0 +1,135 @@
+// The bot's steering rule on small tracks built from level pieces: where it heads for, given
+// what lies ahead of the player and how long its chain is.
+#include "bot.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "engine/physics.h"
+#include "level/level_content.h"
+#include "scenes/level_pieces.h"
+#include "support/launch_fixture.h"
+
+namespace {
+
+using engine::Vector3;
+
+struct Place {
+  std::string kind;
+  Vector3 at;
+  int value = 0;
+  float width = 0;
+  float length = 0;
+};
+
+struct SteerCase {
+  std::string name;
+  std::vector<Place> track;
+  float x = 0, z = 0;    // the player
+  float tail = 1.5f;     // how far its chain reaches behind it
+  float lo = 0, hi = 0;  // the heading must fall within
+};
+
+void PrintTo(const SteerCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class BotSteering : public testing_support::LaunchFixture,
+                    public ::testing::WithParamInterface<SteerCase> {
+ protected:
+  std::vector<app::Bot::Piece> Build(const std::vector<Place>& track) {
+    engine::GameObject* pieces = engine::GameObject::Create("Pieces");
+    for (const Place& p : track) {
+      game::PieceRecord r;
+      r.kind = p.kind;
+      r.position = p.at;
+      r.value = p.value;
+      r.width = p.width;
+      r.length = p.length;
+      r.sockets = 2;
+      game::BuildPiece(r, &pieces->transform());
+    }
+    Frames(1);
+    return app::Bot::ReadPieces(&pieces->transform());
+  }
+};
+
+TEST_P(BotSteering, HeadsForWhatPaysAndAwayFromWhatCosts) {
+  const SteerCase& c = GetParam();
+  std::vector<app::Bot::Piece> pieces = Build(c.track);
+  ASSERT_EQ(pieces.size(), c.track.size());
+  const float x = app::Bot::ChooseX(pieces, 0, c.x, c.z, 5.0f, 20.0f, c.tail);
+  EXPECT_GE(x, c.lo);
+  EXPECT_LE(x, c.hi);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tracks, BotSteering,
+    ::testing::Values(
+        // Of two gates side by side, the one that gives more.
+        SteerCase{"BiggerGate",
+                  {{"gate", {-3, 0, 120}, 5, 2.8f}, {"gate", {3, 0, 120}, 2, 2.8f}},
+                  0,
+                  100,
+                  1.5f,
+                  -4.5f,
+                  -1.5f},
+        // A gate that takes cells is left for the one that gives.
+        SteerCase{"PositiveGate",
+                  {{"gate", {-3, 0, 120}, -3, 2.8f}, {"gate", {3, 0, 120}, 2, 2.8f}},
+                  -3,
+                  100,
+                  1.5f,
+                  1.5f,
+                  4.5f},
+        // An obstacle across the middle: out of its way, with room to spare.
+        SteerCase{"Obstacle", {{"obstacle", {0, 0, 112}, 0, 2.8f}}, 0, 100, 1.5f, -5, -2.6f},
+        // Cells behind an obstacle that the head has just passed: a long chain keeps the lane
+        // until its tail is through, a short one goes for them.
+        SteerCase{"LongTail",
+                  {{"obstacle", {0, 0, 100}, 0, 2.8f}, {"cell", {0, 0, 106}}},
+                  3,
+                  102,
+                  8.0f,
+                  2.6f,
+                  5},
+        SteerCase{"ShortTail",
+                  {{"obstacle", {0, 0, 100}, 0, 2.8f}, {"cell", {0, 0, 106}}},
+                  3,
+                  102,
+                  0.0f,
+                  -0.5f,
+                  0.5f},
+        // A charging zone over a draining one.
+        SteerCase{"Zones",
+                  {{"discharge_zone", {-2.5f, 0, 125}, 0, 3, 20},
+                   {"charge_zone", {2.5f, 0, 125}, 0, 3, 20}},
+                  -2.5f,
+                  100,
+                  1.5f,
+                  1.5f,
+                  3.5f},
+        // A loose battery, and a robot kept at a distance.
+        SteerCase{"Battery", {{"battery", {-4, 0, 115}}}, 0, 100, 1.5f, -4.5f, -3.5f},
+        SteerCase{"Robot", {{"robot", {0, 0, 110}}}, 0, 100, 1.5f, -5, -2.5f}),
+    [](const ::testing::TestParamInfo<SteerCase>& tested) { return tested.param.name; });
+
+// What has been taken no longer pulls the chain: a cell whose collider is off (picked up).
+class BotPieces : public BotSteering {};
+
+TEST_F(BotPieces, ATakenCellIsWorthNothingAndTheTrackEndIsNoPiece) {
+  std::vector<app::Bot::Piece> pieces =
+      Build({{"cell", {2, 0, 110}}, {"end_platform", {0, 0, 200}}, {"cell", {-2, 0, 120}}});
+  ASSERT_EQ(pieces.size(), 2u);  // the end platform is not steered for
+  EXPECT_EQ(app::Bot::Worth(pieces[0]), 1.0f);
+  pieces[0].object->GetComponent<engine::Collider>()->SetEnabled(false);
+  EXPECT_EQ(app::Bot::Worth(pieces[0]), 0.0f);
+  // With the near cell gone, the far one decides.
+  EXPECT_LT(app::Bot::ChooseX(pieces, 0, 0, 100, 5, 20, 1.5f), -1.0f);
+}
+
+}  // namespace

@@ -1,0 +1,223 @@
+// Headless campaigns played in-process by the bot, checked through what they leave in the data
+// directory: the saved record in prefs.sqlite3 (read with SQLite and a JSON parser of its own),
+// the event log line by line, and the JSON report.
+#include "campaign.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "options.h"
+#include "state/game_constants.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+fs::path FreshDir(const std::string& name) {
+  fs::path dir = fs::path(::testing::TempDir()) / ("voltlift_campaign_" + name);
+  fs::remove_all(dir);
+  return dir;
+}
+
+app::Options Campaign(const fs::path& dir, int levels, uint64_t seed) {
+  app::Options o;
+  o.headless = true;
+  o.levels = levels;
+  o.seed = seed;
+  o.dataDir = dir.string();
+  o.quiet = true;
+  o.report = (dir / "report.json").string();
+  return o;
+}
+
+// The "GameData" value of the prefs table, parsed.
+std::optional<json> SavedRecord(const fs::path& dir) {
+  sqlite3* db = nullptr;
+  std::optional<json> record;
+  if (sqlite3_open_v2((dir / "prefs.sqlite3").c_str(), &db, SQLITE_OPEN_READONLY, nullptr) ==
+      SQLITE_OK) {
+    sqlite3_stmt* q = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT value FROM prefs WHERE key = 'GameData'", -1, &q, nullptr) ==
+            SQLITE_OK &&
+        sqlite3_step(q) == SQLITE_ROW) {
+      const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(q, 0));
+      if (text) record = json::parse(text, nullptr, false);
+    }
+    sqlite3_finalize(q);
+  }
+  sqlite3_close(db);
+  if (record && record->is_discarded()) record.reset();
+  return record;
+}
+
+std::vector<std::string> Lines(const fs::path& file) {
+  std::ifstream in(file);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+json ReadJson(const fs::path& file) {
+  std::ifstream in(file);
+  return json::parse(in, nullptr, false);
+}
+
+// What the event log says happened, in order: "start N", "complete N", "idle start N",
+// "idle end N", "advert" (a full-screen or rewarded advert shown).
+std::vector<std::string> Story(const fs::path& dir) {
+  std::vector<std::string> story;
+  for (const std::string& line : Lines(dir / "events.jsonl")) {
+    json e = json::parse(line, nullptr, false);
+    if (e.is_discarded() || e.value("sdk", "") != "game_analytics") continue;
+    const std::string kind = e.value("kind", "");
+    const std::string text = e.value("text", "");
+    if (kind == "progression") {
+      const std::string status = e.value("status", "");
+      const std::string n = text.substr(text.find('_') + 1);
+      if (status == "Start") story.push_back("start " + n);
+      if (status == "Complete") story.push_back("complete " + n);
+    } else if (kind == "design" && text.rfind("Idle_Start: Level: ", 0) == 0) {
+      story.push_back("idle start " + text.substr(19));
+    } else if (kind == "design" && text.rfind("Idle_End: Level: ", 0) == 0) {
+      story.push_back("idle end " + text.substr(17));
+    } else if (kind == "ad" && e.value("action", "") == "Show") {
+      story.push_back("advert");
+    }
+  }
+  return story;
+}
+
+TEST(Campaign, ThreeLevelsFromAFreshDataDirectoryLeaveAConsistentSaveLogAndReport) {
+  const fs::path dir = FreshDir("three");
+  ASSERT_EQ(app::RunCampaign(Campaign(dir, 3, 11)), 0);
+  const game::GameConstants fresh;  // what a first launch starts from
+
+  const json report = ReadJson(dir / "report.json");
+  ASSERT_FALSE(report.is_discarded());
+  ASSERT_TRUE(report.value("finished", false));
+  EXPECT_EQ(report["startLevel"], fresh.currentLevelNo);
+  EXPECT_EQ(report["startCoins"], fresh.Coins);
+  ASSERT_EQ(report["levels"].size(), 3u);
+
+  // Each level started and completed in order, each idle visit between a completion and the next
+  // start, for the level just played.
+  std::vector<std::string> events = Story(dir);
+  std::vector<std::string> flow;
+  for (const std::string& e : events)
+    // The unlock screen's way to a new rocket completes the level a second time.
+    if (e != "advert" && (flow.empty() || flow.back() != e)) flow.push_back(e);
+  std::vector<std::string> expected;
+  for (int level = 1; level <= 3; ++level) {
+    const std::string n = std::to_string(level);
+    expected.insert(expected.end(), {"start " + n, "complete " + n});
+    if (report["levels"][level - 1].value("idleVisit", false))
+      expected.insert(expected.end(), {"idle start " + n, "idle end " + n});
+  }
+  EXPECT_EQ(flow, expected);
+  EXPECT_TRUE(report["levels"][0].value("idleVisit", false))
+      << "the shipped game visits the idle scene";
+
+  // The coins: the saved balance is the start plus every payout and idle cash, minus every
+  // purchase; each row's balance follows from the one before.
+  std::optional<json> saved = SavedRecord(dir);
+  ASSERT_TRUE(saved) << "no readable GameData in prefs.sqlite3";
+  int balance = report["startCoins"];
+  int adverts = 0;
+  for (const json& row : report["levels"]) {
+    balance +=
+        row["coinsPaid"].get<int>() + row["idleCash"].get<int>() - row["coinsSpent"].get<int>();
+    EXPECT_EQ(row["coinsBalance"], balance) << row.dump();
+    EXPECT_GT(row["batteries"].get<int>(), 0) << row.dump();
+    EXPECT_GE(row["batteries"].get<int>(), row["chainAtFinish"].get<int>()) << row.dump();
+    EXPECT_GT(row["heightKm"].get<int>(), 0) << row.dump();
+    // Paid plain or multiplied by one of the bar's zones.
+    const int plain = row["plainCoins"], paid = row["coinsPaid"];
+    EXPECT_TRUE(paid == plain ||
+                (plain > 0 && paid % plain == 0 && paid / plain >= 2 && paid / plain <= 5))
+        << row.dump();
+    adverts += row["adsShown"].get<int>();
+  }
+  EXPECT_EQ((*saved)["Coins"], balance);
+  EXPECT_EQ(adverts, std::count(events.begin(), events.end(), "advert"));
+  // One level up per level played, and the rows name them in order.
+  EXPECT_EQ((*saved)["currentLevelNo"], fresh.currentLevelNo + 3);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(report["levels"][i]["level"], fresh.currentLevelNo + i);
+}
+
+TEST(Campaign, TheSameSeedAndOptionsGiveTheSameEventLogGameTimeIncluded) {
+  std::vector<std::string> logs[2];
+  for (int run = 0; run < 2; ++run) {
+    const fs::path dir = FreshDir("same_" + std::to_string(run));
+    app::CampaignResult r = app::PlayCampaign(Campaign(dir, 1, 23));
+    ASSERT_TRUE(r.finished) << r.failure;
+    logs[run] = Lines(dir / "events.jsonl");
+  }
+  ASSERT_GT(logs[0].size(), 20u);
+  EXPECT_EQ(logs[0], logs[1]);
+  // A different seed shows in the log (the ad networks' revenues at least), so the comparison
+  // above is not between two empty or fixed logs.
+  const fs::path other = FreshDir("same_other");
+  ASSERT_TRUE(app::PlayCampaign(Campaign(other, 1, 24)).finished);
+  EXPECT_NE(Lines(other / "events.jsonl"), logs[0]);
+}
+
+TEST(Campaign, WithoutAdvertsEveryLevelCompletesAndPaysThePlainCoins) {
+  const fs::path dir = FreshDir("never");
+  app::Options o = Campaign(dir, 2, 5);
+  o.ads = "never";
+  app::CampaignResult r = app::PlayCampaign(o);
+  ASSERT_TRUE(r.finished) << r.failure;
+  ASSERT_EQ(r.rows.size(), 2u);
+  for (const app::LevelRow& row : r.rows) {
+    EXPECT_GT(row.plainCoins, 0);
+    EXPECT_EQ(row.coinsPaid, row.plainCoins) << "level " << row.level;
+    EXPECT_EQ(row.adsShown, 0);
+  }
+  std::vector<std::string> story = Story(dir);
+  EXPECT_EQ(std::count(story.begin(), story.end(), "advert"), 0);
+  EXPECT_GE(std::count(story.begin(), story.end(), "complete 2"), 1);
+  std::optional<json> saved = SavedRecord(dir);
+  ASSERT_TRUE(saved);
+  EXPECT_EQ((*saved)["currentLevelNo"], 3);
+  EXPECT_EQ((*saved)["Coins"], r.rows.back().coinsBalance);
+}
+
+// The program itself: a bad option or value is refused with exit code 2 before anything is
+// written, neither the data directory nor the report.
+TEST(CampaignOptions, BadOptionsExitWithTwoAndWriteNothing) {
+  const fs::path dir = FreshDir("refused");
+  const fs::path report = fs::path(::testing::TempDir()) / "voltlift_refused_report.json";
+  fs::remove(report);
+  const char* cases[] = {"--levels 0",       "--levels three",  "--levels",     "--seed -4",
+                         "--ads sometimes",  "--bot-ads maybe", "--consent us", "--frames -1",
+                         "--unknown-option", "--report"};
+  for (const char* bad : cases) {
+    std::string command = std::string("'") + VOLTLIFT_EXE + "' --headless --data-dir '" +
+                          dir.string() + "' --report '" + report.string() + "' " + bad +
+                          " > /dev/null 2>&1";
+    // "--report" last, without its value, is the bad one there.
+    if (std::string(bad) == "--report")
+      command = std::string("'") + VOLTLIFT_EXE + "' --headless --data-dir '" + dir.string() +
+                "' --report > /dev/null 2>&1";
+    const int raw = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(raw)) << bad;
+    EXPECT_EQ(WEXITSTATUS(raw), 2) << bad;
+    EXPECT_FALSE(fs::exists(dir)) << bad;
+    EXPECT_FALSE(fs::exists(report)) << bad;
+  }
+}
+
+}  // namespace
