@@ -68,13 +68,14 @@ float Screen(float reference) {
   return reference * static_cast<float>(engine::Screen::height()) / 1920.0f;
 }
 
-// The full-screen advert on top of everything, if one is open.
+// The full-screen advert on top of everything, if one is open: what the middle of the screen
+// shows belongs to it.
 sdk::AdOverlay* OpenAdvert() {
   Vector2 centre{engine::Screen::width() * 0.5f, engine::Screen::height() * 0.5f};
   engine::Graphic* hit = engine::UI::RaycastAt(centre);
-  if (!hit || hit->gameObject().name != "AdBackdrop") return nullptr;
-  engine::Transform* root = hit->transform().parent();
-  return root ? root->gameObject().GetComponent<sdk::AdOverlay>() : nullptr;
+  for (engine::Transform* t = hit ? &hit->transform() : nullptr; t; t = t->parent())
+    if (auto* advert = t->gameObject().GetComponent<sdk::AdOverlay>()) return advert;
+  return nullptr;
 }
 
 }  // namespace
