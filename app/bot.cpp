@@ -1,5 +1,6 @@
 #include "bot.h"
 
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -27,6 +28,7 @@
 #include "scenes/idle_scene.h"
 #include "scenes/launch_scene.h"
 #include "sdk/ad_overlay.h"
+#include "sdk/consent_overlay.h"
 #include "state/game_constants.h"
 
 namespace app {
@@ -172,6 +174,12 @@ bool Bot::WatchAdvert() {
 void Bot::OnInput() {
   if (engine::SceneManager::GetActiveSceneBuildIndex() < 0) return;
   if (!scanned_ || scene_ != engine::SceneManager::GetActiveSceneBuildIndex()) ScanScene();
+  // The consent form sits above everything, whatever the scene; a player answers it first.
+  if (engine::Button* consent = engine::UI::FindButton(sdk::kConsentAcceptButton);
+      consent && consent->IsInteractable()) {
+    Press(sdk::kConsentAcceptButton);
+    return;
+  }
   if (WatchAdvert()) return;
   switch (scene_) {
     case scenes::kLaunchScene:
