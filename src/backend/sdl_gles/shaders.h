@@ -95,9 +95,9 @@ void main() {
     float diffuse = max(ndl, 0.0) * 0.8 * sun + max(ndl * 0.5 + 0.5, 0.0) * (0.12 + 0.08 * sun);
     vec3 ambient = uAmbient * mix(0.6, 1.1, 0.5 + 0.5 * n.y);
     float rim = pow(1.0 - max(dot(n, v), 0.0), 3.0) * (0.5 + 0.5 * max(n.y, 0.0));
-    float spec = pow(max(dot(n, normalize(uToLight + v)), 0.0), 40.0) * step(0.0, ndl) * sun;
+    float highlight = pow(max(dot(n, normalize(uToLight + v)), 0.0), 40.0) * step(0.0, ndl) * sun;
     rgb = base.rgb * (ambient + uLightColor * diffuse) + (uAmbient + uLightColor) * (rim * 0.22) +
-          uLightColor * (spec * 0.25);
+          uLightColor * (highlight * 0.25);
   }
   rgb += vEmission.rgb;
   // Haze: none up close, most of the way by the fog distance, all the way at the horizon.
