@@ -19,11 +19,13 @@
 #include "platform/secondary_ads.h"
 #include "scenes/idle_scene.h"
 #include "sdk/analytics_simulators.h"
+#include "sdk/install_ad_sdks.h"
 #include "sdk/scripted_ads.h"
 #include "sdk/scripted_sdks.h"
 #include "startup/data.h"
 #include "state/game_constants.h"
 #include "support/game_fixture.h"
+#include "support/recorded_analytics.h"
 
 namespace idle_test {
 
@@ -38,15 +40,8 @@ class IdleFixture : public testing_support::GameFixture {
  protected:
   void SetUp() override {
     GameFixture::SetUp();
-    recorder = std::make_shared<sdk::EventRecorder>();
-    auto p = std::make_unique<sdk::ScriptedPrimaryAds>();
-    primary = p.get();
-    platform::PrimaryAds::Install(std::move(p));
-    platform::SecondaryAds::Install(std::make_unique<sdk::ScriptedSecondaryAds>());
-    platform::AppAnalytics::Install(std::make_unique<sdk::ScriptedAppAnalytics>(recorder));
-    auto ga = std::make_unique<sdk::GameplayAnalyticsSimulator>(recorder);
-    ga->Initialize();
-    platform::GameplayAnalytics::Install(std::move(ga));
+    primary = sdk::InstallScriptedAdSdks().primary;
+    recorder = testing_support::InstallRecordedAnalytics();
     game::Data::firebaseLoaded = true;
     engine::SceneManager::RegisterScene(3, "Restart", [] { GameObject::Create("RestartScene"); });
   }

@@ -28,10 +28,12 @@
 #include "scenes/scene_kit.h"
 #include "sdk/analytics_simulators.h"
 #include "sdk/haptics_simulator.h"
+#include "sdk/install_ad_sdks.h"
 #include "sdk/scripted_ads.h"
 #include "sdk/scripted_sdks.h"
 #include "state/game_constants.h"
 #include "support/game_fixture.h"
+#include "support/recorded_analytics.h"
 
 namespace finale_test {
 
@@ -55,15 +57,8 @@ class FinaleScene : public testing_support::GameFixture {
   void SetUp() override {
     GameFixture::SetUp();
     haptics = sdk::HapticsSimulator::Install();
-    recorder = std::make_shared<sdk::EventRecorder>();
-    auto p = std::make_unique<sdk::ScriptedPrimaryAds>();
-    primary = p.get();
-    platform::PrimaryAds::Install(std::move(p));
-    platform::SecondaryAds::Install(std::make_unique<sdk::ScriptedSecondaryAds>());
-    platform::AppAnalytics::Install(std::make_unique<sdk::ScriptedAppAnalytics>(recorder));
-    auto gameAnalytics = std::make_unique<sdk::GameplayAnalyticsSimulator>(recorder);
-    gameAnalytics->Initialize();
-    platform::GameplayAnalytics::Install(std::move(gameAnalytics));
+    primary = sdk::InstallScriptedAdSdks().primary;
+    recorder = testing_support::InstallRecordedAnalytics();
     engine::SceneManager::RegisterScene(game::GameManager::kRestartScene, "Restart", [] {});
     engine::SceneManager::RegisterScene(game::GameManager::kIdleScene, "Idle", [] {});
   }

@@ -3,6 +3,7 @@
 
 #include <memory>
 
+#include "sdk/install_ad_sdks.h"
 #include "sdk/install_sdks.h"
 #include "sdk/scripted_ads.h"
 #include "startup/data.h"
@@ -16,12 +17,9 @@ class StartupFixture : public GameFixture {
   void SetUp() override {
     GameFixture::SetUp();
     sdks = sdk::InstallScriptedSdks();
-    auto p = std::make_unique<sdk::ScriptedPrimaryAds>();
-    primary = p.get();
-    platform::PrimaryAds::Install(std::move(p));
-    auto s = std::make_unique<sdk::ScriptedSecondaryAds>();
-    secondary = s.get();
-    platform::SecondaryAds::Install(std::move(s));
+    sdk::ScriptedAdSdks ads = sdk::InstallScriptedAdSdks();
+    primary = ads.primary;
+    secondary = ads.secondary;
   }
 
   // A scene with the persistent services, as the launch scene holds them; Data starts in the
