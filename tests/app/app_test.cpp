@@ -2,9 +2,11 @@
 // virtual X server when one is installed.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <set>
 #include <string>
 #include <vector>
@@ -20,11 +22,23 @@ struct Outcome {
   std::string output;  // stdout and stderr
 };
 
+// A data directory of its own for every run: a run never sees what an earlier one saved (a
+// policy accepted by a bot campaign would skip the launch scene's panel, for instance).
+std::string FreshDataHome() {
+  static int runs = 0;
+  namespace fs = std::filesystem;
+  fs::path dir = fs::path(::testing::TempDir()) /
+                 ("voltlift_app_data_" + std::to_string(getpid()) + "_" + std::to_string(++runs));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  return dir.string();
+}
+
 Outcome Voltlift(const std::string& args, const std::string& prefix = "") {
   Outcome run;
-  // Every run keeps its saved game and event log in the test's own data directory.
-  std::string command = prefix + " env XDG_DATA_HOME='" + ::testing::TempDir() +
-                        "/voltlift_app_data' '" VOLTLIFT_EXE "' " + args + " 2>&1";
+  const std::string home = FreshDataHome();
+  std::string command =
+      prefix + " env XDG_DATA_HOME='" + home + "' '" VOLTLIFT_EXE "' " + args + " 2>&1";
   FILE* pipe = popen(command.c_str(), "r");
   if (!pipe) return run;
   char buffer[4096];
@@ -32,6 +46,7 @@ Outcome Voltlift(const std::string& args, const std::string& prefix = "") {
   while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) run.output.append(buffer, n);
   int raw = pclose(pipe);
   run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  std::filesystem::remove_all(home);
   return run;
 }
 
