@@ -127,7 +127,7 @@ void Bot::ScanScene() {
   shopVisited_ = false;
   shopBuys_ = 0;
   claimTried_ = false;
-  completeSince_ = unlockSince_ = -1;
+  extrasSince_ = completeSince_ = unlockSince_ = -1;
   idle_ = IdleStep::ToFinal;
   idleSince_ = stepSince_ = sceneTime_;
   stationTarget_ = -1;
@@ -499,8 +499,8 @@ void Bot::EndOfRun() {
   const double now = engine::Time::timeAsDouble();
   // The finale's offers.
   if (Shown(b::kExtrasAd) || Shown(b::kExtrasDecline)) {
-    if (stageSince_ <= 0) stageSince_ = now;
-    if (acceptAds_ && now - stageSince_ < kAdvertPatience + kTapInterval) {
+    if (extrasSince_ < 0) extrasSince_ = now;
+    if (acceptAds_ && now - extrasSince_ < kAdvertPatience + kTapInterval) {
       if (Press(b::kExtrasAd)) ++offersTaken_;
     } else {
       Press(b::kExtrasDecline);

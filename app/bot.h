@@ -125,7 +125,7 @@ class Bot final : public engine::System {
   int shopBuys_ = 0;
   double stageSince_ = 0;
   bool claimTried_ = false;
-  double completeSince_ = -1, unlockSince_ = -1;
+  double extrasSince_ = -1, completeSince_ = -1, unlockSince_ = -1;
 
   // Finger.
   bool fingerDown_ = false;

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "options.h"
+#include "platform/json.h"
 #include "state/game_constants.h"
 
 namespace {
@@ -193,6 +194,45 @@ TEST(Campaign, WithoutAdvertsEveryLevelCompletesAndPaysThePlainCoins) {
   ASSERT_TRUE(saved);
   EXPECT_EQ((*saved)["currentLevelNo"], 3);
   EXPECT_EQ((*saved)["Coins"], r.rows.back().coinsBalance);
+}
+
+// A data directory whose saved game stands at `level`, as a player's would after playing up to it.
+fs::path DirSavedAtLevel(const std::string& name, int level) {
+  const fs::path dir = FreshDir(name);
+  fs::create_directories(dir);
+  game::GameConstants state;
+  state.currentLevelNo = level;
+  sqlite3* db = nullptr;
+  EXPECT_EQ(sqlite3_open((dir / "prefs.sqlite3").c_str(), &db), SQLITE_OK);
+  sqlite3_stmt* q = nullptr;
+  sqlite3_exec(db, "CREATE TABLE prefs(key TEXT PRIMARY KEY, value)", nullptr, nullptr, nullptr);
+  sqlite3_prepare_v2(db, "INSERT INTO prefs VALUES('GameData', ?)", -1, &q, nullptr);
+  const std::string text = engine::Json::ToJson(state);
+  sqlite3_bind_text(q, 1, text.c_str(), -1, SQLITE_TRANSIENT);
+  EXPECT_EQ(sqlite3_step(q), SQLITE_DONE);
+  sqlite3_finalize(q);
+  sqlite3_close(db);
+  return dir;
+}
+
+// The finale's extras offer comes on even levels; a bot that takes offers takes it there, on a
+// level after a shop visit as on the first even level it meets.
+TEST(Campaign, TheBotTakesTheExtrasOfferOnEveryEvenLevel) {
+  const fs::path dir = DirSavedAtLevel("extras", 3);
+  app::Options o = Campaign(dir, 2, 3);
+  o.ads = "always";
+  app::CampaignResult r = app::PlayCampaign(o);
+  ASSERT_TRUE(r.finished) << r.failure;
+  ASSERT_EQ(r.startLevel, 3) << "the saved level was not picked up";
+  std::vector<int> extrasOn;
+  int level = 0;
+  for (const std::string& line : Lines(dir / "events.jsonl")) {
+    json e = json::parse(line, nullptr, false);
+    if (e.is_discarded() || e.value("sdk", "") != "app_analytics") continue;
+    if (e.value("name", "") == "Level_Start") level = e["params"].value("Level", 0);
+    if (e.value("name", "") == "Battery_Add") extrasOn.push_back(level);
+  }
+  EXPECT_EQ(extrasOn, std::vector<int>{4});
 }
 
 // The program itself: a bad option or value is refused with exit code 2 before anything is
