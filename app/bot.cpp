@@ -72,12 +72,24 @@ float Screen(float reference) {
 
 // The full-screen advert on top of everything, if one is open: what the middle of the screen
 // shows belongs to it.
-sdk::AdOverlay* OpenAdvert() {
+// What covers the middle of the screen, as a finger there would find it.
+engine::Transform* AtCentre() {
   Vector2 centre{engine::Screen::width() * 0.5f, engine::Screen::height() * 0.5f};
   engine::Graphic* hit = engine::UI::RaycastAt(centre);
-  for (engine::Transform* t = hit ? &hit->transform() : nullptr; t; t = t->parent())
+  return hit ? &hit->transform() : nullptr;
+}
+
+sdk::AdOverlay* OpenAdvert(engine::Transform* atCentre) {
+  for (engine::Transform* t = atCentre; t; t = t->parent())
     if (auto* advert = t->gameObject().GetComponent<sdk::AdOverlay>()) return advert;
   return nullptr;
+}
+
+// The consent card's backdrop takes every touch while the form shows.
+bool ConsentFormShown(engine::Transform* atCentre) {
+  for (engine::Transform* t = atCentre; t; t = t->parent())
+    if (!t->parent()) return t->gameObject().name == sdk::kConsentOverlayName;
+  return false;
 }
 
 }  // namespace
@@ -162,8 +174,8 @@ void Bot::Lift() {
   fingerDown_ = false;
 }
 
-bool Bot::WatchAdvert() {
-  sdk::AdOverlay* advert = OpenAdvert();
+bool Bot::WatchAdvert(engine::Transform* atCentre) {
+  sdk::AdOverlay* advert = OpenAdvert(atCentre);
   if (!advert) return false;
   Lift();
   // One that takes adverts sits through them; otherwise it closes them as soon as it can.
@@ -175,12 +187,18 @@ void Bot::OnInput() {
   if (engine::SceneManager::GetActiveSceneBuildIndex() < 0) return;
   if (!scanned_ || scene_ != engine::SceneManager::GetActiveSceneBuildIndex()) ScanScene();
   // The consent form sits above everything, whatever the scene; a player answers it first.
-  if (engine::Button* consent = engine::UI::FindButton(sdk::kConsentAcceptButton);
-      consent && consent->IsInteractable()) {
-    Press(sdk::kConsentAcceptButton);
+  engine::Transform* atCentre = AtCentre();
+  if (ConsentFormShown(atCentre)) {
+    Lift();
+    // The form comes after the scene was scanned, so its button is looked up while it shows.
+    engine::Button* accept = engine::UI::FindButton(sdk::kConsentAcceptButton);
+    if (accept && accept->IsInteractable() && CanTap()) {
+      nextTap_ = engine::Time::realtimeAsDouble() + kTapInterval;
+      accept->Press();
+    }
     return;
   }
-  if (WatchAdvert()) return;
+  if (WatchAdvert(atCentre)) return;
   switch (scene_) {
     case scenes::kLaunchScene:
       LaunchScene();

@@ -90,7 +90,7 @@ class Bot final : public engine::System {
   bool Press(const char* name);
   bool CanTap() const;
 
-  bool WatchAdvert();
+  bool WatchAdvert(engine::Transform* atCentre);
   void LaunchScene();
   void GameScene();
   void StartScreen();

@@ -16,8 +16,6 @@ using engine::Vector2;
 
 namespace {
 
-constexpr const char* kOverlayName = "ConsentOverlay";
-
 GameObject* Child(GameObject& parent, const char* name, Vector2 anchor, Vector2 size,
                   Vector2 offset) {
   GameObject* go = GameObject::Create(name, &parent.transform());
@@ -62,7 +60,7 @@ void Answer(GameObject& card, const char* name, Vector2 offset, const std::strin
 }
 
 void Show(ConsentFormSimulator& form) {
-  GameObject* root = GameObject::Create(kOverlayName);
+  GameObject* root = GameObject::Create(kConsentOverlayName);
   engine::DontDestroyOnLoad(*root);
   root->AddComponent<engine::Canvas>()->sortingOrder = kConsentOverlaySortingOrder;
 
@@ -95,7 +93,7 @@ void Show(ConsentFormSimulator& form) {
 void Hide() {
   std::vector<GameObject*> found;
   engine::Engine::Current().ForEachObject([&](const GameObject& go) {
-    if (go.name == kOverlayName && !go.isDestroying())
+    if (go.name == kConsentOverlayName && !go.isDestroying())
       found.push_back(const_cast<GameObject*>(&go));
   });
   for (GameObject* go : found) engine::Destroy(go);

@@ -8,6 +8,7 @@
 
 namespace sdk {
 
+inline constexpr const char* kConsentOverlayName = "ConsentOverlay";  // the card's root object
 inline constexpr const char* kConsentAcceptButton = "ConsentAcceptButton";
 inline constexpr const char* kConsentRejectButton = "ConsentRejectButton";
 inline constexpr int kConsentOverlaySortingOrder = 1100;  // above adverts and banners
