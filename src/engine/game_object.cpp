@@ -81,7 +81,10 @@ Transform::Transform(const Transform& other)
       localScale_(other.localScale_) {}
 
 Vector3 Transform::localEulerAngles() const { return Quat::ToEuler(localRotation_); }
-void Transform::SetLocalEulerAngles(const Vector3& d) { localRotation_ = Quat::Euler(d); }
+void Transform::SetLocalEulerAngles(const Vector3& d) {
+  localRotation_ = Quat::Euler(d);
+  Changed();
+}
 
 Vector3 Transform::position() const {
   return parent_ ? parent_->TransformPoint(localPosition_) : localPosition_;
@@ -89,6 +92,7 @@ Vector3 Transform::position() const {
 
 void Transform::SetPosition(const Vector3& p) {
   localPosition_ = parent_ ? parent_->InverseTransformPoint(p) : p;
+  Changed();
 }
 
 Quaternion Transform::rotation() const {
@@ -98,6 +102,7 @@ Quaternion Transform::rotation() const {
 void Transform::SetRotation(const Quaternion& q) {
   localRotation_ =
       glm::normalize(parent_ ? glm::inverse(parent_->rotation()) * q : glm::normalize(q));
+  Changed();
 }
 
 Vector3 Transform::eulerAngles() const { return Quat::ToEuler(rotation()); }
@@ -139,6 +144,7 @@ void Transform::Rotate(const Vector3& eulerDegrees, bool worldSpace) {
     SetRotation(r * rotation());
   else
     localRotation_ = glm::normalize(localRotation_ * r);
+  Changed();
 }
 
 Vector3 Transform::TransformPoint(const Vector3& local) const {
@@ -159,9 +165,12 @@ Vector3 Transform::InverseTransformDirection(const Vector3& world) const {
 }
 
 Matrix4 Transform::localToWorldMatrix() const {
+  if (worldAt_ == changes_) return world_;
   Matrix4 local = glm::translate(Matrix4(1.0f), localPosition_) * glm::mat4_cast(localRotation_) *
                   glm::scale(Matrix4(1.0f), localScale_);
-  return parent_ ? parent_->localToWorldMatrix() * local : local;
+  world_ = parent_ ? parent_->localToWorldMatrix() * local : local;
+  worldAt_ = changes_;
+  return world_;
 }
 
 Transform* Transform::root() {
@@ -241,6 +250,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
   }
   parent_ = newParent;
   if (newParent) newParent->children_.push_back(this);
+  Changed();
 
   if (worldPositionStays) {
     SetPosition(worldPos);
@@ -249,6 +259,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     auto safeDiv = [](float a, float b) { return b != 0.0f ? a / b : a; };
     localScale_ = {safeDiv(worldScale.x, ps.x), safeDiv(worldScale.y, ps.y),
                    safeDiv(worldScale.z, ps.z)};
+    Changed();
   }
 
   GameObject& go = gameObject();
@@ -457,6 +468,7 @@ GameObject* CloneObject(const GameObject& original, Transform* parent) {
     t.localPosition_ = g->transform().localPosition_;
     t.localRotation_ = g->transform().localRotation_;
     t.localScale_ = g->transform().localScale_;
+    Transform::Changed();
     if (p) {
       t.parent_ = p;
       p->children_.push_back(&t);

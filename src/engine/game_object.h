@@ -22,6 +22,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -151,11 +152,20 @@ class Transform final : public Component {
   Transform(const Transform& other);
 
   Vector3 localPosition() const { return localPosition_; }
-  void SetLocalPosition(const Vector3& p) { localPosition_ = p; }
+  void SetLocalPosition(const Vector3& p) {
+    localPosition_ = p;
+    Changed();
+  }
   Quaternion localRotation() const { return localRotation_; }
-  void SetLocalRotation(const Quaternion& q) { localRotation_ = glm::normalize(q); }
+  void SetLocalRotation(const Quaternion& q) {
+    localRotation_ = glm::normalize(q);
+    Changed();
+  }
   Vector3 localScale() const { return localScale_; }
-  void SetLocalScale(const Vector3& s) { localScale_ = s; }
+  void SetLocalScale(const Vector3& s) {
+    localScale_ = s;
+    Changed();
+  }
   Vector3 localEulerAngles() const;
   void SetLocalEulerAngles(const Vector3& degrees);
 
@@ -206,6 +216,14 @@ class Transform final : public Component {
   friend void DontDestroyOnLoad(GameObject&);
   friend GameObject* CloneObject(const GameObject&, Transform*);
   friend class WakeScope;
+  // Any change to any transform's placement or parent moves the count on, which makes every
+  // remembered world matrix stale; between changes (a whole render pass, say) each transform's
+  // matrix is worked out once and its children build on it.
+  static void Changed() { ++changes_; }
+  inline static uint64_t changes_ = 1;
+  mutable uint64_t worldAt_ = 0;  // the count `world_` was worked out at
+  mutable Matrix4 world_{1.0f};
+
   Vector3 localPosition_{0, 0, 0};
   Quaternion localRotation_{1, 0, 0, 0};
   Vector3 localScale_{1, 1, 1};

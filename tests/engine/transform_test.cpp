@@ -1,5 +1,8 @@
 #include <gmock/gmock.h>
 
+#include <functional>
+#include <utility>
+
 #include "platform/engine.h"
 #include "support/launch_fixture.h"
 
@@ -30,6 +33,35 @@ TEST_F(TransformTest, WorldPlacementComposesThroughParents) {
   ExpectNear(child->transform().localPosition(), {0, 2, 0});
   ExpectNear(parent->transform().InverseTransformPoint(parent->transform().TransformPoint({1, 2, 3})),
              {1, 2, 3});
+}
+
+// The world matrix is remembered between changes; every kind of change anywhere up the chain
+// must show in the next read, exactly as TransformPoint works it out.
+TEST_F(TransformTest, TheWorldMatrixFollowsEveryChangeUpTheChain) {
+  auto* top = GameObject::Create("top");
+  auto* mid = GameObject::Create("mid", &top->transform());
+  auto* leaf = GameObject::Create("leaf", &mid->transform());
+  auto* other = GameObject::Create("other");
+  other->transform().SetPosition({0, 50, 0});
+  Transform& t = leaf->transform();
+  t.SetLocalPosition({0, 0, 1});
+  const std::pair<const char*, std::function<void()>> changes[] = {
+      {"leaf moved", [&] { t.SetLocalPosition({1, 0, 1}); }},
+      {"mid moved", [&] { mid->transform().SetPosition({3, 0, 0}); }},
+      {"top turned", [&] { top->transform().Rotate({0, 90, 0}); }},
+      {"top scaled", [&] { top->transform().SetLocalScale({2, 2, 2}); }},
+      {"mid euler", [&] { mid->transform().SetLocalEulerAngles({0, 0, 45}); }},
+      {"mid reparented", [&] { mid->transform().SetParent(&other->transform(), false); }},
+      {"new parent moved", [&] { other->transform().SetPosition({0, 60, 0}); }},
+  };
+  for (const auto& [what, change] : changes) {
+    SCOPED_TRACE(what);
+    const Vector3 before = Vector3(t.localToWorldMatrix() * Vector4(0, 0, 0, 1));
+    change();
+    const Vector3 after = Vector3(t.localToWorldMatrix() * Vector4(0, 0, 0, 1));
+    ExpectNear(after, t.position());
+    EXPECT_GT(glm::length(after - before), 1e-3f);
+  }
 }
 
 TEST_F(TransformTest, ReparentKeepsOrResetsWorldPlacementAndChildOrder) {
