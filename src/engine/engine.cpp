@@ -86,7 +86,7 @@ GameObject* Engine::NewObject(std::string name, Transform* parent, bool prototyp
     Transform& t = raw->transform();
     t.parent_ = parent;
     parent->children_.push_back(&t);
-    Transform::Changed();
+    t.Changed();
     raw->scene_ = parent->gameObject().scene_;
     raw->prototype_ = parent->gameObject().prototype_;
     raw->activeInHierarchy_ = parent->gameObject().activeInHierarchy_;
@@ -197,7 +197,7 @@ void Engine::DestroyNow(GameObject* root) {
     auto& siblings = p->children_;
     siblings.erase(std::find(siblings.begin(), siblings.end(), &root->transform()));
     root->transform().parent_ = nullptr;
-    Transform::Changed();
+    root->transform().Changed();
   }
   for (GameObject* g : tree) g->destroyed_ = true;
   anyDestroyed_ = true;

@@ -165,12 +165,18 @@ Vector3 Transform::InverseTransformDirection(const Vector3& world) const {
 }
 
 Matrix4 Transform::localToWorldMatrix() const {
-  if (worldAt_ == changes_) return world_;
+  if (!worldDirty_) return world_;
   Matrix4 local = glm::translate(Matrix4(1.0f), localPosition_) * glm::mat4_cast(localRotation_) *
                   glm::scale(Matrix4(1.0f), localScale_);
   world_ = parent_ ? parent_->localToWorldMatrix() * local : local;
-  worldAt_ = changes_;
+  worldDirty_ = false;
   return world_;
+}
+
+void Transform::MarkDirty() const {
+  worldDirty_ = true;
+  for (const Transform* child : children_)
+    if (!child->worldDirty_) child->MarkDirty();
 }
 
 Transform* Transform::root() {
@@ -468,7 +474,7 @@ GameObject* CloneObject(const GameObject& original, Transform* parent) {
     t.localPosition_ = g->transform().localPosition_;
     t.localRotation_ = g->transform().localRotation_;
     t.localScale_ = g->transform().localScale_;
-    Transform::Changed();
+    t.Changed();
     if (p) {
       t.parent_ = p;
       p->children_.push_back(&t);

@@ -22,7 +22,6 @@
 #pragma once
 
 #include <array>
-#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -216,12 +215,14 @@ class Transform final : public Component {
   friend void DontDestroyOnLoad(GameObject&);
   friend GameObject* CloneObject(const GameObject&, Transform*);
   friend class WakeScope;
-  // Any change to any transform's placement or parent moves the count on, which makes every
-  // remembered world matrix stale; between changes (a whole render pass, say) each transform's
-  // matrix is worked out once and its children build on it.
-  static void Changed() { ++changes_; }
-  inline static uint64_t changes_ = 1;
-  mutable uint64_t worldAt_ = 0;  // the count `world_` was worked out at
+  // The world matrix is remembered until the placement or parent of this transform or of one
+  // above it changes. A change marks the transform and everything below it; a transform whose
+  // matrix is known has known ones all the way up, so marking stops at one already marked.
+  void Changed() {
+    if (!worldDirty_) MarkDirty();
+  }
+  void MarkDirty() const;
+  mutable bool worldDirty_ = true;
   mutable Matrix4 world_{1.0f};
 
   Vector3 localPosition_{0, 0, 0};
