@@ -12,7 +12,11 @@ namespace engine {
 // ---------------------------------------------------------------- Component
 
 Component::Component(const Component& other)
-    : Object(other), cloner_(other.cloner_), enabled_(other.enabled_), wantsUpdate_(other.wantsUpdate_) {}
+    : Object(other),
+      cloner_(other.cloner_),
+      enabled_(other.enabled_),
+      wantsUpdate_(other.wantsUpdate_),
+      uiRoles_(other.uiRoles_) {}
 
 Component::~Component() = default;
 

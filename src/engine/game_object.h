@@ -105,10 +105,22 @@ class Component : public Object {
   bool wasStarted() const { return started_; }
   bool isDestroying() const { return destroying_; }
 
+  // What the UI's per-frame walk needs to know of a component, without asking the type system
+  // for every component of every object each frame. The UI classes set their own.
+  enum UIRole : uint8_t {
+    kRectRole = 1,
+    kGraphicRole = 2,
+    kImageRole = 4,
+    kTextRole = 8,
+    kSelectableRole = 16,
+  };
+  bool HasUIRole(UIRole role) const { return (uiRoles_ & role) != 0; }
+
  protected:
   // For components that want to be skipped by the per-frame loops (Transform and other pure
   // data components).
   void SetNoUpdate() { wantsUpdate_ = false; }
+  void AddUIRole(UIRole role) { uiRoles_ = static_cast<uint8_t>(uiRoles_ | role); }
 
  private:
   friend class GameObject;
@@ -136,6 +148,7 @@ class Component : public Object {
   bool destroying_ = false;
   bool startQueued_ = false;
   bool wantsUpdate_ = true;
+  uint8_t uiRoles_ = 0;
   uint64_t sequence_ = 0;  // creation order, for the update loops
   std::vector<uint64_t> routines_;
   friend class detail::Scheduler;

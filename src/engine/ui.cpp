@@ -486,8 +486,9 @@ void UISystem::Walk(Transform& t, const Matrix4& world, const Rect& rect, Select
                     RenderList& list) {
   GameObject& go = t.gameObject();
   for (const auto& c : go.components()) {
-    auto* s = dynamic_cast<Selectable*>(c.get());
-    if (s && s->enabled() && !s->isDestroying()) {
+    if (!c->HasUIRole(Component::kSelectableRole)) continue;
+    auto* s = static_cast<Selectable*>(c.get());
+    if (s->enabled() && !s->isDestroying()) {
       handler = s;
       break;
     }
@@ -500,10 +501,12 @@ void UISystem::Walk(Transform& t, const Matrix4& world, const Rect& rect, Select
   Vector2 center(c4.x, c4.y);
   Vector2 half = glm::max(rect.size() * 0.5f * scale, Vector2(0, 0));
   for (const auto& c : go.components()) {
-    auto* g = dynamic_cast<Graphic*>(c.get());
-    if (!g || !g->enabled() || g->isDestroying()) continue;
+    if (!c->HasUIRole(Component::kGraphicRole)) continue;
+    auto* g = static_cast<Graphic*>(c.get());
+    if (!g->enabled() || g->isDestroying()) continue;
     Color color = Mul(g->color, g->tint_);
-    if (auto* image = dynamic_cast<Image*>(g)) {
+    if (g->HasUIRole(Component::kImageRole)) {
+      auto* image = static_cast<Image*>(g);
       list.uiOrder.push_back(static_cast<int>(list.quads.size()));
       UIQuad& q = list.quads.emplace_back();
       q.min = center - half;
@@ -513,7 +516,8 @@ void UISystem::Walk(Transform& t, const Matrix4& world, const Rect& rect, Select
       q.fillAmount = image->fillAmount();
       q.fillMethod = static_cast<uint8_t>(image->fillMethod);
       q.rotation = angle * Mathf::Rad2Deg;
-    } else if (auto* text = dynamic_cast<Text*>(g)) {
+    } else if (g->HasUIRole(Component::kTextRole)) {
+      auto* text = static_cast<Text*>(g);
       list.uiOrder.push_back(-static_cast<int>(list.screenTexts.size()) - 1);
       TextRun& r = list.screenTexts.emplace_back();
       r.text = text->text;
@@ -538,7 +542,12 @@ void UISystem::Walk(Transform& t, const Matrix4& world, const Rect& rect, Select
   for (Transform* child : t.children()) {
     GameObject& cg = child->gameObject();
     if (!cg.activeInHierarchy() || cg.isDestroying()) continue;
-    RectTransform* crt = cg.GetComponent<RectTransform>();
+    RectTransform* crt = nullptr;
+    for (const auto& c : cg.components())
+      if (c->HasUIRole(Component::kRectRole) && !c->isDestroying()) {
+        crt = static_cast<RectTransform*>(c.get());
+        break;
+      }
     Rect childRect = crt ? crt->Place(rect, &t) : Rect{};
     Walk(*child, world * LocalMatrix(*child), childRect, handler, list);
   }

@@ -64,7 +64,10 @@ struct Rect {
 
 class RectTransform final : public Component {
  public:
-  RectTransform() { SetNoUpdate(); }
+  RectTransform() {
+    SetNoUpdate();
+    AddUIRole(kRectRole);
+  }
   // The RectTransform of `object`, added when it has none (for scene builders).
   static RectTransform& Of(GameObject& object);
 
@@ -127,7 +130,10 @@ class Graphic : public Component {
   void Awake() override;
 
  protected:
-  Graphic() { SetNoUpdate(); }
+  Graphic() {
+    SetNoUpdate();
+    AddUIRole(kGraphicRole);
+  }
 
  private:
   friend class UISystem;
@@ -139,6 +145,7 @@ enum class FillMethod : uint8_t { Horizontal = 0, Vertical = 1, Radial360 = 2 };
 
 class Image : public Graphic {
  public:
+  Image() { AddUIRole(kImageRole); }
   std::string sprite;  // picture id; empty draws the plain colour
   FillMethod fillMethod = FillMethod::Horizontal;
 
@@ -154,6 +161,7 @@ class Image : public Graphic {
 
 class Text : public Graphic {
  public:
+  Text() { AddUIRole(kTextRole); }
   std::string text;
   float fontSize = 40.0f;  // reference units per line
   TextAlign alignment = TextAlign::Center;
@@ -182,7 +190,10 @@ class Selectable : public Component {
   void OnDestroy() override;
 
  protected:
-  Selectable() { SetNoUpdate(); }
+  Selectable() {
+    SetNoUpdate();
+    AddUIRole(kSelectableRole);
+  }
 
  private:
   friend class UISystem;
