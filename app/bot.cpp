@@ -1,6 +1,5 @@
 #include "bot.h"
 
-
 #include <algorithm>
 #include <array>
 #include <cmath>

@@ -155,7 +155,6 @@ class Component : public Object {
   friend void DontDestroyOnLoad(GameObject&);
   friend GameObject* CloneObject(const GameObject&, Transform*);
   friend class WakeScope;
-
 };
 
 class Transform final : public Component {

@@ -156,6 +156,16 @@ void AdOverlay::OnDestroy() {
 
 // ---------------------------------------------------------------- banner strip
 
+namespace {
+
+// Dark words on a light strip, light ones on a dark strip.
+Color InkFor(Color background) {
+  const float luma = 0.299f * background.r + 0.587f * background.g + 0.114f * background.b;
+  return luma > 0.5f ? Color(0.05f, 0.05f, 0.08f, 1) : Color(0.95f, 0.96f, 1.0f, 1);
+}
+
+}  // namespace
+
 AdBannerStrip* AdBannerStrip::Create(const std::string& name, Color color, bool top, float width) {
   GameObject* root = GameObject::Create(name);
   engine::DontDestroyOnLoad(*root);
@@ -182,7 +192,7 @@ AdBannerStrip* AdBannerStrip::Create(const std::string& name, Color color, bool 
   RectTransform::Of(*label).Stretch(10);
   auto* text = label->AddComponent<engine::Text>();
   text->fontSize = 44;
-  text->color = Color::Black();
+  text->color = InkFor(color);
   text->raycastTarget = false;
 
   AdBannerStrip* banner = root->AddComponent<AdBannerStrip>();
@@ -203,6 +213,7 @@ bool AdBannerStrip::visible() const {
 
 void AdBannerStrip::SetColor(Color color) {
   if (image_) image_->color = color;
+  if (text_) text_->color = InkFor(color);
 }
 
 Color AdBannerStrip::color() const {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "ads_fixture.h"
@@ -206,6 +207,22 @@ TEST_F(SimulatedNetworksTest, TheBannerIsAStripAtTheBottomInTheBannerColour) {
   ASSERT_EQ(std::count_if(feed.begin(), feed.end(),
                           [](const sdk::Json& e) { return e["kind"] == "impression"; }),
             1);
+}
+
+// The banner's words stay readable on whatever colour the strip is given.
+TEST_F(SimulatedNetworksTest, TheBannerWordsContrastWithTheStrip) {
+  auto luma = [](engine::Color c) { return 0.299f * c.r + 0.587f * c.g + 0.114f * c.b; };
+  sdk::AdBannerStrip* strip =
+      sdk::AdBannerStrip::Create("Strip", game::MaxAdsManager::BannerColor(), false);
+  engine::Text* words = strip->GetComponentInChildren<engine::Text>(true);
+  ASSERT_NE(words, nullptr);
+  for (engine::Color background :
+       {game::MaxAdsManager::BannerColor(), engine::Color(0.16f, 0.17f, 0.2f, 1),
+        engine::Color::White(), engine::Color::Black()}) {
+    strip->SetColor(background);
+    EXPECT_GT(std::abs(luma(words->color) - luma(background)), 0.5f)
+        << background.r << " " << background.g << " " << background.b;
+  }
 }
 
 TEST_F(SimulatedNetworksTest, WithThePrimaryNeverFillingTheSecondaryAdvertServesAndPaysOnce) {
