@@ -27,7 +27,7 @@ namespace {
 // Screen colours beyond the house palette.
 constexpr Color kDim{0.02f, 0.03f, 0.08f, 0.72f};
 constexpr Color kDeep{0.05f, 0.07f, 0.14f, 0.94f};
-constexpr Color kAdDark{0.17f, 0.11f, 0.32f, 1};
+constexpr Color kAdDark{0.06f, 0.05f, 0.12f, 1};  // dark enough for the red, orange and white amounts
 constexpr Color kTrack{0.3f, 0.33f, 0.45f, 1};
 constexpr Color kClear{0, 0, 0, 0};
 
