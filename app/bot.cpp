@@ -69,8 +69,6 @@ float Screen(float reference) {
   return reference * static_cast<float>(engine::Screen::height()) / 1920.0f;
 }
 
-// The full-screen advert on top of everything, if one is open: what the middle of the screen
-// shows belongs to it.
 // What covers the middle of the screen, as a finger there would find it.
 engine::Transform* AtCentre() {
   Vector2 centre{engine::Screen::width() * 0.5f, engine::Screen::height() * 0.5f};
@@ -78,6 +76,8 @@ engine::Transform* AtCentre() {
   return hit ? &hit->transform() : nullptr;
 }
 
+// The full-screen advert on top of everything, if one is open: what the middle of the screen
+// shows belongs to it.
 sdk::AdOverlay* OpenAdvert(engine::Transform* atCentre) {
   for (engine::Transform* t = atCentre; t; t = t->parent())
     if (auto* advert = t->gameObject().GetComponent<sdk::AdOverlay>()) return advert;
