@@ -33,8 +33,14 @@ UISystem* FindUI() {
 // ---------------------------------------------------------------- RectTransform
 
 RectTransform& RectTransform::Of(GameObject& object) {
-  if (auto* rt = object.GetComponent<RectTransform>()) return *rt;
+  if (RectTransform* rt = On(object)) return *rt;
   return *object.AddComponent<RectTransform>();
+}
+
+RectTransform* RectTransform::On(const GameObject& object) {
+  for (const auto& c : object.components())
+    if (c->HasUIRole(kRectRole) && !c->isDestroying()) return static_cast<RectTransform*>(c.get());
+  return nullptr;
 }
 
 Rect RectTransform::LocalRect(Vector2 parentSize) const {
@@ -78,7 +84,7 @@ Rect RectTransform::Refresh() {
     return LocalRect({0, 0});
   }
   Transform* parent = transform().parent();
-  RectTransform* parentRect = parent ? parent->gameObject().GetComponent<RectTransform>() : nullptr;
+  RectTransform* parentRect = parent ? On(parent->gameObject()) : nullptr;
   Rect outer = parentRect ? parentRect->Refresh() : Rect{};
   return Place(outer, parent);
 }
@@ -542,12 +548,7 @@ void UISystem::Walk(Transform& t, const Matrix4& world, const Rect& rect, Select
   for (Transform* child : t.children()) {
     GameObject& cg = child->gameObject();
     if (!cg.activeInHierarchy() || cg.isDestroying()) continue;
-    RectTransform* crt = nullptr;
-    for (const auto& c : cg.components())
-      if (c->HasUIRole(Component::kRectRole) && !c->isDestroying()) {
-        crt = static_cast<RectTransform*>(c.get());
-        break;
-      }
+    RectTransform* crt = RectTransform::On(cg);
     Rect childRect = crt ? crt->Place(rect, &t) : Rect{};
     Walk(*child, world * LocalMatrix(*child), childRect, handler, list);
   }

@@ -70,6 +70,8 @@ class RectTransform final : public Component {
   }
   // The RectTransform of `object`, added when it has none (for scene builders).
   static RectTransform& Of(GameObject& object);
+  // The RectTransform of `object`, or null; found by its UI role, cheap enough for every frame.
+  static RectTransform* On(const GameObject& object);
 
   // Normalised points in the parent's rect; (0, 0) bottom-left, (1, 1) top-right.
   Vector2 anchorMin{0.5f, 0.5f};
