@@ -301,6 +301,43 @@ TEST_F(MaxAdsManagerTest, AppOpenIsSwitchedOffLoadedWhenMissingAndShownWhenReady
   EXPECT_EQ(primary->CallsOf("Load", PFormat::AppOpen).size(), initialLoads + 2);
 }
 
+// Only an advert that is displayed holds the app-open advert back; requests that show nothing,
+// and a secondary advert that fails to open, leave it allowed.
+TEST_F(MaxAdsManagerTest, ARequestThatShowsNothingLeavesAppOpenAdvertsAllowed) {
+  StartPrimary();
+  StartSecondary();
+  ASSERT_TRUE(GameConstants::canShowAppOpenAd);
+  Max().ShowInterstitial();  // nothing ready on either SDK
+  EXPECT_TRUE(GameConstants::canShowAppOpenAd);
+  Max().ShowRewardedAd([] {});
+  EXPECT_TRUE(GameConstants::canShowAppOpenAd);
+
+  auto interstitial = secondary->AnswerLoad(SFormat::Interstitial, true);
+  Max().ShowInterstitial();  // shown by the secondary SDK, which then fails to open it
+  interstitial->FailToOpen();
+  EXPECT_TRUE(GameConstants::canShowAppOpenAd);
+  auto rewarded = secondary->AnswerLoad(SFormat::Rewarded, true);
+  Max().ShowRewardedAd([] {});
+  rewarded->FailToOpen();
+  EXPECT_TRUE(GameConstants::canShowAppOpenAd);
+
+  primary->AnswerLoad(PFormat::AppOpen, true);
+  game::MaxAdsManager::ShowAdIfReady();
+  EXPECT_EQ(primary->CallsOf("Show", PFormat::AppOpen).size(), 1u) << "the return shows it";
+
+  // A displayed advert does hold it back, on either SDK.
+  GameConstants::canShowAppOpenAd = true;
+  primary->AnswerLoad(PFormat::Interstitial, true);
+  Max().ShowInterstitial();
+  EXPECT_TRUE(GameConstants::canShowAppOpenAd) << "asked for, not yet on screen";
+  primary->Displayed();
+  EXPECT_FALSE(GameConstants::canShowAppOpenAd);
+  GameConstants::canShowAppOpenAd = true;
+  auto opened = secondary->AnswerLoad(SFormat::Interstitial, true);
+  opened->Open();
+  EXPECT_FALSE(GameConstants::canShowAppOpenAd);
+}
+
 TEST_F(MaxAdsManagerTest, ReadinessNeedsTheStartedSdkAndAnAdvertOfThatFormat) {
   Max();
   Frames(1);
