@@ -80,6 +80,7 @@ class PlayerController : public engine::Component {
 
  public:
   // ---- the extras offer ----
+  bool rocketFlying_ = false;
   bool extraBatteries = false;
 
   // ---- operations of the chain ----
@@ -104,6 +105,8 @@ class PlayerController : public engine::Component {
   // Points the trail keeps for a chain of `length` batteries.
   static size_t TrailReach(size_t length, int gap);
 
+  // The rocket has launched and not yet arrived: the booster may still speed it up.
+  bool rocketFlying() const { return rocketFlying_; }
   void Awake() override;
   void Start() override;
   void FixedUpdate() override;

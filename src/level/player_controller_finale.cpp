@@ -233,9 +233,11 @@ void PlayerController::LaunchRocket() {
 
   if (GameObject* r = rocket.get()) {
     engine::Ref<PlayerController> self = this;
+    rocketFlying_ = true;
     tween::Move(r->transform(), rocketTopPos, rocketReachTime).OnComplete([self] {
       PlayerController* pc = self.get();
       if (!pc) return;
+      pc->rocketFlying_ = false;
       pc->Invoke(&PlayerController::Completion, 3.0f);
       if (GameManager* gm = GameManager::inst.get()) gm->StopBooster();
     });
