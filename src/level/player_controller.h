@@ -4,8 +4,11 @@
 // batteries, charging and discharging zones, the finish), grows and shrinks the chain, knocks
 // batteries off on an obstacle, pulses the chain on every cell change and shows the cell pop-up.
 //
-// The trail keeps only what the followers can reach: (chain length - 2) x Gap + 1 points, in a
-// ring buffer, so a long run costs no more memory or time per step than a short one.
+// The trail keeps what the followers can reach, in a ring buffer, so a long run costs no more
+// memory or time per step than a short one: (n - 2) x Gap + 1 points for a chain of n, where n
+// is the longest chain of the level so far plus kTrailHeadroom batteries. It never forgets what
+// a longer chain needed (knocked-off batteries come back), and a battery that joins, even a few
+// in a row, finds the point it asks for instead of lurching ahead.
 #pragma once
 
 #include <vector>
@@ -106,6 +109,9 @@ class PlayerController : public engine::Component {
   static size_t TrailReach(size_t length, int gap);
 
   // The rocket has launched and not yet arrived: the booster may still speed it up.
+  // Batteries beyond the longest chain so far that the trail keeps room for. Chains grow one
+  // battery at a time, a new one needing Gap more points; the trail gains one point per step.
+  static constexpr size_t kTrailHeadroom = 8;
   bool rocketFlying() const { return rocketFlying_; }
   void Awake() override;
   void Start() override;
@@ -115,6 +121,8 @@ class PlayerController : public engine::Component {
 
  private:
   PlayerMovement* movement();
+  // Raises the trail's reach for a chain of `chainLength`, if it is the longest yet.
+  void KeepTrailFor(size_t chainLength);
   engine::Routine ChargingRoutine();
   engine::Routine DischargingRoutine();
   engine::Routine ChainPulse();
@@ -123,6 +131,7 @@ class PlayerController : public engine::Component {
   engine::Routine Finale();
   engine::Vector3 PlayerScreenPoint() const;
   bool warnedGap_ = false;
+  size_t longestChain_ = 0;                // of this level so far
   std::vector<engine::Transform*> links_;  // this step's live links, in chain order
 
   // ---- the finale: filling, launch, height bar, extras and booster offers ----
