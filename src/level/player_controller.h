@@ -80,10 +80,10 @@ class PlayerController : public engine::Component {
   float endVal = 0;
   int rocketDistancePerBattery = 15;
   float rocketReachTime = 0;
+  bool rocketFlying_ = false;
 
  public:
   // ---- the extras offer ----
-  bool rocketFlying_ = false;
   bool extraBatteries = false;
 
   // ---- operations of the chain ----
@@ -105,14 +105,14 @@ class PlayerController : public engine::Component {
   const PositionTrail& trail() const { return PositionsHistory; }
   engine::GameObject* rocketObject() const { return rocket.get(); }
   engine::GameObject* endPlatformObject() const { return endPlatform.get(); }
+  // The rocket has launched and not yet arrived: the booster may still speed it up.
+  bool rocketFlying() const { return rocketFlying_; }
   // Points the trail keeps for a chain of `length` batteries.
   static size_t TrailReach(size_t length, int gap);
-
-  // The rocket has launched and not yet arrived: the booster may still speed it up.
   // Batteries beyond the longest chain so far that the trail keeps room for. Chains grow one
   // battery at a time, a new one needing Gap more points; the trail gains one point per step.
   static constexpr size_t kTrailHeadroom = 8;
-  bool rocketFlying() const { return rocketFlying_; }
+
   void Awake() override;
   void Start() override;
   void FixedUpdate() override;
@@ -155,6 +155,13 @@ class PlayerController : public engine::Component {
   int flightHeight() const { return height; }
   float flightTime() const { return rocketReachTime; }
   float reachedFraction() const { return endVal; }
+
+  // The flight's numbers as the exact products of their formulas, never one short of a whole
+  // number the way a single-precision product lands (1.05 x 100000 gives 104999.99...):
+  // KM shown for a height fraction: whole part of fraction x 100000;
+  static int HeightKm(float fraction);
+  // coins paid for a rocket height: whole part of height / rocketMaxY x 1000.
+  static int FlightCoins(float height, float rocketMaxY);
   float shownFraction() const { return fromVal; }
 
  private:
