@@ -277,7 +277,7 @@ void IdleManager::SaveAllItemData() {
   // Entries beyond the scene's stations (a longer saved list) are left as they were.
   const size_t n = std::min(saved.size(), AllItems.size());
   for (size_t i = 0; i < n; ++i)
-    if (ItemIdle* item = AllItems[i].get()) saved[i] = item->itemPrice;
+    if (ItemIdle* item = AllItems[i].get()) saved[i] = item->SavedPrice();
 }
 
 void IdleManager::ExitIdle() {
