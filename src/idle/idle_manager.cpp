@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "ads/ad_pacing.h"
 #include "ads/max_ads_manager.h"
 #include "economy/coin_system.h"
 #include "idle/ai_character.h"
@@ -291,7 +292,7 @@ void IdleManager::ExitIdle() {
     engine::Debug::LogWarning("The interstitial spacing of the idle scene is " +
                               std::to_string(gc.adPerMeta) +
                               "; no interstitial is shown on leaving.");
-  else if (gc.adPerMeta != 0 && gc.currentLevelNo % gc.adPerMeta == 0)
+  if (AdPacing::IdleExitWantsInterstitial(gc.currentLevelNo, gc.adPerMeta))
     MaxAdsManager::Instance()->ShowInterstitial();
   if (loadOperation)
     loadOperation->allowSceneActivation = true;
