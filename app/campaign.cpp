@@ -63,7 +63,7 @@ class LevelBook {
         if (game::PlayerController* pc = gm->playerController.get())
           if (pc->reachedFraction() > 0) {
             // Both are set when the rocket launches.
-            row_.heightKm = static_cast<int>(pc->reachedFraction() * 100000.0f);
+            row_.heightKm = game::PlayerController::HeightKm(pc->reachedFraction());
             row_.plainCoins = GameConstants::CurrentCoins;
           }
     }

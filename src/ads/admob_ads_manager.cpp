@@ -218,7 +218,7 @@ void AdmobAdsManager::ShowRewardedAd(std::function<void()> m_RewardRecieved) {
     engine::Debug::LogError("Rewarded ad is not ready yet.");
     return;
   }
-  GameConstants::canShowAppOpenAd = false;
+  // canShowAppOpenAd goes off when the advert opens (its handler), not for a show that may fail.
   // This advert pays this callback, once, however often the SDK reports the reward.
   auto callback = std::make_shared<std::function<void()>>(std::move(m_RewardRecieved));
   engine::Ref<AdmobAdsManager> self(this);
@@ -243,7 +243,6 @@ void AdmobAdsManager::ShowRewardedAd(std::function<void()> m_RewardRecieved) {
 void AdmobAdsManager::ShowInterstitialAd() {
   if (interstitial && interstitial->CanShow()) {
     engine::Debug::Log("Showing interstitial ad.");
-    GameConstants::canShowAppOpenAd = false;
     interstitial->Show();
     return;
   }

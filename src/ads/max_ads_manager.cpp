@@ -164,8 +164,9 @@ bool MaxAdsManager::Is_RewardedReady() {
 
 // ---------------------------------------------------------------- show requests
 
+// canShowAppOpenAd goes off only when an advert is actually displayed (the displayed handlers
+// and the secondary manager's), never for a request that may show nothing.
 void MaxAdsManager::ShowInterstitial() {
-  GameConstants::canShowAppOpenAd = false;
   PrimaryAds& sdk = PrimaryAds::Get();
   if (sdk.IsReady(PrimaryFormat::Interstitial, InterstitialadUnitId) &&
       GameConstants::canShowMaxAds) {
@@ -176,7 +177,6 @@ void MaxAdsManager::ShowInterstitial() {
 }
 
 void MaxAdsManager::ShowRewardedAd(std::function<void()> m_RewardRecieved) {
-  GameConstants::canShowAppOpenAd = false;
   // A new request ends whatever an earlier one was still waiting for.
   rewardAdId_ = 0;
   OnRewardRecieved = nullptr;

@@ -44,15 +44,39 @@ void SoundManager::Play(engine::AudioClipPtr SoundManager::*clip) {
 }
 
 void SoundManager::StopMusic() {
+  musicHeld_ = true;
   if (engine::AudioSource* music = MusicSource.get()) music->Stop();
 }
 
 void SoundManager::PauseMusic() {
+  musicHeld_ = true;
   if (engine::AudioSource* music = MusicSource.get()) music->Pause();
 }
 
 void SoundManager::ResumeMusic() {
-  if (engine::AudioSource* music = MusicSource.get()) music->UnPause();
+  musicHeld_ = false;
+  KeepMusic();
+}
+
+void SoundManager::Update() {
+  KeepMusic();
+}
+
+void SoundManager::KeepMusic() {
+  engine::AudioSource* music = MusicSource.get();
+  if (!music || !music->clip || !music->isActiveAndEnabled()) return;
+  const bool wanted = !musicHeld_ && GameConstants::Instance().Sound &&
+                      engine::Application::isFocused() && !engine::Application::isPaused();
+  if (wanted) {
+    if (music->isPaused()) {
+      music->UnPause();
+    } else if (!music->isPlaying()) {
+      music->loop = true;
+      music->Play();
+    }
+  } else if (music->isPlaying()) {
+    music->Pause();
+  }
 }
 
 }  // namespace game

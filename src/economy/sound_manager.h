@@ -1,6 +1,11 @@
 // The game's one sound player: a single instance that survives scene loads, plays every sound
-// effect through PlaySource1 while sound is on, and holds the music source. Copies placed in
-// later scenes remove themselves when they wake.
+// effect through PlaySource1 while sound is on, and loops the music from the game scene on (it
+// lives there and stays through the restart and idle scenes). Copies placed in later scenes
+// remove themselves when they wake.
+//
+// The music plays while sound is on and the game has the screen: switching sound off, losing
+// focus (another app, a full-screen advert) or a pause holds it, and it carries on from where it
+// was when all of them clear. StopMusic and PauseMusic hold it too, until ResumeMusic.
 #pragma once
 
 #include "platform/engine.h"
@@ -33,9 +38,15 @@ class SoundManager : public engine::Component {
   static void Play(engine::AudioClipPtr SoundManager::*clip);
 
   void Awake() override;
+  void Update() override;
   void OnDestroy() override;
 
   static void ResetStatics() { Instance = nullptr; }
+
+ private:
+  // Starts, holds or carries on the music as the rules above say.
+  void KeepMusic();
+  bool musicHeld_ = false;  // by StopMusic or PauseMusic
 };
 
 }  // namespace game

@@ -1,5 +1,6 @@
 #include "economy/ui_manager.h"
 
+#include "ads/ad_pacing.h"
 #include "ads/max_ads_manager.h"
 #include "level/game_manager.h"
 #include "state/game_constants.h"
@@ -76,7 +77,8 @@ void UIManager::ShowCompletePanel() {
   HideAll();
   SetShown(completePanel, true);
   const GameConstants& gc = GameConstants::Instance();
-  if (gc.currentLevelNo >= gc.startInterFrom) MaxAdsManager::Instance()->ShowInterstitial();
+  if (AdPacing::LevelCompleteWantsInterstitial(gc.currentLevelNo, gc.startInterFrom))
+    MaxAdsManager::Instance()->ShowInterstitial();
 }
 
 void UIManager::HideCompletePanel() {

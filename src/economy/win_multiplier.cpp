@@ -55,6 +55,10 @@ void WinMultiplier::Update() {
     return;
   }
   SetPointerRunning(true);
+  ShowAmount();
+}
+
+void WinMultiplier::ShowAmount() {
   long long product = static_cast<long long>(multiplyVal) * currentCoins;
   watchAdsCoins = product > INT_MAX   ? INT_MAX
                   : product < INT_MIN ? INT_MIN
@@ -69,8 +73,18 @@ void WinMultiplier::Update() {
   }
 }
 
-void WinMultiplier::GetRewardedCoins() {
+// A button stops the pointer where it is now: the sweep must not take another step in this frame
+// (it may run before this screen's Update), and the amount shown and paid is that of the zone it
+// rests on. A stopped pointer stays as it was.
+void WinMultiplier::StopSweep() {
+  if (m_stop) return;
   m_stop = true;
+  SetPointerRunning(false);
+  ShowAmount();
+}
+
+void WinMultiplier::GetRewardedCoins() {
+  StopSweep();
   if (once) return;
   engine::Ref<WinMultiplier> self(this);
   MaxAdsManager::Instance()->ShowRewardedAd([self] {
@@ -94,7 +108,7 @@ void WinMultiplier::RewardedPayout() {
 }
 
 void WinMultiplier::GetCoins() {
-  m_stop = true;
+  StopSweep();
   if (once) return;
   SoundManager::Play(&SoundManager::winCoinReward);
   StartCoroutine(Payout(false));
@@ -104,7 +118,7 @@ void WinMultiplier::GetCoins() {
 
 void WinMultiplier::WatchVideo(bool val) {
   (void)val;  // the flag changes nothing; the button only freezes the pointer
-  if (!m_stop) m_stop = true;
+  StopSweep();
 }
 
 void WinMultiplier::StopPointer() {
@@ -114,7 +128,7 @@ void WinMultiplier::StopPointer() {
     once = true;
     return;
   }
-  m_stop = true;
+  StopSweep();
   CoinSystem::UpdateCoins(watchAdsCoins);
   Invoke(&WinMultiplier::ShowUnlockPanel, 2.0f);
   once = true;

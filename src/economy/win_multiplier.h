@@ -46,6 +46,8 @@ class WinMultiplier : public engine::Component {
   void RewardedPayout();
   engine::Routine Payout(bool rewarded);
   void SetPointerRunning(bool running);
+  void StopSweep();
+  void ShowAmount();
 
   int watchAdsCoins = 0;
   int shownCoins_ = -1;

@@ -1,6 +1,8 @@
 // Application control and events, and the screen. Backends report focus, pause and quit to the
-// engine (Engine::SetFocus, SetPause, Quit); the engine delivers them to every component
-// (OnApplicationFocus/Pause/Quit) and to the subscribers here, on the main thread.
+// engine (Engine::SetFocus, SetPause, Quit), and the platform's full-screen overlays (adverts)
+// take focus and pause the game while they are up (Engine::OverlayOpened, OverlayClosed). The
+// engine delivers them to every component (OnApplicationFocus/Pause/Quit) and to the
+// subscribers here, on the main thread.
 #pragma once
 
 #include <exception>
@@ -66,6 +68,9 @@ class Application {
   static const std::string& version();
   static const std::string& platformName();  // "headless", "desktop", "web"
   static bool isFocused();
+  // Paused by the platform (in the background, or under a full-screen advert): game time stands
+  // still until it resumes.
+  static bool isPaused();
   static bool isPlaying();  // false once quitting has begun
   static bool runInBackground();
   static void SetRunInBackground(bool value);

@@ -55,6 +55,7 @@ Engine::Engine(const LaunchConfig& config)
 
 Engine::~Engine() {
   g_engine = this;  // callbacks during teardown still see this launch
+  tearingDown_ = true;
   UnloadScenes(true);
   scheduler_.StopAll();
   systems_.clear();
@@ -299,7 +300,8 @@ void Engine::Frame(double realDt) {
   unscaledDeltaTime_ = static_cast<float>(realDt);
   realtime_ += realDt;
   unscaledTime_ += realDt;
-  double dt = std::min(realDt, static_cast<double>(maximumDeltaTime_)) * timeScale_;
+  // A paused application's game stands still; real time (overlays, real-time waits) goes on.
+  double dt = paused_ ? 0.0 : std::min(realDt, static_cast<double>(maximumDeltaTime_)) * timeScale_;
   deltaTime_ = static_cast<float>(dt);
   time_ += dt;
   scheduler_.SetClock(time_, realtime_, frameCount_);
@@ -354,6 +356,41 @@ void Engine::Frame(double realDt) {
 // ---------------------------------------------------------------- application events
 
 void Engine::SetFocus(bool focused) {
+  backendFocused_ = focused;
+  ApplyFocusAndPause();
+}
+
+void Engine::SetPause(bool paused) {
+  backendPaused_ = paused;
+  ApplyFocusAndPause();
+}
+
+void Engine::OverlayOpened() {
+  ++overlays_;
+  ApplyFocusAndPause();
+}
+
+void Engine::OverlayClosed() {
+  if (overlays_ == 0) {
+    Debug::LogWarning("An overlay closed that was never reported open; ignored.");
+    return;
+  }
+  --overlays_;
+  ApplyFocusAndPause();
+}
+
+void Engine::ApplyFocusAndPause() {
+  // Once quitting has begun the components are going away; they hear nothing more.
+  if (quit_ || tearingDown_) return;
+  const bool focused = backendFocused_ && overlays_ == 0;
+  const bool paused = backendPaused_ || overlays_ > 0;
+  // Going away: focus first, then pause; coming back: pause first, then focus.
+  if (!focused) DeliverFocus(false);
+  DeliverPause(paused);
+  if (focused) DeliverFocus(true);
+}
+
+void Engine::DeliverFocus(bool focused) {
   if (focused_ == focused) return;
   focused_ = focused;
   auto comps = behaviours_;
@@ -364,7 +401,7 @@ void Engine::SetFocus(bool focused) {
   focusChanged_.Invoke(focused);
 }
 
-void Engine::SetPause(bool paused) {
+void Engine::DeliverPause(bool paused) {
   if (paused_ == paused) return;
   paused_ = paused;
   std::vector<Ref<Component>> refs(behaviours_.begin(), behaviours_.end());
@@ -387,6 +424,7 @@ void Engine::RunQuit() {
     if (Component* c = r.get(); c && c->isActiveAndEnabled() && c->awoken_)
       Safe(c, "OnApplicationQuit", [&] { c->OnApplicationQuit(); });
   quitting_.Invoke();
+  tearingDown_ = true;
   UnloadScenes(true);
   unloading_.Invoke();
   quit_ = true;
@@ -419,6 +457,7 @@ bool Time::inFixedTimeStep() { return E().inFixedStep_; }
 const std::string& Application::version() { return E().config_.version; }
 const std::string& Application::platformName() { return E().config_.platform; }
 bool Application::isFocused() { return E().focused_; }
+bool Application::isPaused() { return E().paused_; }
 bool Application::isPlaying() { return !E().quit_ && !E().quitRequested_; }
 bool Application::runInBackground() { return E().runInBackground_; }
 void Application::SetRunInBackground(bool v) { E().runInBackground_ = v; }

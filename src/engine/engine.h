@@ -11,6 +11,10 @@
 //   systems' late step (render list) -> end-of-frame routines -> deferred destroys -> scene
 //   loads -> quit if requested.
 //
+// While the application is paused (the backend reports it, or a full-screen overlay of the
+// platform's covers the game) game time stands still: frames still run on real time, so the
+// overlay and real-time waits go on, but deltaTime is 0 and no fixed step runs.
+//
 // Systems are launch-wide services (physics, tweens, UI, rendering) that hook those phases;
 // GetSystem<T>() creates one on first use, so the core needs no knowledge of them.
 #pragma once
@@ -75,6 +79,13 @@ class Engine {
   // Backend reports.
   void SetFocus(bool focused);
   void SetPause(bool paused);
+  // A full-screen overlay of the platform's own (an advert) opened or closed. While any is open
+  // the application has no focus and is paused, as a phone reports when an advert takes the
+  // screen; focus comes back when the last one closes and the backend reports focus too. Losing
+  // runs focus then pause, coming back pause then focus. Nothing is reported once quitting.
+  void OverlayOpened();
+  void OverlayClosed();
+  int openOverlays() const { return overlays_; }
   void SetScreenSize(int width, int height, float dpi);
   void SetReachability(NetworkReachability reachability) { reachability_ = reachability; }
   void SetOpenUrlHandler(std::function<void(const std::string&)> handler) {
@@ -170,9 +181,15 @@ class Engine {
   std::optional<int> pendingLoad_;
   std::deque<std::shared_ptr<AsyncOperation>> asyncLoads_;
 
-  // Application and screen.
+  // Application and screen. focused_ and paused_ are what the game sees: the backend's
+  // reports combined with the open overlays.
+  void ApplyFocusAndPause();
+  void DeliverFocus(bool focused);
+  void DeliverPause(bool paused);
   bool focused_ = true, paused_ = false, runInBackground_ = false;
-  bool quitRequested_ = false, quit_ = false;
+  bool backendFocused_ = true, backendPaused_ = false;
+  int overlays_ = 0;
+  bool quitRequested_ = false, quit_ = false, tearingDown_ = false;
   int targetFrameRate_ = -1;
   NetworkReachability reachability_ = NetworkReachability::ReachableViaLocalAreaNetwork;
   std::function<void(const std::string&)> openUrl_;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "ads/ad_pacing.h"
 #include "ads/max_ads_manager.h"
 #include "economy/coin_system.h"
 #include "idle/ai_character.h"
@@ -277,7 +278,7 @@ void IdleManager::SaveAllItemData() {
   // Entries beyond the scene's stations (a longer saved list) are left as they were.
   const size_t n = std::min(saved.size(), AllItems.size());
   for (size_t i = 0; i < n; ++i)
-    if (ItemIdle* item = AllItems[i].get()) saved[i] = item->itemPrice;
+    if (ItemIdle* item = AllItems[i].get()) saved[i] = item->SavedPrice();
 }
 
 void IdleManager::ExitIdle() {
@@ -291,7 +292,7 @@ void IdleManager::ExitIdle() {
     engine::Debug::LogWarning("The interstitial spacing of the idle scene is " +
                               std::to_string(gc.adPerMeta) +
                               "; no interstitial is shown on leaving.");
-  else if (gc.adPerMeta != 0 && gc.currentLevelNo % gc.adPerMeta == 0)
+  if (AdPacing::IdleExitWantsInterstitial(gc.currentLevelNo, gc.adPerMeta))
     MaxAdsManager::Instance()->ShowInterstitial();
   if (loadOperation)
     loadOperation->allowSceneActivation = true;

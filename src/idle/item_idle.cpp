@@ -113,6 +113,8 @@ void ItemIdle::UnlockObject() {
       analytics::DesignPair("Idle_Item", "Unlocked", "With_Ad");
       if (engine::ParticleSystem* p = live->confetiParticle.get()) p->Play();
       platform::Haptics::Play(platform::HapticType::Success);
+      // Paid now, by the reward: this is what the saved list records as unlocked.
+      if (IdleManager* m = IdleManager::Instance.get()) m->SaveAllItemData();
     });
   } else if (!withAd && !unlocked) {
     analytics::DesignPair("Idle_Item", "Unlocked", "With_Cash");

@@ -37,6 +37,10 @@ class ItemIdle : public engine::Component {
 
   // The instalment the player pays next towards `price` from a balance of `coins`.
   static int Instalment(int price, int coins);
+  // The price the saved list keeps for this station. An advert station is paid only by its
+  // advert's reward: filled but still locked, it is saved at its full price, which is what
+  // stepping off it gives too, so a later visit does not find it unlocked for nothing.
+  int SavedPrice() const { return withAd && !unlocked && itemPrice <= 0 ? totalPrice : itemPrice; }
 
  private:
   void ActivateObject();

@@ -39,6 +39,8 @@ void GameManager::Awake() {
 
 void GameManager::OnDestroy() {
   if (inst.get() == this) inst = nullptr;
+  // Whatever the booster was doing, the next scene starts at normal speed.
+  engine::Time::SetTimeScale(1);
 }
 
 void GameManager::LoadLevel() {

@@ -77,6 +77,13 @@ void GameManager::BoostSpeed() {
 }
 
 engine::Routine GameManager::BoosterRoutine() {
+  // A reward that comes once the rocket has arrived has nothing left to speed up: the game must
+  // not run fast through the rest of the level, the idle scene and the next run.
+  PlayerController* pc = playerController.get();
+  if (!pc || !pc->rocketFlying()) {
+    engine::Debug::Log("The booster came after the flight; the game's speed stays as it is.");
+    co_return;
+  }
   // Real-time waits: the booster's own length does not shrink with the faster game.
   engine::Time::SetTimeScale(kBoostTimeScale);
   engine::GameObject* rocket = SelectedRocket();

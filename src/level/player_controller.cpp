@@ -25,7 +25,14 @@ size_t PlayerController::TrailReach(size_t length, int gap) {
 
 void PlayerController::Awake() {
   playerMovement = GetComponent<PlayerMovement>();
-  PositionsHistory.SetReach(TrailReach(BodyParts.size(), Gap));
+  KeepTrailFor(BodyParts.size());
+}
+
+void PlayerController::KeepTrailFor(size_t chainLength) {
+  // Only ever raised during a level: the trail is never shortened.
+  longestChain_ = std::max(longestChain_, chainLength);
+  const size_t wanted = TrailReach(longestChain_ + kTrailHeadroom, Gap);
+  if (wanted > PositionsHistory.reach()) PositionsHistory.SetReach(wanted);
 }
 
 void PlayerController::Start() {
@@ -78,7 +85,7 @@ void PlayerController::FollowChain(float dt) {
                               " is negative; followers chase the newest point.");
     warnedGap_ = true;
   }
-  PositionsHistory.SetReach(TrailReach(BodyParts.size(), Gap));
+  KeepTrailFor(BodyParts.size());
   PositionsHistory.Push(playerPos);
 
   if (qm_advancedCamFollow* camFollow = qm_advancedCamFollow::Instance.get())

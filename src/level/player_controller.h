@@ -4,8 +4,11 @@
 // batteries, charging and discharging zones, the finish), grows and shrinks the chain, knocks
 // batteries off on an obstacle, pulses the chain on every cell change and shows the cell pop-up.
 //
-// The trail keeps only what the followers can reach: (chain length - 2) x Gap + 1 points, in a
-// ring buffer, so a long run costs no more memory or time per step than a short one.
+// The trail keeps what the followers can reach, in a ring buffer, so a long run costs no more
+// memory or time per step than a short one: (n - 2) x Gap + 1 points for a chain of n, where n
+// is the longest chain of the level so far plus kTrailHeadroom batteries. It never forgets what
+// a longer chain needed (knocked-off batteries come back), and a battery that joins, even a few
+// in a row, finds the point it asks for instead of lurching ahead.
 #pragma once
 
 #include <vector>
@@ -77,6 +80,7 @@ class PlayerController : public engine::Component {
   float endVal = 0;
   int rocketDistancePerBattery = 15;
   float rocketReachTime = 0;
+  bool rocketFlying_ = false;
 
  public:
   // ---- the extras offer ----
@@ -101,8 +105,13 @@ class PlayerController : public engine::Component {
   const PositionTrail& trail() const { return PositionsHistory; }
   engine::GameObject* rocketObject() const { return rocket.get(); }
   engine::GameObject* endPlatformObject() const { return endPlatform.get(); }
+  // The rocket has launched and not yet arrived: the booster may still speed it up.
+  bool rocketFlying() const { return rocketFlying_; }
   // Points the trail keeps for a chain of `length` batteries.
   static size_t TrailReach(size_t length, int gap);
+  // Batteries beyond the longest chain so far that the trail keeps room for. Chains grow one
+  // battery at a time, a new one needing Gap more points; the trail gains one point per step.
+  static constexpr size_t kTrailHeadroom = 8;
 
   void Awake() override;
   void Start() override;
@@ -112,6 +121,8 @@ class PlayerController : public engine::Component {
 
  private:
   PlayerMovement* movement();
+  // Raises the trail's reach for a chain of `chainLength`, if it is the longest yet.
+  void KeepTrailFor(size_t chainLength);
   engine::Routine ChargingRoutine();
   engine::Routine DischargingRoutine();
   engine::Routine ChainPulse();
@@ -120,6 +131,7 @@ class PlayerController : public engine::Component {
   engine::Routine Finale();
   engine::Vector3 PlayerScreenPoint() const;
   bool warnedGap_ = false;
+  size_t longestChain_ = 0;                // of this level so far
   std::vector<engine::Transform*> links_;  // this step's live links, in chain order
 
   // ---- the finale: filling, launch, height bar, extras and booster offers ----
@@ -143,6 +155,13 @@ class PlayerController : public engine::Component {
   int flightHeight() const { return height; }
   float flightTime() const { return rocketReachTime; }
   float reachedFraction() const { return endVal; }
+
+  // The flight's numbers as the exact products of their formulas, never one short of a whole
+  // number the way a single-precision product lands (1.05 x 100000 gives 104999.99...):
+  // KM shown for a height fraction: whole part of fraction x 100000;
+  static int HeightKm(float fraction);
+  // coins paid for a rocket height: whole part of height / rocketMaxY x 1000.
+  static int FlightCoins(float height, float rocketMaxY);
   float shownFraction() const { return fromVal; }
 
  private:

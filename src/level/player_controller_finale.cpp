@@ -26,7 +26,7 @@ using engine::Vector3;
 namespace {
 
 constexpr int kDefaultRocketMaxY = 4000;
-constexpr float kKmPerFraction = 100000.0f;  // the bar shows the height fraction x 100000 KM
+constexpr double kKmPerFraction = 100000.0;  // the bar shows the height fraction x 100000 KM
 
 // The game state's rocketMaxY, or the default when a saved record holds a height that cannot
 // divide (the bar and the coins would be infinite or negative).
@@ -39,7 +39,13 @@ float RocketMaxY() {
 }
 
 std::string KmText(float fraction) {
-  return std::to_string(static_cast<int>(fraction * kKmPerFraction)) + "KM";
+  return std::to_string(PlayerController::HeightKm(fraction)) + "KM";
+}
+
+int WholePart(double product) {
+  if (!(product > 0)) return 0;  // also not a number
+  if (product >= 2147483647.0) return 2147483647;
+  return static_cast<int>(product);
 }
 
 void SetShown(GameObject* object, bool shown) {
@@ -51,6 +57,21 @@ engine::Animator* PlatformAnimator(GameObject* platform) {
 }
 
 }  // namespace
+
+int PlayerController::HeightKm(float fraction) {
+  // A float stands for every value within half a step of it; when a whole number of KM lies in
+  // that range, that is the product meant (the fraction was a height over rocketMaxY).
+  const double product = static_cast<double>(fraction) * kKmPerFraction;
+  const double nearest = std::round(product);
+  const double halfStep =
+      0.5 * (std::nextafter(std::fabs(fraction), INFINITY) - std::fabs(fraction)) * kKmPerFraction;
+  return WholePart(std::fabs(product - nearest) <= halfStep ? nearest : product);
+}
+
+int PlayerController::FlightCoins(float height, float rocketMaxY) {
+  // In double: heights and rocketMaxY are whole numbers, and their quotient x 1000 is exact.
+  return WholePart(static_cast<double>(height) * 1000.0 / static_cast<double>(rocketMaxY));
+}
 
 void PlayerController::FinishLevel(GameObject* end) {
   // A second finish (another end platform in the level) would pour the chain twice.
@@ -233,9 +254,11 @@ void PlayerController::LaunchRocket() {
 
   if (GameObject* r = rocket.get()) {
     engine::Ref<PlayerController> self = this;
+    rocketFlying_ = true;
     tween::Move(r->transform(), rocketTopPos, rocketReachTime).OnComplete([self] {
       PlayerController* pc = self.get();
       if (!pc) return;
+      pc->rocketFlying_ = false;
       pc->Invoke(&PlayerController::Completion, 3.0f);
       if (GameManager* gm = GameManager::inst.get()) gm->StopBooster();
     });
@@ -256,7 +279,7 @@ void PlayerController::LaunchRocket() {
       })
       .OnComplete([this] { BestHeight(); });
 
-  height = static_cast<int>(rocketTopPos.y / maxY * 1000.0f);
+  height = FlightCoins(rocketTopPos.y, maxY);
   GameConstants::CurrentCoins = height;
 
   if (Transform* bar = RocketFillBar()) tween::ScaleY(*bar, 0.01f, rocketReachTime);

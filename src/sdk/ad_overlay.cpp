@@ -124,6 +124,20 @@ void AdOverlay::ShowCountdown() {
   countdown_->text = std::to_string(seconds);
 }
 
+// The platform hands the screen to the advert a moment after it was asked for, not inside the
+// game's own call: the focus goes when the overlay first runs.
+void AdOverlay::Start() {
+  if (closed_ || holdsFocus_) return;
+  holdsFocus_ = true;
+  engine::Engine::Current().OverlayOpened();
+}
+
+void AdOverlay::GiveFocusBack() {
+  if (!holdsFocus_) return;
+  holdsFocus_ = false;
+  engine::Engine::Current().OverlayClosed();
+}
+
 void AdOverlay::Update() {
   if (closed_) return;
   float dt = engine::Time::unscaledDeltaTime();
@@ -145,10 +159,12 @@ void AdOverlay::Close() {
   closed_ = true;
   auto closedCallback = std::move(onClosed_);
   engine::Destroy(&gameObject());
+  GiveFocusBack();
   if (closedCallback) closedCallback(watched_);
 }
 
 void AdOverlay::OnDestroy() {
+  GiveFocusBack();
   if (closed_) return;
   closed_ = true;
   if (auto closedCallback = std::move(onClosed_)) closedCallback(watched_);

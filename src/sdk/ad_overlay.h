@@ -6,7 +6,9 @@
 // then); a watched advert closes by itself a moment later. The close control ("AdCloseButton")
 // closes it at any time; closing before the end leaves it unwatched. onClosed runs once, with
 // whether it was watched, also when the overlay is destroyed some other way. The overlay survives
-// scene loads.
+// scene loads. Like an advert on a phone it takes the application's focus and pauses the game
+// from its first frame until it closes (Engine::OverlayOpened / OverlayClosed), so game time
+// stands still behind it and the game hears the focus change it would hear on a device.
 //
 // AdBannerStrip: a strip at the bottom (or top) of the screen in its background colour, with the
 // advert's text once one is loaded. Hidden until shown; survives scene loads.
@@ -41,11 +43,13 @@ class AdOverlay final : public engine::Component {
   bool closed() const { return closed_; }
   const std::string& countdownText() const;
 
+  void Start() override;
   void Update() override;
   void OnDestroy() override;
 
  private:
   void ShowCountdown();
+  void GiveFocusBack();
 
   Options options_;
   float remaining_ = 0;
@@ -53,6 +57,7 @@ class AdOverlay final : public engine::Component {
   int shownSeconds_ = -1;
   bool watched_ = false;
   bool closed_ = false;
+  bool holdsFocus_ = false;
   engine::Ref<engine::Text> countdown_;
   std::function<void()> onWatched_;
   std::function<void(bool)> onClosed_;

@@ -1,6 +1,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
+#include <string>
+
 #include "ads_fixture.h"
 
 namespace ads_test {
@@ -182,6 +186,96 @@ TEST_F(AdmobAdsManagerTest, AppOpenWithNothingLoadedReportsAnOfferWallFailure) {
   EXPECT_EQ(Admob().loadedAppOpenId, Settings().secondaryAppOpenUnits[0]);
   Admob().ShowAppOpenAd();
   EXPECT_EQ(ad->showCalls(), 1);
+}
+
+// The secondary SDK's notifications send their ad events and bookkeeping events with the texts
+// the analytics backends expect ("admob" and the fixed placements, "Admob_ads" and its keys).
+TEST_F(AdmobAdsManagerTest, EachSecondaryNotificationSendsItsEvents) {
+  struct Case {
+    const char* name;
+    std::function<std::string()> notify;  // returns the unit the bookkeeping names
+    const char* action;                   // nullptr: no ad event
+    const char* adType;
+    const char* placement;
+    const char* bookkeepingKey;  // nullptr: no bookkeeping event
+  };
+  StartSecondary();
+  std::shared_ptr<sdk::ScriptedSecondaryAd> rewarded, interstitial;
+  const Case cases[] = {
+      {"RewardedOpened",
+       [&] {
+         rewarded = secondary->AnswerLoad(SFormat::Rewarded, true);
+         rewarded->Open();
+         return Admob().loadedRewardedId;
+       },
+       nullptr, nullptr, nullptr, "Rewarded_Ad_Id"},
+      {"RewardedClosed",
+       [&] {
+         rewarded->Close();
+         return std::string();
+       },
+       "Show", "RewardedVideo", "Rewarded", nullptr},
+      {"RewardedFailedToOpen",
+       [&] {
+         secondary->AnswerLoad(SFormat::Rewarded, true)->FailToOpen();
+         return std::string();
+       },
+       "FailedShow", "RewardedVideo", "Rewarded", nullptr},
+      {"InterstitialOpened",
+       [&] {
+         interstitial = secondary->AnswerLoad(SFormat::Interstitial, true);
+         interstitial->Open();
+         return Admob().loadedInterstitialId;
+       },
+       "Show", "Interstitial", "Inter", "Interstitial_Ad_Id"},
+      {"InterstitialClosed",
+       [&] {
+         interstitial->Close();
+         return std::string();
+       },
+       nullptr, nullptr, nullptr, nullptr},
+      {"AppOpenOpened",
+       [&] {
+         Admob().LoadAppOpenAd();
+         secondary->AnswerLoad(SFormat::AppOpen, true)->Open();
+         return Admob().loadedAppOpenId;
+       },
+       "Show", "OfferWall", "AppOpen", "AppOpen_Ad_Id"},
+      {"BannerLoadFailed",
+       [&] {
+         Admob().ShowBanner();
+         secondary->bannerViews().back()->AnswerLoadFailed();
+         return std::string();
+       },
+       "FailedShow", "Banner", "Banner", nullptr},
+      {"BannerLoaded",
+       [&] {
+         Seconds(2.1);  // the retry's new view
+         secondary->bannerViews().back()->AnswerLoaded();
+         return Admob().loadedBannerId;
+       },
+       nullptr, nullptr, nullptr, "Banner_Ad_id"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const size_t eventsBefore = AdEvents().size();
+    const size_t booksBefore = recorder->Named("Admob_ads").size();
+    const std::string unit = c.notify();
+    auto events = AdEvents();
+    auto books = recorder->Named("Admob_ads");
+    ASSERT_EQ(events.size() - eventsBefore, c.action ? 1u : 0u);
+    if (c.action) {
+      EXPECT_EQ(events.back()["action"], c.action);
+      EXPECT_EQ(events.back()["adType"], c.adType);
+      EXPECT_EQ(events.back()["network"], "admob");
+      EXPECT_EQ(events.back()["placement"], c.placement);
+    }
+    ASSERT_EQ(books.size() - booksBefore, c.bookkeepingKey ? 1u : 0u);
+    if (c.bookkeepingKey) {
+      EXPECT_FALSE(unit.empty());
+      EXPECT_EQ(books.back()["params"][c.bookkeepingKey], unit);
+    }
+  }
 }
 
 TEST_F(AdmobAdsManagerTest, BannerViewLoadsShowsAndWalksItsUnitsOnFailure) {

@@ -54,6 +54,31 @@ TEST_F(AdsConfigTest, TheShippedFileIsWellFormedAndTheBuiltInValuesAreIt) {
   EXPECT_EQ(Dump(AdsConfig::Current()), Dump(shipped));
 }
 
+// The report vocabulary is what the analytics and attribution backends expect to receive: the
+// shipped settings (and so the built-in values) must hold exactly these texts.
+TEST_F(AdsConfigTest, TheShippedReportTextsAreTheOnesTheBackendsExpect) {
+  for (const AdsConfig& config : {Shipped(), AdsConfig::BuiltIn()}) {
+    const game::AdsReportingTexts& t = config.reporting;
+    const std::pair<const std::string&, const char*> texts[] = {
+        {t.primaryPlatform, "AppLovin"},
+        {t.primaryAttributionSource, "applovin_max_sdk"},
+        {t.primaryAdEventSdk, "MaxAd"},
+        {t.primaryBookkeepingEvent, "Max_ads"},
+        {t.secondaryNetworkInPrimary, "AdMob"},
+        {t.secondaryPlatform, "Admob"},
+        {t.secondarySource, "Simple Admob"},
+        {t.secondaryAttributionSource, "admob_sdk"},
+        {t.secondaryAdEventSdk, "admob"},
+        {t.secondaryBookkeepingEvent, "Admob_ads"},
+        {t.secondaryRewardedFormat, "Admob_Rewarded"},
+        {t.secondaryInterstitialFormat, "Admob_Interstitial"},
+        {t.secondaryBannerFormat, "Admob_Banner"},
+        {t.secondaryAppOpenFormat, "Admob_AppOpen"},
+    };
+    for (const auto& [actual, expected] : texts) EXPECT_EQ(actual, expected);
+  }
+}
+
 TEST_F(AdsConfigTest, AnUnreadableFileGivesTheShippedValuesAndALogLineWithoutTheKey) {
   const std::string key = Shipped().MaxSDK_Key;
   // A broken record, whose reader message would quote the text around the fault.

@@ -1,6 +1,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "ads_fixture.h"
 
 namespace ads_test {
@@ -215,6 +217,81 @@ TEST_F(MaxAdsManagerTest, RewardedNotificationsSendTheirEventsWithTheNotifiedUni
   EXPECT_EQ(bookkeeping[0]["params"]["Rewarded_Ad_Id"], unit);
 }
 
+// Every notification of the primary SDK that carries an ad event sends it with the texts the
+// game analytics backend expects: action, ad type, "MaxAd", and the unit the SDK named.
+TEST_F(MaxAdsManagerTest, EachPrimaryNotificationSendsItsAdEvent) {
+  struct Case {
+    const char* name;
+    PFormat format;  // what is shown first (Banner: nothing)
+    std::function<void(sdk::ScriptedPrimaryAds&, const std::string& unit)> notify;
+    const char* action;  // nullptr: no ad event
+    const char* adType;
+  };
+  auto bannerInfo = [](const std::string& unit) {
+    platform::PrimaryAdInfo info;
+    info.unit = unit;
+    info.format = "BANNER";
+    return info;
+  };
+  const Case cases[] = {
+      {"InterstitialDisplayed", PFormat::Interstitial,
+       [](sdk::ScriptedPrimaryAds& p, const std::string&) { p.Displayed(); }, "Show",
+       "Interstitial"},
+      {"InterstitialDisplayFailed", PFormat::Interstitial,
+       [](sdk::ScriptedPrimaryAds& p, const std::string&) { p.DisplayFailed(); }, "FailedShow",
+       "Interstitial"},
+      {"InterstitialClicked", PFormat::Interstitial,
+       [](sdk::ScriptedPrimaryAds& p, const std::string&) { p.Clicked(); }, "Clicked",
+       "Interstitial"},
+      {"RewardedDisplayed", PFormat::Rewarded,
+       [](sdk::ScriptedPrimaryAds& p, const std::string&) { p.Displayed(); }, "Show",
+       "RewardedVideo"},
+      {"RewardedDisplayFailed", PFormat::Rewarded,
+       [](sdk::ScriptedPrimaryAds& p, const std::string&) { p.DisplayFailed(); }, "FailedShow",
+       "RewardedVideo"},
+      {"RewardedClicked", PFormat::Rewarded,
+       [](sdk::ScriptedPrimaryAds& p, const std::string&) { p.Clicked(); }, nullptr, nullptr},
+      {"BannerClicked", PFormat::Banner,
+       [&](sdk::ScriptedPrimaryAds& p, const std::string& unit) {
+         p.events().banner.clicked.Invoke(bannerInfo(unit));
+       },
+       "Clicked", "Banner"},
+      {"BannerLoadFailed", PFormat::Banner,
+       [](sdk::ScriptedPrimaryAds& p, const std::string& unit) {
+         p.events().banner.loadFailed.Invoke(unit, platform::PrimaryAdError{204, "No fill."});
+       },
+       "FailedShow", "Banner"},
+  };
+  StartPrimary();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string unit = Settings().bannerUid;
+    if (c.format == PFormat::Interstitial) {
+      unit = Settings().interUid;
+      primary->SetReady(c.format, unit);
+      Max().ShowInterstitial();
+    } else if (c.format == PFormat::Rewarded) {
+      unit = Settings().rewardedUid;
+      primary->SetReady(c.format, unit);
+      Max().ShowRewardedAd([] {});
+    }
+    const size_t before = AdEvents().size();
+    c.notify(*primary, unit);
+    auto all = AdEvents();
+    std::vector<sdk::Json> events(all.begin() + static_cast<std::ptrdiff_t>(before), all.end());
+    if (!c.action) {
+      EXPECT_TRUE(events.empty());
+      continue;
+    }
+    // A failed interstitial falls back to the secondary manager, which reports its own failure.
+    ASSERT_EQ(events.size(), std::string(c.name) == "InterstitialDisplayFailed" ? 2u : 1u);
+    EXPECT_EQ(events[0]["action"], c.action);
+    EXPECT_EQ(events[0]["adType"], c.adType);
+    EXPECT_EQ(events[0]["network"], "MaxAd");
+    EXPECT_EQ(events[0]["placement"], unit);
+  }
+}
+
 // ---------------------------------------------------------------- interstitial
 
 TEST_F(MaxAdsManagerTest, InterstitialFallsBackToTheSecondaryManagerWhenThePrimaryHasNone) {
@@ -299,6 +376,43 @@ TEST_F(MaxAdsManagerTest, AppOpenIsSwitchedOffLoadedWhenMissingAndShownWhenReady
   EXPECT_EQ(primary->CallsOf("Show", PFormat::AppOpen)[0].unit, Settings().appOpenUid);
   primary->Hidden();
   EXPECT_EQ(primary->CallsOf("Load", PFormat::AppOpen).size(), initialLoads + 2);
+}
+
+// Only an advert that is displayed holds the app-open advert back; requests that show nothing,
+// and a secondary advert that fails to open, leave it allowed.
+TEST_F(MaxAdsManagerTest, ARequestThatShowsNothingLeavesAppOpenAdvertsAllowed) {
+  StartPrimary();
+  StartSecondary();
+  ASSERT_TRUE(GameConstants::canShowAppOpenAd);
+  Max().ShowInterstitial();  // nothing ready on either SDK
+  EXPECT_TRUE(GameConstants::canShowAppOpenAd);
+  Max().ShowRewardedAd([] {});
+  EXPECT_TRUE(GameConstants::canShowAppOpenAd);
+
+  auto interstitial = secondary->AnswerLoad(SFormat::Interstitial, true);
+  Max().ShowInterstitial();  // shown by the secondary SDK, which then fails to open it
+  interstitial->FailToOpen();
+  EXPECT_TRUE(GameConstants::canShowAppOpenAd);
+  auto rewarded = secondary->AnswerLoad(SFormat::Rewarded, true);
+  Max().ShowRewardedAd([] {});
+  rewarded->FailToOpen();
+  EXPECT_TRUE(GameConstants::canShowAppOpenAd);
+
+  primary->AnswerLoad(PFormat::AppOpen, true);
+  game::MaxAdsManager::ShowAdIfReady();
+  EXPECT_EQ(primary->CallsOf("Show", PFormat::AppOpen).size(), 1u) << "the return shows it";
+
+  // A displayed advert does hold it back, on either SDK.
+  GameConstants::canShowAppOpenAd = true;
+  primary->AnswerLoad(PFormat::Interstitial, true);
+  Max().ShowInterstitial();
+  EXPECT_TRUE(GameConstants::canShowAppOpenAd) << "asked for, not yet on screen";
+  primary->Displayed();
+  EXPECT_FALSE(GameConstants::canShowAppOpenAd);
+  GameConstants::canShowAppOpenAd = true;
+  auto opened = secondary->AnswerLoad(SFormat::Interstitial, true);
+  opened->Open();
+  EXPECT_FALSE(GameConstants::canShowAppOpenAd);
 }
 
 TEST_F(MaxAdsManagerTest, ReadinessNeedsTheStartedSdkAndAnAdvertOfThatFormat) {

@@ -89,6 +89,37 @@ TEST_F(RevenueTest, ThePrimaryMatchIsCaseSensitiveAndAMissingNetworkDoesNotMatch
   EXPECT_EQ(RevenueRecords().size(), 2u);
 }
 
+// Each paid impression, on either SDK, sends "ad_impression" and then "paid_ad_impression",
+// nothing in between, with the platform and source texts the backends expect.
+TEST_F(RevenueTest, EachImpressionSendsAdImpressionThenPaidAdImpression) {
+  auto appEvents = [&] {
+    std::vector<std::string> names;
+    for (const auto& e : recorder->Of("app_analytics"))
+      if (e.contains("name")) names.push_back(e["name"].get<std::string>());
+    return names;
+  };
+  StartPrimary();
+  StartSecondary();
+  primary->AnswerLoad(PFormat::Interstitial, true);
+  Max().ShowInterstitial();
+  recorder->Clear();
+  primary->RevenuePaid(0.01, "Bidder North");
+  EXPECT_THAT(appEvents(), ::testing::ElementsAre("ad_impression", "paid_ad_impression"));
+  EXPECT_EQ(recorder->Named("ad_impression")[0]["params"]["ad_platform"], "AppLovin");
+  EXPECT_EQ(RevenueRecords().at(0)["source"], "applovin_max_sdk");
+
+  auto ad = secondary->AnswerLoad(SFormat::Rewarded, true);
+  Admob().ShowRewardedAd([] {});
+  recorder->Clear();
+  ad->Paid(2000);
+  EXPECT_THAT(appEvents(), ::testing::ElementsAre("ad_impression", "paid_ad_impression"));
+  const sdk::Json p = recorder->Named("paid_ad_impression").at(0)["params"];
+  EXPECT_EQ(p["ad_platform"], "Admob");
+  EXPECT_EQ(p["ad_source"], "Simple Admob");
+  EXPECT_EQ(p["ad_format"], "Admob_Rewarded");
+  EXPECT_EQ(RevenueRecords().at(0)["source"], "admob_sdk");
+}
+
 TEST_F(RevenueTest, Secondary1500MicrosReportThe32BitQuotientEvenWithoutAppAnalytics) {
   SetAppAnalyticsReady(false);  // these reports have no such condition
   StartSecondary();

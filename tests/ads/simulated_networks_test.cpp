@@ -9,6 +9,7 @@
 #include "engine/ui.h"
 #include "sdk/primary_ads_simulator.h"
 #include "sdk/secondary_ads_simulator.h"
+#include "state/save_data_progress.h"
 
 namespace ads_test {
 namespace {
@@ -222,6 +223,56 @@ TEST_F(SimulatedNetworksTest, TheBannerWordsContrastWithTheStrip) {
     strip->SetColor(background);
     EXPECT_GT(std::abs(luma(words->color) - luma(background)), 0.5f)
         << background.r << " " << background.g << " " << background.b;
+  }
+}
+
+// On a phone a full-screen advert takes the app's focus and pauses it; our simulated networks do
+// the same, whichever backend draws them, so the game stands still behind the advert and the
+// save store writes on the focus loss and again on the return.
+TEST_F(SimulatedNetworksTest, AFullScreenAdvertTakesFocusAndStopsTheGameUntilItCloses) {
+  struct Case {
+    const char* name;
+    bool primaryFills;
+  };
+  for (Case c : {Case{"primary", true}, Case{"secondary", false}}) {
+    SCOPED_TRACE(c.name);
+    Relaunch();
+    InstallAnalytics();
+    AdNetworkProfile profile = Quick(AdNetworkProfile::AlwaysFill(7));
+    profile.rewardedSeconds = 15.0f;
+    sdk::PrimaryAdsSimulator* primary =
+        InstallPrimary(c.primaryFills ? profile : Quick(AdNetworkProfile::NeverFill(7)));
+    sdk::SecondaryAdsSimulator* secondary =
+        InstallSecondary(c.primaryFills ? Quick(AdNetworkProfile::NeverFill(7)) : profile);
+    game::SaveDataProgress::LoadData();
+    StartManagers();
+    game::MaxAdsManager& max = *game::MaxAdsManager::Instance();
+    ASSERT_TRUE(RunUntil([&] {
+      return c.primaryFills ? max.Is_RewardedReady() : GameConstants::isAdmobRewardedAdReady;
+    }));
+    auto onScreen = [&] {
+      return c.primaryFills ? primary->overlay() != nullptr : secondary->overlay() != nullptr;
+    };
+    const int savesBefore = log().Count("Data Saved.");
+    int paid = 0;
+    max.ShowRewardedAd([&] { ++paid; });
+    Frames(1);
+    ASSERT_TRUE(onScreen());
+    EXPECT_FALSE(engine::Application::isFocused());
+    EXPECT_TRUE(engine::Application::isPaused());
+    EXPECT_EQ(log().Count("Data Saved."), savesBefore + 1) << "the focus loss saves";
+
+    const double gameTime = engine::Time::timeAsDouble();
+    Seconds(14);
+    EXPECT_TRUE(onScreen());
+    EXPECT_DOUBLE_EQ(engine::Time::timeAsDouble(), gameTime) << "no game time behind the advert";
+    ASSERT_TRUE(RunUntil([&] { return !onScreen(); }));
+    EXPECT_TRUE(engine::Application::isFocused());
+    EXPECT_FALSE(engine::Application::isPaused());
+    EXPECT_EQ(log().Count("Data Saved."), savesBefore + 2) << "and so does the return";
+    Seconds(1);
+    EXPECT_EQ(paid, 1);
+    EXPECT_GT(engine::Time::timeAsDouble(), gameTime + 0.9);
   }
 }
 

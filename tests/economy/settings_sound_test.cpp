@@ -1,3 +1,5 @@
+#include <functional>
+
 #include "economy/settings.h"
 #include "economy/sound_manager.h"
 #include "economy_fixture.h"
@@ -61,11 +63,10 @@ TEST_F(SettingsSoundTest, HapticsOffSilencesTheCoinsAtOnce) {
   EXPECT_EQ(haptics->total(), 0u);
 }
 
-TEST_F(SettingsSoundTest, SoundOffSilencesEveryEffectButNotTheMusic) {
+TEST_F(SettingsSoundTest, SoundOffSilencesEveryEffect) {
   EnterGame();
   SoundManager* sm = SoundManager::Instance.get();
   ASSERT_TRUE(sm);
-  sm->MusicSource->Play();
   GameConstants::Instance().Sound = false;
   for (auto clip :
        {&SoundManager::s_newCellAdd, &SoundManager::s_levelComplete, &SoundManager::winCoinReward,
@@ -75,14 +76,67 @@ TEST_F(SettingsSoundTest, SoundOffSilencesEveryEffectButNotTheMusic) {
     sm->PlaySource1(sm->*clip);
     EXPECT_EQ(Effects((sm->*clip)->name()), 0) << (sm->*clip)->name();
   }
-  Frames(1);
-  EXPECT_TRUE(sm->MusicSource->isPlaying());
 
   GameConstants::Instance().Sound = true;
   sm->PlaySource1(sm->winCoinReward);
   EXPECT_EQ(Effects("coin_reward"), 1);
   EXPECT_EQ(sm->EffectsSource1->clip, sm->winCoinReward);
   sm->PlaySource1(nullptr);  // nothing, and no failure
+}
+
+// The music loops from the game scene on, through the idle scene, while sound is on and the game
+// has the screen; switching sound off, losing focus or an advert holds it, and it carries on
+// where it was.
+TEST_F(SettingsSoundTest, TheMusicLoopsWhileSoundIsOnAndTheGameHasTheScreen) {
+  using A = AudioCommand::Action;
+  EnterGame();
+  SoundManager* sm = SoundManager::Instance.get();
+  ASSERT_TRUE(sm);
+  engine::AudioSource* music = sm->MusicSource.get();
+  Frames(1);
+  EXPECT_TRUE(music->isPlaying());
+  EXPECT_TRUE(music->loop);
+  Seconds(30);  // longer than the clip
+  EXPECT_TRUE(music->isPlaying());
+  EXPECT_EQ(AudioRecorder::Count(A::Play, "music_theme"), 1) << "one start, looping";
+
+  struct Hold {
+    const char* name;
+    std::function<void()> hold, release;
+  };
+  const Hold holds[] = {
+      {"sound off", [] { GameConstants::Instance().Sound = false; },
+       [] { GameConstants::Instance().Sound = true; }},
+      {"focus lost", [&] { eng().SetFocus(false); }, [&] { eng().SetFocus(true); }},
+      {"advert", [&] { eng().OverlayOpened(); }, [&] { eng().OverlayClosed(); }},
+  };
+  int resumes = 0;
+  for (const Hold& h : holds) {
+    h.hold();
+    Frames(1);
+    EXPECT_FALSE(music->isPlaying()) << h.name;
+    EXPECT_TRUE(music->isPaused()) << h.name;
+    const float at = music->time();
+    Seconds(1);
+    EXPECT_FLOAT_EQ(music->time(), at) << h.name;
+    h.release();
+    Frames(1);
+    EXPECT_TRUE(music->isPlaying()) << h.name;
+    EXPECT_EQ(AudioRecorder::Count(A::Resume, "music_theme"), ++resumes) << h.name;
+  }
+  EXPECT_EQ(AudioRecorder::Count(A::Play, "music_theme"), 1) << "carried on, never restarted";
+
+  eng().LoadSceneNow(game::GameManager::kIdleScene);
+  Frames(2);
+  EXPECT_EQ(SoundManager::Instance->MusicSource.get(), music);
+  EXPECT_TRUE(music->isPlaying()) << "the idle scene keeps the music";
+}
+
+TEST_F(SettingsSoundTest, WithSoundOffTheMusicNeverStarts) {
+  GameConstants::Instance().Sound = false;
+  EnterGame();
+  Seconds(1);
+  EXPECT_EQ(AudioRecorder::Count(AudioCommand::Action::Play, "music_theme"), 0);
 }
 
 TEST_F(SettingsSoundTest, ThePayoutSoundsOnlyWithSoundOn) {

@@ -63,6 +63,38 @@ TEST_F(WinMultiplierTest, TheSweepReportsTheZoneUnderThePointer) {
   EXPECT_EQ(seen, (std::set<int>{2, 3, 4, 5}));
 }
 
+// Whenever a button stops the sweep, the pointer rests in the zone whose multiplier is shown and
+// paid: the sweep takes no further step in the frame of the press.
+TEST_F(WinMultiplierTest, ThePointerRestsOnTheZoneThatIsShownAndPaid) {
+  WinMultiplier* win = Complete(100, 0);
+  auto* pointer = Find("Pointer")->GetComponent<engine::Animation>();
+  auto expectAgreed = [&](int stop) {
+    const int under = win->CalculateMultiplier();
+    EXPECT_EQ(win->multiplyVal, under) << "stop " << stop;
+    EXPECT_EQ(win->watchAdsCoinsValue(), under * 100) << "stop " << stop;
+    EXPECT_EQ(TextOf("MultiplyCoinsText"), "+" + std::to_string(under * 100)) << "stop " << stop;
+  };
+  for (int stop = 0; stop < 200; ++stop) {
+    Frames(1 + stop % 7);
+    win->WatchVideo(true);
+    EXPECT_FALSE(pointer->enabled()) << "frozen at the press";
+    Frames(2);
+    expectAgreed(stop);
+    win->Refresh();
+  }
+
+  // And the rewarded claim pays what the resting pointer shows.
+  StartAdsWithRewarded();
+  Frames(3);
+  ASSERT_TRUE(Press(b::kClaimMultiplied));
+  Frames(2);
+  expectAgreed(200);
+  const int shown = win->watchAdsCoinsValue();
+  WatchRewarded();
+  Seconds(1.6);
+  EXPECT_EQ(Coins(), shown);
+}
+
 TEST_F(WinMultiplierTest, ThePlainPayoutCreditsTheRunCoinsThenShowsTheUnlockScreen) {
   WinMultiplier* win = Complete(250, 100);
   EXPECT_EQ(TextOf("CurrentCoinsText"), "250");

@@ -73,6 +73,58 @@ TEST_F(MiscTest, FocusReachesComponentsAndSubscribersOnChangeOnly) {
   EXPECT_EQ(events, (std::vector<bool>{false, true}));
 }
 
+// A full-screen overlay (an advert) takes the screen the way a phone reports it: focus goes,
+// then the game pauses; game time stands still while frames and real time go on; the last
+// overlay to close resumes and, if the backend has focus too, gives focus back.
+TEST_F(MiscTest, OverlaysTakeFocusAndStopGameTimeUntilTheLastClosesAndTheBackendAgrees) {
+  struct Watcher : Component {
+    std::vector<std::string> seen;
+    int fixedSteps = 0;
+    void OnApplicationFocus(bool f) override { seen.push_back(f ? "focus" : "blur"); }
+    void OnApplicationPause(bool p) override { seen.push_back(p ? "pause" : "resume"); }
+    void FixedUpdate() override { ++fixedSteps; }
+  };
+  auto* w = GameObject::Create("w")->AddComponent<Watcher>();
+  Frames(1);
+  auto take = [&] {
+    std::vector<std::string> out = std::move(w->seen);
+    w->seen.clear();
+    return out;
+  };
+  using Seen = std::vector<std::string>;
+
+  eng().OverlayOpened();
+  EXPECT_EQ(take(), (Seen{"blur", "pause"}));
+  EXPECT_FALSE(Application::isFocused());
+  EXPECT_TRUE(Application::isPaused());
+  const float gameTime = Time::time();
+  const float realTime = Time::realtimeSinceStartup();
+  const int steps = w->fixedSteps;
+  Seconds(2);
+  EXPECT_FLOAT_EQ(Time::time(), gameTime) << "game time stands still behind the overlay";
+  EXPECT_EQ(w->fixedSteps, steps);
+  EXPECT_NEAR(Time::realtimeSinceStartup() - realTime, 2.0f, 0.02f);
+  EXPECT_EQ(Time::deltaTime(), 0.0f);
+
+  eng().OverlayOpened();  // a second one on top changes nothing
+  eng().SetFocus(false);  // and the window loses focus meanwhile
+  eng().OverlayClosed();
+  EXPECT_TRUE(take().empty());
+  eng().OverlayClosed();
+  EXPECT_EQ(take(), (Seen{"resume"})) << "the backend still has no focus";
+  EXPECT_FALSE(Application::isFocused());
+  eng().SetFocus(true);
+  EXPECT_EQ(take(), (Seen{"focus"}));
+  Seconds(1);
+  EXPECT_NEAR(Time::time() - gameTime, 1.0f, 0.02f);
+  EXPECT_GT(w->fixedSteps, steps + 45);
+
+  eng().OverlayClosed();  // one too many: logged, nothing else
+  EXPECT_TRUE(take().empty());
+  EXPECT_TRUE(log().Contains("never reported open"));
+  EXPECT_EQ(eng().openOverlays(), 0);
+}
+
 TEST_F(MiscTest, OpenUrlPassesOnlyWebAddresses) {
   std::vector<std::string> opened;
   eng().SetOpenUrlHandler([&](const std::string& u) { opened.push_back(u); });

@@ -102,14 +102,16 @@ TEST_F(StationTest, SteppingOffAnAdvertStationEmptiesItsFillAndTakesNoCoins) {
   EXPECT_FALSE(Station(1).priceText->gameObject().activeSelf());
 }
 
-TEST_F(StationTest, AFullAdvertStationIsSavedAtZeroWhenItAsksAndUnlocksOnlyWithTheReward) {
+// The reward is what pays an advert station: asking for the advert saves nothing as paid.
+TEST_F(StationTest, AFullAdvertStationIsSavedAsPaidOnlyWhenItsRewardComes) {
   AdvertsReady();
   GameConstants::Instance().Coins = 0;  // with nothing to pay it runs down by 1 every 0.1 s
   StandOn(1, 5.5);
   ASSERT_EQ(primary->CallsOf("Show", PFormat::Rewarded).size(), 1u);
-  EXPECT_EQ(GameConstants::Instance().UnlockedItems[1], 0);
+  EXPECT_EQ(GameConstants::Instance().UnlockedItems[1], 40) << "asked for, not yet paid";
   EXPECT_FALSE(Station(1).unlocked);
   WatchRewarded();
+  EXPECT_EQ(GameConstants::Instance().UnlockedItems[1], 0) << "paid by the reward";
   EXPECT_TRUE(Station(1).unlocked);
   EXPECT_EQ(Station(1).gameObject().tag, "PlayArea");
   EXPECT_THAT(recorder->DesignTexts(), ::testing::Contains("Idle_Item: Unlocked: With_Ad"));
@@ -120,8 +122,17 @@ TEST_F(StationTest, WithoutAnAdvertAFullAdvertStationStaysLockedAndAsksForTheFul
   GameConstants::Instance().Coins = 0;
   StandOn(1, 5.5);
   EXPECT_FALSE(Station(1).unlocked);
+  EXPECT_EQ(GameConstants::Instance().UnlockedItems[1], 40);
   Teleport({0, 0, -5});
   EXPECT_EQ(Station(1).itemPrice, 40);
+  EXPECT_EQ(GameConstants::Instance().UnlockedItems[1], 40);
+
+  // The next visit finds it locked at its full price.
+  LoadIdle(TwoStations());
+  Frames(2);
+  EXPECT_FALSE(Station(1).unlocked);
+  EXPECT_EQ(Station(1).itemPrice, 40);
+  EXPECT_NE(Station(1).gameObject().tag, "PlayArea");
 }
 
 // ---------------------------------------------------------------- restoring the stations

@@ -36,7 +36,62 @@ TEST_F(ChainTest, FollowersChaseTrailPointsGapStepsApartAndTheOldestEarlyOn) {
   EXPECT_FLOAT_EQ(followerZ(1), 40 - 1) << "the first follower chases the player's position";
   EXPECT_FLOAT_EQ(followerZ(2), 30 - 2) << "the third battery chases the point of 10 steps ago";
   EXPECT_FLOAT_EQ(followerZ(3), 20 - 3) << "the fourth that of 20 steps ago";
-  EXPECT_EQ(pc->trail().size(), 21u) << "a chain of 4 reaches 2 x Gap steps back";
+  EXPECT_EQ(pc->trail().size(), 40u) << "every point so far: the chain may still grow";
+}
+
+// A battery that joins makes every follower chase a point Gap steps older than before, and the
+// new tail asks for a point older than the chain needed a moment ago. The trail has kept it, also
+// for several batteries in a row, and for batteries that come back after an obstacle.
+TEST_F(ChainTest, ABatteryThatJoinsFindsItsTrailPointInsteadOfLurching) {
+  game::PlayerSettings s;
+  s.initialBatteries = 2;
+  s.donutGap = -1;
+  Build({}, s, false);
+  move->bodySpeed = 20;
+  int step = 0;
+  auto stepOn = [&](int steps) {
+    for (int k = 0; k < steps; ++k) {
+      PlacePlayer({0, 0, static_cast<float>(++step)});
+      pc->FollowChain(0.05f);
+    }
+  };
+  // Each follower j lands on trail point j x Gap steps ago, (j + 1) x donutGap behind it.
+  auto expectSettled = [&](const char* when) {
+    for (size_t i = 1; i < pc->BodyParts.size(); ++i) {
+      const float wanted =
+          static_cast<float>(step - static_cast<int>(i - 1) * pc->Gap) - static_cast<float>(i);
+      EXPECT_FLOAT_EQ(pc->BodyParts[i]->transform().position().z, wanted)
+          << when << ": follower " << i << " of " << pc->BodyParts.size();
+    }
+  };
+  stepOn(200);
+  expectSettled("a chain of 2");
+
+  // A burst of kTrailHeadroom new heads, one step apart, then more at one per Gap steps.
+  for (size_t grown = 0; grown < PlayerController::kTrailHeadroom; ++grown) {
+    pc->AddNewBattery();
+    stepOn(1);
+  }
+  ASSERT_EQ(pc->BodyParts.size(), 10u);
+  expectSettled("right after eight batteries joined");
+  EXPECT_FLOAT_EQ(pc->BodyParts[9]->transform().position().z, 208 - 80 - 9)
+      << "the tail sits on the point of 80 steps ago, not a newer one";
+  for (int grown = 0; grown < 6; ++grown) {
+    pc->AddNewBattery();
+    stepOn(pc->Gap);
+    expectSettled("growing one battery per Gap steps");
+  }
+  ASSERT_EQ(pc->BodyParts.size(), 16u);
+
+  pc->RemoveBodyParts(3);  // knocked off, then picked up again at the tail
+  stepOn(1);
+  while (!pc->DroppedParts.empty()) pc->GrowSnake(pc->DroppedParts.front().get());
+  ASSERT_EQ(pc->BodyParts.size(), 16u);
+  stepOn(1);
+  expectSettled("after the knocked-off batteries came back");
+  EXPECT_LE(pc->trail().storage(),
+            2 * PlayerController::TrailReach(16 + PlayerController::kTrailHeadroom, 10))
+      << "bounded by the longest chain, whatever the length of the run";
 }
 
 TEST_F(ChainTest, FollowersSlideSidewaysTowardsTheLinkAheadAndDownToTheTrack) {
@@ -64,7 +119,8 @@ TEST_F(ChainTest, EmptyChainStillGrowsTheTrailAndMovesNothingElse) {
   GameConstants::IsPlayerMoving = true;
   RunFor(0.5);
   EXPECT_TRUE(pc->BodyParts.empty());
-  EXPECT_EQ(pc->trail().size(), 1u);
+  EXPECT_GT(pc->trail().size(), 20u) << "the trail still grows";
+  EXPECT_LE(pc->trail().size(), PlayerController::TrailReach(PlayerController::kTrailHeadroom, 10));
   EXPECT_GT(parts.player->transform().position().z, 9.0f);
 }
 
@@ -76,17 +132,19 @@ TEST_F(ChainTest, TrailHoldsOnlyWhatTheChainReachesAfterTenMinutes) {
     PlacePlayer({0, 0, step * 0.4f});
     pc->FollowChain(0.02f);
   }
-  EXPECT_EQ(pc->trail().size(), PlayerController::TrailReach(5, 10));
-  EXPECT_EQ(pc->trail().size(), 31u);
-  EXPECT_LE(pc->trail().storage(), 64u)
+  // What a chain of 5 and eight more batteries reach: (13 - 2) x 10 + 1 points.
+  const size_t reach = PlayerController::TrailReach(5 + PlayerController::kTrailHeadroom, 10);
+  EXPECT_EQ(reach, 111u);
+  EXPECT_EQ(pc->trail().size(), reach);
+  EXPECT_LE(pc->trail().storage(), 2 * reach)
       << "storage stays near the reach, never the run's 30000 steps";
   EXPECT_FLOAT_EQ(pc->trail().At(0).z, 29999 * 0.4f);
-  EXPECT_FLOAT_EQ(pc->trail().At(30).z, 29969 * 0.4f);
+  EXPECT_FLOAT_EQ(pc->trail().At(110).z, 29889 * 0.4f);
 
-  // A shorter chain forgets what it can no longer reach.
+  // A shorter chain keeps what the longer one needed: its batteries may come back.
   pc->RemoveBodyParts(3);
   pc->FollowChain(0.02f);
-  EXPECT_EQ(pc->trail().size(), PlayerController::TrailReach(3, 10));
+  EXPECT_EQ(pc->trail().size(), reach);
 }
 
 TEST_F(ChainTest, SteeringIsClampedInTheSameFrameAndTheRunStartsOnlyOnceThePlayerMoves) {

@@ -78,6 +78,50 @@ TEST_F(FinaleFlightTest, ThreeFullBatteriesAndAnEmptyHeadFlyTo7125KmAndPay71Coin
   EXPECT_EQ(GameConstants::CurrentCoins, 71);
 }
 
+// The bar's KM and the flight's coins are the exact products of height / rocketMaxY, also where
+// a single-precision product lands just below a whole number (1.05 x 100000 = 104999.99...).
+TEST(FlightNumbers, HeightsShowAndPayTheExactProducts) {
+  using game::PlayerController;
+  EXPECT_EQ(PlayerController::HeightKm(1.05f), 105000);
+  EXPECT_EQ(PlayerController::HeightKm(0.65f), 65000);
+  EXPECT_EQ(PlayerController::HeightKm(0.07125f), 7125);
+  EXPECT_EQ(PlayerController::HeightKm(0.0f), 0);
+  EXPECT_EQ(PlayerController::FlightCoins(4016, 4000), 1004);
+  EXPECT_EQ(PlayerController::FlightCoins(285, 4000), 71);
+  EXPECT_EQ(PlayerController::FlightCoins(4200, 4000), 1050);
+  EXPECT_EQ(PlayerController::FlightCoins(15, 4000), 3);
+  // With rocketMaxY 4000 a height h is 25 x h KM and pays h / 4 coins, fraction dropped.
+  for (int h = 0; h <= 12000; ++h) {
+    const float fraction = static_cast<float>(h) / 4000.0f;
+    ASSERT_EQ(PlayerController::HeightKm(fraction), 25 * h) << "height " << h;
+    ASSERT_EQ(PlayerController::FlightCoins(static_cast<float>(h), 4000), h / 4) << "height " << h;
+  }
+  // Other totals: the whole part, not a rounding up.
+  EXPECT_EQ(PlayerController::FlightCoins(1, 3000), 0);
+  EXPECT_EQ(PlayerController::FlightCoins(2999, 3000), 999);
+  EXPECT_EQ(PlayerController::HeightKm(2999.0f / 3000.0f), 99966);
+}
+
+TEST_F(FinaleFlightTest, AFlightTo105PercentShows105000KmAndPays1050Coins) {
+  SceneOptions o;
+  o.batteries = 4;
+  o.chargePerBattery = 1050;  // four empty batteries: 4 x 1050 = 4200 = 1.05 x 4000
+  Build(o);
+  Finish();
+  ASSERT_TRUE(RunFor(20, [&] { return Launched(); }));
+  EXPECT_FLOAT_EQ(pc->rocketTopPos.y, 4200);
+  EXPECT_EQ(GameConstants::CurrentCoins, 1050);
+  ASSERT_TRUE(RunFor(12, [&] { return pc->shownFraction() == pc->reachedFraction(); }));
+  EXPECT_EQ(dressing.barText->text, "105000KM");
+  EXPECT_EQ(dressing.bestBarText->text, "105000KM");
+
+  // The stored best shows the same on the next flight.
+  Build(o);
+  Finish();
+  ASSERT_TRUE(RunFor(20, [&] { return Launched(); }));
+  EXPECT_EQ(dressing.bestBarText->text, "105000KM");
+}
+
 struct FlightCase {
   int batteries;
   float seconds;
@@ -154,6 +198,7 @@ TEST_F(FinaleFlightTest, NoBoosterWithAdsOff) {
 struct BestCase {
   const char* name;
   float storedBest;  // 0: no best yet
+  const char* storedText;
   bool newBest;
 };
 
@@ -172,8 +217,7 @@ TEST_P(BestHeight, IsKeptUnlessTheFlightBeatsIt) {
   EXPECT_EQ(dressing.bestMarker->gameObject().activeSelf(), c.storedBest > 0);
   if (c.storedBest > 0) {
     EXPECT_EQ(dressing.bestMarker->transform().position(), storedPos);
-    EXPECT_EQ(dressing.bestBarText->text,
-              std::to_string(static_cast<int>(c.storedBest * 100000)) + "KM");
+    EXPECT_EQ(dressing.bestBarText->text, c.storedText);
   }
   ASSERT_TRUE(RunFor(11, [&] { return pc->shownFraction() == pc->reachedFraction(); }));
   const GameConstants& gc = GameConstants::Instance();
@@ -193,9 +237,9 @@ TEST_P(BestHeight, IsKeptUnlessTheFlightBeatsIt) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, BestHeight,
-                         testing::Values(BestCase{"First", 0, true},
-                                         BestCase{"Beaten", 0.05f, true},
-                                         BestCase{"Higher", 0.5f, false}),
+                         testing::Values(BestCase{"First", 0, "", true},
+                                         BestCase{"Beaten", 0.05f, "5000KM", true},
+                                         BestCase{"Higher", 0.5f, "50000KM", false}),
                          [](const auto& tc) { return std::string(tc.param.name); });
 
 TEST_F(FinaleFlightTest, APlatformWithoutHoldersStillPoursFliesAndCompletes) {

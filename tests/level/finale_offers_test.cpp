@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "finale_scene.h"
+#include "sdk/primary_ads_simulator.h"
 
 namespace finale_test {
 namespace {
@@ -141,6 +142,76 @@ TEST_F(FinaleOffersTest, BoosterTakenFourSecondsIntoATenSecondFlightEndsItInAbou
   }
   RunFor(0.1);
   EXPECT_TRUE(animation->enabled());
+}
+
+// With a real (simulated) network the advert takes the screen for its 15 s: the flight stands
+// still behind it, so the reward comes while the rocket is still flying and the boost ends with
+// the flight, leaving speed 1.
+TEST_F(FinaleOffersTest, TheBoosterAdvertPausesTheFlightSoItsRewardBoostsThatFlight) {
+  SceneOptions o;
+  o.batteries = 4;
+  Build(o);
+  sdk::AdNetworkProfile profile = sdk::AdNetworkProfile::AlwaysFill(3);
+  profile.rewardedSeconds = 15.0f;
+  auto network = std::make_unique<sdk::PrimaryAdsSimulator>(profile);
+  sdk::PrimaryAdsSimulator* sim = network.get();
+  platform::PrimaryAds::Install(std::move(network));
+  game::MaxAdsManager::Instance()->InitializeMaxAds();
+  ASSERT_TRUE(RunFor(10, [] { return game::MaxAdsManager::Instance()->Is_RewardedReady(); }));
+  Finish();
+  ASSERT_TRUE(RunFor(20, [&] { return Launched(); }));
+  const double launch = Now();
+  RunFor(4.0);
+  ASSERT_TRUE(engine::UI::PressButton(b::kBooster));
+  Frames(1);
+  ASSERT_NE(sim->overlay(), nullptr);
+  const double real = engine::Time::realtimeAsDouble();
+  while (engine::Time::timeScale() == 1 && engine::Time::realtimeAsDouble() - real < 20) Frames(1);
+  EXPECT_NEAR(engine::Time::realtimeAsDouble() - real, 15.0, 0.1) << "paid once watched";
+  EXPECT_FLOAT_EQ(engine::Time::timeScale(), 1.6f) << "the reward came while the rocket flew";
+  ASSERT_TRUE(RunUntil([&] { return sim->overlay() == nullptr; }));
+  EXPECT_NEAR(Now() - launch, 4.0, 0.05) << "the flight waited behind the advert";
+  ASSERT_TRUE(RunFor(10, [&] { return engine::Time::timeScale() == 1; }));
+  EXPECT_EQ(rocket->transform().position(), pc->rocketTopPos) << "speed 1 again at the arrival";
+  RunFor(5);
+  EXPECT_EQ(engine::Time::timeScale(), 1);
+}
+
+TEST_F(FinaleOffersTest, ABoosterRewardThatComesAfterTheFlightLeavesTheSpeedAlone) {
+  SceneOptions o;
+  o.batteries = 4;
+  Build(o);
+  RewardedReady();
+  Finish();
+  ASSERT_TRUE(RunFor(20, [&] { return Launched(); }));
+  RunFor(4.0);
+  ASSERT_TRUE(engine::UI::PressButton(b::kBooster));
+  primary->Displayed();
+  ASSERT_TRUE(RunFor(10, [&] { return rocket->transform().position() == pc->rocketTopPos; }));
+  primary->Reward();  // late: the rocket has arrived
+  primary->Hidden();
+  RunFor(1);
+  EXPECT_EQ(engine::Time::timeScale(), 1);
+  EXPECT_FALSE(Flame()->activeSelf());
+  EXPECT_FLOAT_EQ(gm->rocketWind[0]->simulationSpeed, 1);
+}
+
+TEST_F(FinaleOffersTest, LeavingTheGameSceneDuringABoostLeavesNormalSpeed) {
+  SceneOptions o;
+  o.batteries = 4;
+  Build(o);
+  RewardedReady();
+  Finish();
+  ASSERT_TRUE(RunFor(20, [&] { return Launched(); }));
+  RunFor(2.0);
+  ASSERT_TRUE(engine::UI::PressButton(b::kBooster));
+  WatchAdvert();
+  ASSERT_TRUE(RunFor(0.1, [&] { return engine::Time::timeScale() > 1; }));
+  engine::SceneManager::LoadScene(game::GameManager::kIdleScene);
+  Frames(1);
+  EXPECT_EQ(engine::Time::timeScale(), 1);
+  Seconds(6);  // the booster's real-time waits went with the scene
+  EXPECT_EQ(engine::Time::timeScale(), 1);
 }
 
 TEST_F(FinaleOffersTest, BoosterWithoutAnAdvertKeepsNormalSpeed) {

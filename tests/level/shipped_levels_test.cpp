@@ -130,7 +130,7 @@ TEST_F(ShippedLevels, FirstLevelEndToEndWithScriptedDragsReachesTheFinishWithIts
     }
   }
   EXPECT_EQ(pc->currentBattery.get(), Head());
-  EXPECT_LE(pc->trail().size(), game::PlayerController::TrailReach(length, pc->Gap));
+  EXPECT_LE(pc->trail().size(), 400u) << "bounded by the level's chains, not its 1000+ steps";
 
   // The set-down puts the chain on the platform's holders, tail first.
   RunFor(0.5 + 0.2 * static_cast<double>(length) + 1.0);

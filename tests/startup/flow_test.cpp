@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include "level/game_manager.h"
+#include "platform/preference_store.h"
 #include "scenes/launch_scene.h"
 #include "scenes/scenes.h"
 #include "startup_fixture.h"
 #include "state/game_constants.h"
+#include "state/save_data_progress.h"
 
 namespace {
 
@@ -47,6 +49,26 @@ TEST_F(StartupFlowTest, FirstLaunchToTheGameAndALevelChange) {
   EXPECT_EQ(SecondaryStarts(), 1);
   EXPECT_EQ(engine::FindObjectsOfType<game::Data>().size(), 1u);
   EXPECT_TRUE(game::FirebaseRemote::Instance);
+}
+
+// The SDK start routine runs again at every level change: SDKs that were off at launch start at
+// the next level change once ads are allowed, the secondary one second after the primary.
+TEST_F(StartupFlowTest, ALevelChangeStartsTheAdSdksThatHaveNotStartedTheSecondOneSecondLater) {
+  engine::Prefs::SetString(game::SaveDataProgress::kKey, R"({"canShowAd": false})");
+  scenes::RegisterScenes();
+  eng().LoadSceneNow(scenes::kLaunchScene);
+  ASSERT_TRUE(engine::UI::PressButton(scenes::kAcceptButtonName));
+  ASSERT_TRUE(RunUntil([&] { return Scene() == 2; }, 60 * 4));
+  Seconds(4);
+  ASSERT_EQ(PrimaryStarts(), 0);
+  ASSERT_EQ(SecondaryStarts(), 0);
+
+  GameConstants::Instance().canShowAd = true;  // as a remote value would switch it on
+  game::GameManager::inst->NextLevel();
+  ASSERT_TRUE(RunUntil([&] { return PrimaryStarts() == 1; }, 60));
+  const double primaryAt = engine::Time::timeAsDouble();
+  ASSERT_TRUE(RunUntil([&] { return SecondaryStarts() == 1; }, 60 * 3));
+  EXPECT_NEAR(engine::Time::timeAsDouble() - primaryAt, 1.0, 0.02);
 }
 
 }  // namespace

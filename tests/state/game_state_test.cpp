@@ -1,5 +1,8 @@
 #include <limits>
 
+#include <nlohmann/json.hpp>
+
+#include "engine/json.h"
 #include "state/game_constants.h"
 #include "state/generic_singleton_class.h"
 #include "support/game_fixture.h"
@@ -30,6 +33,34 @@ TEST_F(GameStateTest, FreshStateHasTheDefaults) {
   EXPECT_EQ(r.chargePerBattery, 15);
   EXPECT_EQ(r.speed + r.efficiency, 0);
   EXPECT_FALSE(r.unlocked);
+}
+
+// Every one of the record's fields, with its default, in declaration order (the order the save
+// record keeps them in).
+TEST_F(GameStateTest, FreshStateHasExactlyTheThirtyEightDefaultsInOrder) {
+  const auto expected = nlohmann::ordered_json::parse(R"({
+    "adPerMeta": 1, "checkInternet": false, "levelPerAd": 1, "startInterFrom": 2,
+    "AdsRemoved": false, "canShowAd": true, "MaxAdmobImpression": true, "SizeForQuality": 2048,
+    "IdleExitTime": 10, "UpgradeBatteryLevel": 5, "showMeta": true, "OffAds": false,
+    "moveCamera": true, "selectedRocketIndex": 0, "Coins": 100, "Sound": true, "Haptics": true,
+    "currentLevelNo": 1, "restartLevelNo": -1, "rocketList": [], "UnlockedItems": [],
+    "rocketMaxY": 4000, "lastBestScore": 0.0, "lastBestPos": {"x": 0.0, "y": 0.0, "z": 0.0},
+    "currentBatteryIndex": 0, "idlePlayerSpeed": 0.8, "playerMaxSpeed": 0.94,
+    "PlayerCapacity": 3, "playerMaxCapacity": 8, "playerSpeedPrice": 500,
+    "playerCapacityPrice": 500, "AiCharacterCapacity": 4, "AiMaxCapacity": 0,
+    "AiCharacterSpeed": 2.5, "AiMaxSpeed": 0.0, "offAppOpenAd": false, "rocketUnlockIndex": 0,
+    "unlockFillAmount": 0.0})");
+  ASSERT_EQ(expected.size(), 38u);
+  const auto fresh = nlohmann::ordered_json::parse(engine::Json::ToJson(GameConstants::Instance()));
+  ASSERT_EQ(fresh.size(), 38u);
+  auto e = expected.begin();
+  for (auto f = fresh.begin(); f != fresh.end(); ++f, ++e) {
+    EXPECT_EQ(f.key(), e.key());
+    if (e->is_number_float() || f->is_number_float())
+      EXPECT_FLOAT_EQ(f->get<float>(), e->get<float>()) << e.key();
+    else
+      EXPECT_EQ(*f, *e) << e.key();
+  }
 }
 
 TEST_F(GameStateTest, StaticFlagsStartFreshEveryLaunch) {
