@@ -8,6 +8,7 @@
 #include "engine/log.h"
 #include "engine/random.h"
 #include "engine/time.h"
+#include "engine/web_address.h"
 
 namespace engine {
 namespace {
@@ -426,14 +427,9 @@ int Application::targetFrameRate() { return E().targetFrameRate_; }
 void Application::SetTargetFrameRate(int fps) { E().targetFrameRate_ = fps; }
 
 void Application::OpenURL(const std::string& url) {
-  auto lower = url.substr(0, 8);
-  std::transform(lower.begin(), lower.end(), lower.begin(), ::tolower);
-  bool web = lower.rfind("https://", 0) == 0 || lower.rfind("http://", 0) == 0;
-  bool clean = std::none_of(url.begin(), url.end(), [](char ch) {
-    return static_cast<unsigned char>(ch) < 0x20 || ch == ' ' || ch == '"' || ch == '\'';
-  });
-  if (!web || !clean) {
-    Debug::LogWarning("Refusing to open '" + url + "': only plain web addresses are opened.");
+  std::string why;
+  if (!IsOpenableWebAddress(url, &why)) {
+    Debug::LogWarning("Refusing to open \"" + EscapeForLog(url) + "\": " + why + ".");
     return;
   }
   E().openedUrls_.push_back(url);
