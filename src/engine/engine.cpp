@@ -314,6 +314,8 @@ void Engine::Frame(double realDt) {
     accumulator_ -= fixed;
     fixedTime_ += fixed;
     inFixedStep_ = true;
+    const bool tracking = config_.smoothFixedSteps;
+    if (tracking) stepMotion_.BeginStep();
     RunStarts();
     size_t n = behaviours_.size();
     for (size_t i = 0; i < n; ++i) {
@@ -322,6 +324,7 @@ void Engine::Frame(double realDt) {
         Safe(c, "FixedUpdate", [&] { c->FixedUpdate(); });
     }
     ForEachSystem([](System& s) { s.OnFixedStep(); });
+    if (tracking) stepMotion_.EndStep();
     inFixedStep_ = false;
   }
 
@@ -344,7 +347,11 @@ void Engine::Frame(double realDt) {
         Safe(c, "LateUpdate", [&] { c->LateUpdate(); });
     }
   }
+  const bool smooth = config_.smoothFixedSteps;
+  if (smooth)
+    stepMotion_.ShiftForDrawing(static_cast<float>(std::clamp(accumulator_ / fixed, 0.0, 1.0)));
   ForEachSystem([](System& s) { s.OnLateFrame(); });
+  if (smooth) stepMotion_.Restore();
   scheduler_.RunEndOfFrame();
   ProcessDestroys();
   ProcessSceneLoads();

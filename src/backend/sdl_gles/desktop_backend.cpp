@@ -142,6 +142,9 @@ DesktopResult RunDesktop(engine::Engine& engine, const DesktopOptions& options, 
     ~ForgetHandler() { engine.SetOpenUrlHandler(nullptr); }
   } forgetHandler{engine};
 
+  // The display's frames do not fall on the 50 Hz physics steps: draw between them.
+  engine.SetSmoothFixedSteps(true);
+
   SdlInput input;
   int windowW = 0, windowH = 0, drawW = 0, drawH = 0;
   auto refreshSize = [&] {
