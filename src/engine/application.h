@@ -76,8 +76,9 @@ class Application {
   static void SetRunInBackground(bool value);
   static int targetFrameRate();
   static void SetTargetFrameRate(int fps);
-  // Asks the backend to open a web page. Only http and https addresses are passed on; the page
-  // is opened by the platform's own handler, never through a shell.
+  // Asks the backend to open a web page. Only addresses that pass IsOpenableWebAddress
+  // (engine/web_address.h) are passed on; a refused one is logged, escaped. The page is opened
+  // by the platform's own handler, never through a shell.
   static void OpenURL(const std::string& url);
   // Ends the launch at the end of this frame: quitting, destruction of all objects, unloading.
   static void Quit();

@@ -8,6 +8,7 @@
 #include "engine/log.h"
 #include "engine/random.h"
 #include "engine/time.h"
+#include "engine/web_address.h"
 
 namespace engine {
 namespace {
@@ -315,6 +316,8 @@ void Engine::Frame(double realDt) {
     accumulator_ -= fixed;
     fixedTime_ += fixed;
     inFixedStep_ = true;
+    const bool tracking = config_.smoothFixedSteps;
+    if (tracking) stepMotion_.BeginStep();
     RunStarts();
     size_t n = behaviours_.size();
     for (size_t i = 0; i < n; ++i) {
@@ -323,6 +326,7 @@ void Engine::Frame(double realDt) {
         Safe(c, "FixedUpdate", [&] { c->FixedUpdate(); });
     }
     ForEachSystem([](System& s) { s.OnFixedStep(); });
+    if (tracking) stepMotion_.EndStep();
     inFixedStep_ = false;
   }
 
@@ -345,7 +349,11 @@ void Engine::Frame(double realDt) {
         Safe(c, "LateUpdate", [&] { c->LateUpdate(); });
     }
   }
+  const bool smooth = config_.smoothFixedSteps;
+  if (smooth)
+    stepMotion_.ShiftForDrawing(static_cast<float>(std::clamp(accumulator_ / fixed, 0.0, 1.0)));
   ForEachSystem([](System& s) { s.OnLateFrame(); });
+  if (smooth) stepMotion_.Restore();
   scheduler_.RunEndOfFrame();
   ProcessDestroys();
   ProcessSceneLoads();
@@ -465,14 +473,9 @@ int Application::targetFrameRate() { return E().targetFrameRate_; }
 void Application::SetTargetFrameRate(int fps) { E().targetFrameRate_ = fps; }
 
 void Application::OpenURL(const std::string& url) {
-  auto lower = url.substr(0, 8);
-  std::transform(lower.begin(), lower.end(), lower.begin(), ::tolower);
-  bool web = lower.rfind("https://", 0) == 0 || lower.rfind("http://", 0) == 0;
-  bool clean = std::none_of(url.begin(), url.end(), [](char ch) {
-    return static_cast<unsigned char>(ch) < 0x20 || ch == ' ' || ch == '"' || ch == '\'';
-  });
-  if (!web || !clean) {
-    Debug::LogWarning("Refusing to open '" + url + "': only plain web addresses are opened.");
+  std::string why;
+  if (!IsOpenableWebAddress(url, &why)) {
+    Debug::LogWarning("Refusing to open \"" + EscapeForLog(url) + "\": " + why + ".");
     return;
   }
   E().openedUrls_.push_back(url);

@@ -8,7 +8,8 @@
 //   input -> fixed steps (Start of new components, FixedUpdate, then systems' fixed step, e.g.
 //   trigger detection; repeated per 0.02 s of accumulated game time) -> Start -> Update ->
 //   routines and delayed calls -> systems' after-routines step (tweens) -> LateUpdate ->
-//   systems' late step (render list) -> end-of-frame routines -> deferred destroys -> scene
+//   systems' late step (render list, with what the fixed steps moved drawn between their last
+//   two step poses: see step_motion.h) -> end-of-frame routines -> deferred destroys -> scene
 //   loads -> quit if requested.
 //
 // While the application is paused (the backend reports it, or a full-screen overlay of the
@@ -33,6 +34,7 @@
 #include "engine/input_state.h"
 #include "engine/scene.h"
 #include "engine/scheduler.h"
+#include "engine/step_motion.h"
 
 namespace engine {
 
@@ -45,6 +47,10 @@ struct LaunchConfig {
   float screenDpi = 160.0f;
   // Real seconds a background scene load takes to reach 0.9.
   double sceneLoadSeconds = 0.25;
+  // Draw what fixed steps move between its last two step poses (see step_motion.h). Logic is
+  // the same either way; off, the render list shows the poses the last step left. A backend
+  // that draws turns it on (Engine::SetSmoothFixedSteps); a headless run has no use for it.
+  bool smoothFixedSteps = false;
 };
 
 class System {
@@ -88,6 +94,7 @@ class Engine {
   int openOverlays() const { return overlays_; }
   void SetScreenSize(int width, int height, float dpi);
   void SetReachability(NetworkReachability reachability) { reachability_ = reachability; }
+  void SetSmoothFixedSteps(bool on) { config_.smoothFixedSteps = on; }
   void SetOpenUrlHandler(std::function<void(const std::string&)> handler) {
     openUrl_ = std::move(handler);
   }
@@ -168,6 +175,7 @@ class Engine {
 
   detail::Scheduler scheduler_;
   detail::InputState input_;
+  detail::StepMotion stepMotion_;
 
   // Scenes.
   struct SceneEntry {

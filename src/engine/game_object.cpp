@@ -6,6 +6,7 @@
 #include "engine/engine.h"
 #include "engine/log.h"
 #include "engine/object_clone.h"
+#include "engine/step_motion.h"
 
 namespace engine {
 
@@ -84,8 +85,13 @@ Transform::Transform(const Transform& other)
       localRotation_(other.localRotation_),
       localScale_(other.localScale_) {}
 
+void Transform::NoteStepMove() {
+  detail::g_stepMotion->Note(*this);
+}
+
 Vector3 Transform::localEulerAngles() const { return Quat::ToEuler(localRotation_); }
 void Transform::SetLocalEulerAngles(const Vector3& d) {
+  WillMove();
   localRotation_ = Quat::Euler(d);
   Changed();
 }
@@ -95,6 +101,7 @@ Vector3 Transform::position() const {
 }
 
 void Transform::SetPosition(const Vector3& p) {
+  WillMove();
   localPosition_ = parent_ ? parent_->InverseTransformPoint(p) : p;
   Changed();
 }
@@ -104,6 +111,7 @@ Quaternion Transform::rotation() const {
 }
 
 void Transform::SetRotation(const Quaternion& q) {
+  WillMove();
   localRotation_ =
       glm::normalize(parent_ ? glm::inverse(parent_->rotation()) * q : glm::normalize(q));
   Changed();
@@ -146,8 +154,10 @@ void Transform::Rotate(const Vector3& eulerDegrees, bool worldSpace) {
   Quaternion r = Quat::Euler(eulerDegrees);
   if (worldSpace)
     SetRotation(r * rotation());
-  else
+  else {
+    WillMove();
     localRotation_ = glm::normalize(localRotation_ * r);
+  }
   Changed();
 }
 
@@ -253,6 +263,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
   Vector3 worldPos = position();
   Quaternion worldRot = rotation();
   Vector3 worldScale = lossyScale();
+  WillMove();  // a step that reparents it draws it where it ends up
 
   if (parent_) {
     auto& siblings = parent_->children_;

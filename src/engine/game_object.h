@@ -42,6 +42,8 @@ class Collider;
 class Engine;
 namespace detail {
 class Scheduler;
+class StepMotion;
+extern StepMotion* g_stepMotion;
 }
 void DontDestroyOnLoad(GameObject& object);
 GameObject* CloneObject(const GameObject& original, Transform* parent);
@@ -164,11 +166,13 @@ class Transform final : public Component {
 
   Vector3 localPosition() const { return localPosition_; }
   void SetLocalPosition(const Vector3& p) {
+    WillMove();
     localPosition_ = p;
     Changed();
   }
   Quaternion localRotation() const { return localRotation_; }
   void SetLocalRotation(const Quaternion& q) {
+    WillMove();
     localRotation_ = glm::normalize(q);
     Changed();
   }
@@ -227,6 +231,15 @@ class Transform final : public Component {
   friend void DontDestroyOnLoad(GameObject&);
   friend GameObject* CloneObject(const GameObject&, Transform*);
   friend class WakeScope;
+  friend class detail::StepMotion;
+  // Inside a fixed step, the first move of a transform tells the step's motion record where the
+  // step found it (see step_motion.h); outside fixed steps this is one test of a null pointer.
+  void WillMove() {
+    if (detail::g_stepMotion) [[unlikely]]
+      NoteStepMove();
+  }
+  void NoteStepMove();
+  uint64_t motionStep_ = 0;  // the fixed step that last noted this transform
   // The world matrix is remembered until the placement or parent of this transform or of one
   // above it changes. A change marks the transform and everything below it; a transform whose
   // matrix is known has known ones all the way up, so marking stops at one already marked.

@@ -92,8 +92,10 @@ void Joystick::MovePlayer() {
   const float length = glm::length(offset);
   if (length > maxRadius && length > 0) offset *= maxRadius / length;
   k.SetLocalPosition(Vector3(offset, 0));
-  const Vector3 d = k.position() - base->transform().position();
-  moveDirection = Vector2(d.x, d.y) * speedKoef;
+  // The knob's offset in the base's own units, not in screen pixels: the canvas scales the
+  // stick with the screen, and a fully deflected knob must give what a full key press gives
+  // (maxRadius x speedKoef) on every screen.
+  moveDirection = offset * speedKoef;
   Horizontal = moveDirection.x;
   Vertical = moveDirection.y;
 }

@@ -1,6 +1,8 @@
 // The on-screen stick of the idle scene: turns a touch, the mouse or the keyboard into a two-axis
 // value and draws a floating stick where the finger goes down. Touch wins over the mouse, the
-// mouse over the keyboard. No dead zone: any knob offset counts.
+// mouse over the keyboard. No dead zone: any knob offset counts. The output is the knob's offset
+// in the base's local units (reference units on a scaled canvas), so it is the same on every
+// screen size.
 //
 // Scene layout: circle and dot are images on a screen-space canvas, dot a child of circle.
 #pragma once

@@ -22,3 +22,4 @@
 #include "engine/time.h"
 #include "engine/type_name.h"
 #include "engine/ui.h"
+#include "engine/web_address.h"

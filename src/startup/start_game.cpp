@@ -36,7 +36,8 @@ void StartGame::AcceptButton() {
 
 void StartGame::VisitWebSite() {
   if (!IsWebAddress(privacyPolicyUrl)) {
-    engine::Debug::LogWarning("The privacy-policy address \"" + privacyPolicyUrl +
+    engine::Debug::LogWarning("The privacy-policy address \"" +
+                              engine::EscapeForLog(privacyPolicyUrl) +
                               "\" is not a web address; nothing is opened.");
     return;
   }

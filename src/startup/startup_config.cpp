@@ -10,17 +10,7 @@
 namespace game {
 
 bool IsWebAddress(const std::string& url) {
-  size_t host = 0;
-  if (url.rfind("https://", 0) == 0)
-    host = 8;
-  else if (url.rfind("http://", 0) == 0)
-    host = 7;
-  else
-    return false;
-  if (url.size() <= host || url[host] == '/') return false;
-  for (unsigned char c : url)
-    if (c <= ' ' || c == 0x7f || c == '"' || c == '\'') return false;
-  return true;
+  return engine::IsOpenableWebAddress(url);
 }
 
 bool IsHashedDeviceId(const std::string& id) {
@@ -49,7 +39,8 @@ StartupConfig StartupConfig::Load(const std::string& path) {
     return defaults;
   }
   if (!IsWebAddress(read.privacyPolicyUrl)) {
-    engine::Debug::LogWarning("Start-up settings: privacyPolicyUrl \"" + read.privacyPolicyUrl +
+    engine::Debug::LogWarning("Start-up settings: privacyPolicyUrl \"" +
+                              engine::EscapeForLog(read.privacyPolicyUrl) +
                               "\" is not an http or https address; using the default.");
     read.privacyPolicyUrl = defaults.privacyPolicyUrl;
   }
@@ -58,7 +49,8 @@ StartupConfig StartupConfig::Load(const std::string& path) {
     if (IsHashedDeviceId(id))
       ids.push_back(id);
     else
-      engine::Debug::LogWarning("Start-up settings: consent test device id \"" + id +
+      engine::Debug::LogWarning("Start-up settings: consent test device id \"" +
+                                engine::EscapeForLog(id) +
                                 "\" is not 32 hexadecimal characters; it is left out.");
   }
   read.consentTestDeviceIds = std::move(ids);

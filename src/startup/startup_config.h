@@ -25,8 +25,8 @@ struct StartupConfig {
   static StartupConfig LoadShipped();
 };
 
-// A web address the browser may be sent to: http or https, a host, no spaces, quotes or
-// control characters.
+// A web address the browser may be sent to: the engine's own check, so the settings never hold
+// an address that opening would refuse.
 bool IsWebAddress(const std::string& url);
 // 32 hexadecimal characters.
 bool IsHashedDeviceId(const std::string& id);

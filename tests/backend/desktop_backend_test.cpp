@@ -30,6 +30,7 @@ class Recorder : public engine::Component, public engine::RenderContributor {
     if (engine::Input::touchCount() > 0 &&
         engine::Input::GetTouch(0).phase == engine::TouchPhase::Began)
       g_events.push_back("touch");
+    if (engine::Input::GetMouseButtonDown(0)) g_events.push_back("mouse");
     if (engine::Input::GetKeyDown(engine::KeyCode::D)) g_events.push_back("key D");
   }
   void OnApplicationFocus(bool focused) override { g_events.push_back(focused ? "focus" : "blur"); }
@@ -111,6 +112,13 @@ TEST_F(DesktopBackendTest, WindowAndInputEventsReachTheGameUntilTheWindowCloses)
         e.button.y = 10;
         SDL_PushEvent(&e);
         e = {};
+        e.type = SDL_FINGERDOWN;
+        e.tfinger.touchId = 1;
+        e.tfinger.fingerId = 3;
+        e.tfinger.x = 0.5f;
+        e.tfinger.y = 0.5f;
+        SDL_PushEvent(&e);
+        e = {};
         e.type = SDL_KEYDOWN;
         e.key.keysym.sym = SDLK_d;
         SDL_PushEvent(&e);
@@ -133,7 +141,7 @@ TEST_F(DesktopBackendTest, WindowAndInputEventsReachTheGameUntilTheWindowCloses)
   ASSERT_EQ(result, backend::DesktopResult::Finished);
   EXPECT_TRUE(eng().hasQuit());
   EXPECT_EQ(g_events, (std::vector<std::string>{"blur", "focus", "pause", "resume", "touch",
-                                                "key D", "quit"}));
+                                                "mouse", "key D", "quit"}));
   EXPECT_EQ(report.frames, 9u);  // the close is handled in the frame after it was pushed
   EXPECT_EQ(report.width, 600);
   EXPECT_EQ(report.height, 800);

@@ -125,15 +125,87 @@ TEST_F(MiscTest, OverlaysTakeFocusAndStopGameTimeUntilTheLastClosesAndTheBackend
   EXPECT_EQ(eng().openOverlays(), 0);
 }
 
-TEST_F(MiscTest, OpenUrlPassesOnlyWebAddresses) {
+TEST_F(MiscTest, OpenUrlPassesOnlyStrictWebAddressesAndLogsRefusedOnesEscaped) {
+  const std::string good[] = {
+      "https://example.invalid/privacy",
+      "http://example.invalid",
+      "HTTPS://Example.Invalid/Privacy-Policy.html",
+      "https://example.invalid:8443/a/b?lang=en&v=2#top",
+      "https://sub-domain.example.invalid/p%C3%A9ge",
+      "https://127.0.0.1/privacy",
+      "https://example.invalid/" + std::string(kMaxWebAddressLength - 24, 'a'),
+  };
+  const std::string bad[] = {
+      "",
+      "https://",
+      "http://",
+      "https:///etc/passwd",
+      "file:///etc/passwd",
+      "javascript:alert(1)",
+      "ftp://example.invalid/",
+      "example.invalid/privacy",
+      "$(id)",
+      "https://example.invalid/$(id)",
+      "https://example.invalid/`id`",
+      "https://example.invalid/a|b",
+      "https://example.invalid/a;rm -rf ~",
+      "https://example.invalid/a b",
+      "https://example.invalid/a\"b",
+      "https://example.invalid/a'b",
+      "https://example.invalid/a\\b",
+      "https://example.invalid/a<b>",
+      "https://example.invalid/\x7f",
+      "https://example.invalid/\n[error] forged line",
+      std::string("https://example.invalid/\0x", 26),
+      "https://example.invalid/\xff\xfe",     // not UTF-8
+      "https://example.invalid/p\xc3\xa9ge",  // UTF-8, but not percent-encoded
+      "https://example.invalid/100%",
+      "https://example.invalid/%zz",
+      "https://user@example.invalid/",
+      "https://example.invalid@evil.invalid/",
+      "https://-example.invalid/",
+      "https://example..invalid/",
+      "https://exa_mple.invalid/",
+      "https://example.invalid:0/",
+      "https://example.invalid:65536/",
+      "https://example.invalid:/",
+      "https://[::1]/",
+      "https://example.invalid/" + std::string(kMaxWebAddressLength, 'a'),
+      "https://example.invalid/" + std::string(100 * 1024, 'a'),
+  };
   std::vector<std::string> opened;
   eng().SetOpenUrlHandler([&](const std::string& u) { opened.push_back(u); });
-  Application::OpenURL("https://example.invalid/privacy");
-  Application::OpenURL("file:///etc/passwd");
-  Application::OpenURL("https://x.invalid/a b;rm -rf");
-  Application::OpenURL("javascript:alert(1)");
-  EXPECT_EQ(opened, (std::vector<std::string>{"https://example.invalid/privacy"}));
-  EXPECT_EQ(log().Count("Refusing to open"), 3);
+  for (const std::string& url : good) {
+    SCOPED_TRACE(url.substr(0, 60));
+    std::string why;
+    EXPECT_TRUE(IsOpenableWebAddress(url, &why)) << why;
+    Application::OpenURL(url);
+  }
+  for (const std::string& url : bad) {
+    SCOPED_TRACE(EscapeForLog(url, 60));
+    std::string why;
+    EXPECT_FALSE(IsOpenableWebAddress(url, &why));
+    EXPECT_FALSE(why.empty());
+    Application::OpenURL(url);
+  }
+  EXPECT_EQ(opened, std::vector<std::string>(std::begin(good), std::end(good)));
+  EXPECT_EQ(log().Count("Refusing to open"), static_cast<int>(std::size(bad)));
+  // Every refusal is one short line of printable ASCII, whatever the address held.
+  for (const auto& line : log().lines()) {
+    EXPECT_LT(line.text.size(), 300u);
+    for (char c : line.text) {
+      auto b = static_cast<unsigned char>(c);
+      EXPECT_TRUE(b >= 0x20 && b < 0x7f) << EscapeForLog(line.text);
+    }
+  }
+  EXPECT_TRUE(log().Contains(R"(https://example.invalid/\x0a[error] forged line)"));
+}
+
+TEST(EscapeForLogTest, KeepsPrintableTextAndNamesEveryOtherByte) {
+  EXPECT_EQ(EscapeForLog("plain text"), "plain text");
+  EXPECT_EQ(EscapeForLog("a\\b"), "a\\\\b");
+  EXPECT_EQ(EscapeForLog(std::string("\0\t\x7f\xc3\xa9", 5)), "\\x00\\x09\\x7f\\xc3\\xa9");
+  EXPECT_EQ(EscapeForLog("abcdef", 3), "abc... (6 bytes)");
 }
 
 TEST(RandomTest, SameSeedSameSequenceAndRangesHold) {

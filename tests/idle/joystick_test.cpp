@@ -197,5 +197,34 @@ TEST_F(JoystickTest, TouchWinsOverTheMouseAndAMousePressDrawsTheStickOnce) {
       engine::Vec3::Approximately(stick->circle->transform().position(), Vector3(100, 900, 0)));
 }
 
+TEST_F(JoystickTest, AFullyDeflectedKnobGivesAFullKeyPressOnEveryScreenSize) {
+  struct ScreenCase {
+    int width, height;
+  };
+  // The shipped window, the canvas's own size, a larger phone and a wider one.
+  const ScreenCase screens[] = {{540, 960}, {1080, 1920}, {1440, 2560}, {720, 1600}};
+  for (const ScreenCase& screen : screens) {
+    SCOPED_TRACE(std::to_string(screen.width) + "x" + std::to_string(screen.height));
+    eng().SetScreenSize(screen.width, screen.height, 160);
+    Frames(1);
+    const float scale = engine::FindObjectOfType<engine::Canvas>(false)->scaleFactor();
+    const Vector2 from{screen.width * 0.5f, screen.height * 0.3f};
+    // Past the rim, then half-way to it, both measured on the screen.
+    Drag(from, {2 * 150 * scale, 0});
+    EXPECT_NEAR(stick->Horizontal, 3.0f, 1e-3);
+    InputWriter::TouchMove(0, from + Vector2{0, -75 * scale});
+    Frames(1);
+    EXPECT_NEAR(stick->Horizontal, 0.0f, 1e-3);
+    EXPECT_NEAR(stick->Vertical, -1.5f, 1e-3);
+    InputWriter::TouchUp(0);
+    Frames(2);
+    InputWriter::SetAxis("Horizontal", 1.0f);
+    Frames(1);
+    EXPECT_NEAR(stick->Horizontal, 3.0f, 1e-5);
+    InputWriter::SetAxis("Horizontal", NAN);
+    Frames(1);
+  }
+}
+
 }  // namespace
 }  // namespace idle_test

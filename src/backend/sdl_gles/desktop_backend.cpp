@@ -12,6 +12,7 @@
 #include "backend/sdl_gles/gl_renderer.h"
 #include "backend/sdl_gles/sdl_audio.h"
 #include "backend/sdl_gles/sdl_input.h"
+#include "backend/sdl_gles/url_opener.h"
 #include "engine/application.h"
 #include "engine/engine.h"
 #include "engine/log.h"
@@ -133,6 +134,17 @@ DesktopResult RunDesktop(engine::Engine& engine, const DesktopOptions& options, 
   bool muted = options.mute;
   if (!muted) audio.Open();
 
+  // Web pages open in the desktop's browser; the handler lives only as long as this loop.
+  UrlOpener urls(options.urlHandler);
+  engine.SetOpenUrlHandler([&urls](const std::string& url) { urls.Open(url); });
+  struct ForgetHandler {
+    engine::Engine& engine;
+    ~ForgetHandler() { engine.SetOpenUrlHandler(nullptr); }
+  } forgetHandler{engine};
+
+  // The display's frames do not fall on the 50 Hz physics steps: draw between them.
+  engine.SetSmoothFixedSteps(true);
+
   SdlInput input;
   int windowW = 0, windowH = 0, drawW = 0, drawH = 0;
   auto refreshSize = [&] {
@@ -215,6 +227,7 @@ DesktopResult RunDesktop(engine::Engine& engine, const DesktopOptions& options, 
     // The first frames compile shaders and fill caches; they are not what a player sees.
     if (options.fpsReport && frames >= kWarmUpFrames) frameTimes.push_back(dt);
     engine.Frame(std::clamp(dt, 0.0, 0.25));
+    urls.Reap();
     if (engine.hasQuit()) break;
 
     const engine::RenderList& list = engine::CurrentRenderList();

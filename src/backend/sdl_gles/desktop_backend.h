@@ -31,6 +31,7 @@ struct DesktopOptions {
   bool fpsReport = false;  // log frame time median, 99th percentile and draw calls at the end
   std::string title = "Voltlift";
   std::string assetsDir;  // empty: next to the executable
+  std::string urlHandler = "xdg-open";  // opens Application::OpenURL's pages (found on PATH)
   // Called after each frame is drawn, before the next events are read (tests push events here).
   std::function<void(uint64_t frame)> afterFrame;
 };

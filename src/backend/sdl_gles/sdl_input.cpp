@@ -71,40 +71,27 @@ bool SdlInput::Handle(const SDL_Event& e) {
   switch (e.type) {
     case SDL_MOUSEMOTION: {
       if (e.motion.which == SDL_TOUCH_MOUSEID) return true;  // a finger, seen as a touch
-      engine::Vector2 p =
-          WindowToScreen(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y));
-      InputWriter::MouseMove(p);
-      if (mouseTouching_) InputWriter::TouchMove(0, p);
+      InputWriter::MouseMove(
+          WindowToScreen(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)));
       return true;
     }
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
       if (e.button.which == SDL_TOUCH_MOUSEID) return true;
-      bool down = e.type == SDL_MOUSEBUTTONDOWN;
       int button = e.button.button == SDL_BUTTON_LEFT     ? 0
                    : e.button.button == SDL_BUTTON_RIGHT  ? 1
                    : e.button.button == SDL_BUTTON_MIDDLE ? 2
                                                           : -1;
       if (button < 0) return true;
-      engine::Vector2 p =
-          WindowToScreen(static_cast<float>(e.button.x), static_cast<float>(e.button.y));
-      InputWriter::MouseMove(p);
-      InputWriter::MouseButton(button, down);
-      if (button == 0) {
-        if (down && !mouseTouching_) {
-          InputWriter::TouchDown(0, p);
-          mouseTouching_ = true;
-        } else if (!down && mouseTouching_) {
-          InputWriter::TouchMove(0, p);
-          InputWriter::TouchUp(0);
-          mouseTouching_ = false;
-        }
-      }
+      InputWriter::MouseMove(
+          WindowToScreen(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
+      InputWriter::MouseButton(button, e.type == SDL_MOUSEBUTTONDOWN);
       return true;
     }
     case SDL_FINGERDOWN:
     case SDL_FINGERMOTION:
     case SDL_FINGERUP: {
+      if (e.tfinger.touchId == SDL_MOUSE_TOUCHID) return true;  // the mouse, seen as the mouse
       // Finger positions are 0..1 across the window.
       engine::Vector2 p{e.tfinger.x * static_cast<float>(drawableWidth_),
                         (1.0f - e.tfinger.y) * static_cast<float>(drawableHeight_)};
@@ -135,7 +122,6 @@ bool SdlInput::Handle(const SDL_Event& e) {
 
 void SdlInput::ReleaseAll() {
   InputWriter::ReleaseAll();
-  mouseTouching_ = false;
   std::fill(fingers_.begin(), fingers_.end(), SDL_FingerID{-1});
 }
 

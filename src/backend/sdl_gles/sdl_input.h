@@ -1,7 +1,9 @@
-// Turns SDL's input events into the engine's input state. The mouse is touch 0 while its left
-// button is held (so the game steers the same with a mouse as with a finger) and also reports
-// itself as a mouse; real touch fingers get touch ids from 1. Positions are drawable pixels
-// with the origin at the bottom-left, as the engine's screen space is.
+// Turns SDL's input events into the engine's input state. One physical pointer is one pointer of
+// the engine, so one click or tap presses a button once: the mouse is the mouse (the game reads
+// it as it reads a finger) and a finger is a touch, with touch ids from 1. The doubles SDL can
+// make of each (mouse events made from a touch, SDL_TOUCH_MOUSEID; touch events made from the
+// mouse, SDL_MOUSE_TOUCHID) are dropped here, whatever the hints say. Positions are drawable
+// pixels with the origin at the bottom-left, as the engine's screen space is.
 #pragma once
 
 #include <SDL.h>
@@ -32,7 +34,6 @@ class SdlInput {
 
   float scaleX_ = 1, scaleY_ = 1;
   int drawableWidth_ = 1, drawableHeight_ = 1;
-  bool mouseTouching_ = false;
   std::vector<SDL_FingerID> fingers_;  // index + 1 is the touch id
 };
 
