@@ -7,6 +7,7 @@
 #include "level/rotate_sprite.h"
 #include "scenes/game_screens.h"
 #include "scenes/scene_kit.h"
+#include "state/game_constants.h"
 
 namespace scenes {
 
@@ -17,6 +18,9 @@ constexpr Color kBarFill{0.3f, 0.85f, 1.0f, 1};
 // The sky picture in its own colours: day haze at the horizon, stars higher up.
 constexpr Color kSky{1, 1, 1, 1};
 constexpr Color kWind{0.85f, 0.92f, 1.0f, 0.6f};
+// Where the flight's sky wall stands from the rockets: far behind them, as seen from the finale
+// camera, and high enough to fill the view as the camera tilts up with the rocket.
+constexpr Vector3 kBackdropOffset{0, 40, 150};
 
 // The first button called `name` under `root`, active or not (offers start hidden).
 engine::Button* FindButton(Transform& root, std::string_view name) {
@@ -82,6 +86,16 @@ void BuildHeightBar(Transform& canvas, FinaleParts& parts) {
 
 }  // namespace
 
+void FlightStage::Update() {
+  if (shown_ || !game::GameConstants::reachEnd) return;
+  shown_ = true;
+  GameObject* wall = backdrop.get();
+  if (!wall) return;
+  const Transform* group = rockets.get();
+  wall->transform().SetPosition((group ? group->position() : Vector3{0, 0, 0}) + kBackdropOffset);
+  wall->SetActive(true);
+}
+
 void HandFinaleTo(game::PlayerController& player, const FinaleParts& parts) {
   player.skyMat = parts.skyMat;
   player.winConfetti = parts.winConfetti;
@@ -105,8 +119,16 @@ FinaleParts DressFinale(game::GameManager& gm, Transform& canvas) {
   engine::RenderSettings::SetSkybox(parts.skyMat);
   Transform* rockets = gm.allRockets.get();
   const Vector3 base = rockets ? rockets->position() : Vector3{0, 0, 0};
+  // The backdrop is a wall of sky: it waits hidden until the run has reached the rockets, and
+  // only then stands behind them (the level manager moves them to the end of the level after
+  // this dressing is built).
   parts.skyBox = Mesh(nullptr, "SkyBackdrop", engine::PrimitiveMesh::Cube, parts.skyMat,
-                      base + Vector3{0, 40, 150}, {600, 400, 1});
+                      base + kBackdropOffset, {600, 400, 1});
+  parts.skyBox->SetActive(false);
+  GameObject* stage = Empty(nullptr, "FlightStage");
+  auto* flightStage = stage->AddComponent<FlightStage>();
+  flightStage->backdrop = parts.skyBox;
+  flightStage->rockets = rockets;
 
   GameObject* confetti = Empty(nullptr, "WinConfetti", base);
   parts.winConfetti = confetti->AddComponent<engine::ParticleSystem>();

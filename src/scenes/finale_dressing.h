@@ -31,6 +31,18 @@ struct FinaleParts {
   engine::ParticleSystem* starsParticle = nullptr;
 };
 
+// Shows the flight's sky backdrop once the run has reached the end, behind the rockets where the
+// level put them; before that it would stand across the track.
+class FlightStage : public engine::Component {
+ public:
+  engine::Ref<engine::GameObject> backdrop;
+  engine::Ref<engine::Transform> rockets;
+  void Update() override;
+
+ private:
+  bool shown_ = false;
+};
+
 // Builds the parts above on `canvas` and in the scene, fills gm.rocketWind from gm.allRockets,
 // and gives the parts to the player controller on gm.player (when it has one) and the offers'
 // controls to gm. Call it once the rockets, the player, the screens and the level manager exist.

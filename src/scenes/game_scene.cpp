@@ -106,7 +106,9 @@ void BuildGameScene() {
   // The camera wakes before the level manager, which aims it at the player when it wakes.
   GameObject* cam = Empty(nullptr, "Main Camera", {0, 7, -10});
   cam->tag = "MainCamera";
-  cam->AddComponent<engine::Camera>()->fieldOfView = 60;
+  // Wide enough, on a portrait phone, for the chain at the track's edge and its tail right under
+  // the camera.
+  cam->AddComponent<engine::Camera>()->fieldOfView = 76;
   cam->AddComponent<game::qm_cameraShake>();
   auto* follow = cam->AddComponent<game::qm_advancedCamFollow>();
   follow->generalOffset = {0, 7, 0};
