@@ -1,5 +1,6 @@
 #include "scenes/finale_dressing.h"
 
+#include <algorithm>
 #include <string_view>
 
 #include "level/game_manager.h"
@@ -21,6 +22,7 @@ constexpr Color kWind{0.85f, 0.92f, 1.0f, 0.6f};
 // Where the flight's sky wall stands from the rockets: far behind them, as seen from the finale
 // camera, and high enough to fill the view as the camera tilts up with the rocket.
 constexpr Vector3 kBackdropOffset{0, 40, 150};
+constexpr float kZoomSeconds = 1.2f;
 
 // The first button called `name` under `root`, active or not (offers start hidden).
 engine::Button* FindButton(Transform& root, std::string_view name) {
@@ -94,6 +96,17 @@ void FlightStage::Update() {
   const Transform* group = rockets.get();
   wall->transform().SetPosition((group ? group->position() : Vector3{0, 0, 0}) + kBackdropOffset);
   wall->SetActive(true);
+}
+
+void FlightStage::LateUpdate() {
+  // The finale camera closes in on the rocket: a longer lens than the run's wide one.
+  if (!shown_ || zoomed_ >= 1) return;
+  engine::Camera* cam = engine::Camera::main();
+  if (!cam) return;
+  if (zoomed_ == 0) runFov_ = cam->fieldOfView;
+  zoomed_ = std::min(1.0f, zoomed_ + engine::Time::deltaTime() / kZoomSeconds);
+  const float eased = zoomed_ * zoomed_ * (3 - 2 * zoomed_);
+  cam->fieldOfView = runFov_ + (finaleFov - runFov_) * eased;
 }
 
 void HandFinaleTo(game::PlayerController& player, const FinaleParts& parts) {

@@ -32,15 +32,20 @@ struct FinaleParts {
 };
 
 // Shows the flight's sky backdrop once the run has reached the end, behind the rockets where the
-// level put them; before that it would stand across the track.
+// level put them (before that it would stand across the track), and narrows the main camera's
+// view to finaleFov then, so the rocket fills the screen while it is filled and flies.
 class FlightStage : public engine::Component {
  public:
   engine::Ref<engine::GameObject> backdrop;
   engine::Ref<engine::Transform> rockets;
+  float finaleFov = 58;
   void Update() override;
+  void LateUpdate() override;
 
  private:
   bool shown_ = false;
+  float zoomed_ = 0;  // 0..1 of the way to finaleFov
+  float runFov_ = 60;
 };
 
 // Builds the parts above on `canvas` and in the scene, fills gm.rocketWind from gm.allRockets,

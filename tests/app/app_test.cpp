@@ -202,17 +202,18 @@ TEST(VoltliftScreenshot, EachOfTheFiveScenesDrawsItsOwnPicture) {
   }
 }
 
-// The gallery in a virtual X server: a picture of each key moment of a played level and its
-// idle visit, at the phone's size, each a real picture and no two alike.
+// The gallery: a picture of each key moment of a played level and its idle visit, at the
+// phone's size, each a real picture and no two alike. It draws through SDL's off-screen driver,
+// which needs no X server, so it races no other test for a display.
 TEST(VoltliftGallery, WritesEveryKeyMomentOfALevelAndItsIdleVisit) {
-  if (std::system("command -v xvfb-run > /dev/null 2>&1") != 0)
-    GTEST_SKIP() << "xvfb-run is not installed";
   namespace fs = std::filesystem;
   const fs::path dir = fs::path(::testing::TempDir()) / ("voltlift_gallery_" + std::to_string(getpid()));
   fs::remove_all(dir);
   Outcome run = Voltlift("--gallery '" + dir.string() + "' --mute",
-                         "xvfb-run -a -s '-screen 0 720x1280x24' env -u WAYLAND_DISPLAY " +
+                         "env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=offscreen " +
                              kDriverLeaksAreNotOurs);
+  if (run.status != 0 && run.output.find("no window to draw in") != std::string::npos)
+    GTEST_SKIP() << "no off-screen GL here: " << run.output;
   ASSERT_EQ(run.status, 0) << run.output;
   const char* moments[] = {"start", "chain", "gate", "pour", "flight", "payout", "unlock", "idle"};
   std::vector<Shot> shots(std::size(moments));

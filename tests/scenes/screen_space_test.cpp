@@ -1,6 +1,7 @@
 // What the player sees during a played level, through the game camera's own projection at the
 // phone's 540 x 960: the whole chain (up to ten links) on screen above the banner strip, nothing
-// opaque between the camera and the chain, and the track readable far enough ahead to steer.
+// opaque between the camera and the chain, and the track readable far enough ahead to steer;
+// then the rocket large enough to read while it is filled.
 //
 // The run is played with a finger that sweeps the chain from one edge of the track to the other,
 // and the chain is kept at ten links or more with the game's own "a battery filled up" step; the
@@ -53,6 +54,8 @@ class ScreenSpaceTest : public testing_support::GameFixture {
     std::vector<int> linkCovered = std::vector<int>(kMaxLinks, 0);  // measured frames in a row
     int aheadCovered = 0;
     double knockedAt = -1;
+    int fillFrames = 0;
+    float smallestRocket = kHeight;
   };
 
   static void Note(std::vector<std::string>& list, std::string what) {
@@ -93,7 +96,24 @@ class ScreenSpaceTest : public testing_support::GameFixture {
     engine::InputWriter::TouchUp(0);
     Frames(1);
     EXPECT_TRUE(GameConstants::reachEnd) << "the run did not reach the finish";
+    MeasureFilling(*pc, f);
     return f;
+  }
+
+  // From the set-down to the launch: while batteries are poured in, the rocket stands at least
+  // a fifth of the screen tall.
+  void MeasureFilling(game::PlayerController& pc, Findings& f) {
+    engine::Transform* rocket = pc.rocketObject() ? &pc.rocketObject()->transform() : nullptr;
+    ASSERT_TRUE(rocket);
+    for (int frame = 0; frame < 60 * 60 && !(pc.heightBar && pc.heightBar->activeSelf()); ++frame) {
+      Frames(1);
+      engine::GameObject* platform = pc.endPlatformObject();
+      auto* fill = platform ? platform->GetComponent<engine::Animator>() : nullptr;
+      if (!fill || !fill->GetBool("Fill")) continue;
+      ++f.fillFrames;
+      const ScreenRect rect = testing_support::ScreenRectOf(*engine::Camera::main(), *rocket);
+      f.smallestRocket = std::min(f.smallestRocket, rect.height());
+    }
   }
 
   static void Measure(game::PlayerController& pc, float bannerTop, float endZ, Findings& f) {
@@ -167,6 +187,8 @@ TEST_P(ScreenSpaceLevels, TheWholeChainAndTheTrackAheadAreInPlainSight) {
   EXPECT_TRUE(f.offScreen.empty()) << "links off screen:" << Lines(f.offScreen);
   EXPECT_TRUE(f.blocked.empty()) << "the chain hidden:" << Lines(f.blocked);
   EXPECT_TRUE(f.trackHidden.empty()) << "the track ahead unreadable:" << Lines(f.trackHidden);
+  EXPECT_GT(f.fillFrames, 30) << "the rocket was never seen filling";
+  EXPECT_GE(f.smallestRocket, kHeight / 5.0f) << "the rocket is too small on screen while it fills";
 }
 
 INSTANTIATE_TEST_SUITE_P(Shipped, ScreenSpaceLevels, ::testing::Values(1, 11));
