@@ -113,37 +113,18 @@ std::vector<Moment> Moments() {
 
 }  // namespace
 
-GalleryResult MakeGallery(const Options& options, const std::string& assetsDir) {
-  GalleryResult result;
-  std::error_code error;
-  fs::create_directories(options.gallery, error);
-  if (error || !fs::is_directory(options.gallery)) {
-    result.failure = "cannot make the folder '" + options.gallery + "'";
-    return result;
-  }
+std::string PlayFirstLevel(const Options& options, const std::function<bool()>& frame) {
   std::string contentError;
-  if (!scenes::CheckGameContent(contentError)) {
-    result.failure = "broken content: " + contentError;
-    return result;
-  }
+  if (!scenes::CheckGameContent(contentError)) return "broken content: " + contentError;
   // A fresh game every time, in a data folder of its own that goes away afterwards.
-  std::string pattern = (fs::temp_directory_path() / "voltlift-gallery-XXXXXX").string();
-  if (!mkdtemp(pattern.data())) {
-    result.failure = "no temporary data folder";
-    return result;
-  }
+  std::string pattern = (fs::temp_directory_path() / "voltlift-first-level-XXXXXX").string();
+  if (!mkdtemp(pattern.data())) return "no temporary data folder";
   Options o = options;
   o.dataDir = pattern;
-  // The bot says no to rewarded offers, so no advert it watched covers a moment.
+  // The bot says no to rewarded offers, so no advert it watched covers the game.
   o.botAds = "decline";
 
-  backend::PictureTaker camera(kWidth, kHeight, assetsDir);
-  if (!camera.ok()) {
-    fs::remove_all(o.dataDir, error);
-    result.failure = "no window to draw in: " + camera.why();
-    return result;
-  }
-
+  std::string failure;
   engine::LaunchConfig config;
   config.seed = o.seed;
   config.platform = "headless";
@@ -153,46 +134,67 @@ GalleryResult MakeGallery(const Options& options, const std::string& assetsDir) 
   engine::Engine& eng = engine::Engine::StartLaunch(config);
   Services services;
   if (!InstallServices(o, services)) {
-    result.failure = "no data directory";
+    failure = "no data directory";
   } else {
     if (!SettleDependencyCheck())
       engine::Debug::LogWarning("The app analytics SDK did not answer its dependency check.");
     scenes::RegisterScenes();
-    Bot& bot = eng.GetSystem<Bot>();
-    bot.Configure(o);
+    eng.GetSystem<Bot>().Configure(o);
     eng.LoadSceneNow(engine::SceneManager::HasScene(0) ? 0 : scenes::kGameScene);
     backend::HeadlessBackend headless(eng);
-
-    std::vector<Moment> moments = Moments();
-    size_t taken = 0;
-    std::vector<uint8_t> rgba;
-    for (uint64_t frame = 0; frame < kMaxFrames && taken < moments.size() && !eng.hasQuit();
-         ++frame) {
+    bool more = true;
+    for (uint64_t n = 0; n < kMaxFrames && more && !eng.hasQuit(); ++n) {
       headless.Step(1);
-      const double now = engine::Time::timeAsDouble();
-      for (Moment& m : moments) {
-        if (m.taken) continue;
-        if (m.due < 0 && m.begun()) m.due = now + m.after;
-        if (m.due < 0 || now < m.due) continue;
-        m.taken = true;
-        ++taken;
-        const std::string path = (fs::path(options.gallery) / (std::string(m.name) + ".png")).string();
-        if (camera.Take(engine::CurrentRenderList(), rgba) &&
-            backend::WritePng(path, kWidth, kHeight, rgba.data()))
-          result.written.push_back(path);
-        else if (result.failure.empty())
-          result.failure = "could not draw or write " + path;
-      }
+      more = frame();
     }
-    for (const Moment& m : moments)
-      if (!m.taken && result.failure.empty())
-        result.failure = std::string("the game never reached the moment '") + m.name + "'";
+    if (more) failure = "the level and its idle visit did not end in time";
     engine::Application::Quit();
     headless.Step(1);
   }
   engine::Engine::EndLaunch();
   game::ResetLaunchStatics();
+  std::error_code error;
   fs::remove_all(o.dataDir, error);
+  return failure;
+}
+
+GalleryResult MakeGallery(const Options& options, const std::string& assetsDir) {
+  GalleryResult result;
+  std::error_code error;
+  fs::create_directories(options.gallery, error);
+  if (error || !fs::is_directory(options.gallery)) {
+    result.failure = "cannot make the folder '" + options.gallery + "'";
+    return result;
+  }
+  backend::PictureTaker camera(kWidth, kHeight, assetsDir);
+  if (!camera.ok()) {
+    result.failure = "no window to draw in: " + camera.why();
+    return result;
+  }
+  std::vector<Moment> moments = Moments();
+  size_t taken = 0;
+  std::vector<uint8_t> rgba;
+  std::string played = PlayFirstLevel(options, [&] {
+    const double now = engine::Time::timeAsDouble();
+    for (Moment& m : moments) {
+      if (m.taken) continue;
+      if (m.due < 0 && m.begun()) m.due = now + m.after;
+      if (m.due < 0 || now < m.due) continue;
+      m.taken = true;
+      ++taken;
+      const std::string path = (fs::path(options.gallery) / (std::string(m.name) + ".png")).string();
+      if (camera.Take(engine::CurrentRenderList(), rgba) &&
+          backend::WritePng(path, kWidth, kHeight, rgba.data()))
+        result.written.push_back(path);
+      else if (result.failure.empty())
+        result.failure = "could not draw or write " + path;
+    }
+    return taken < moments.size();
+  });
+  for (const Moment& m : moments)
+    if (!m.taken && result.failure.empty())
+      result.failure = std::string("the game never reached the moment '") + m.name + "'";
+  if (result.failure.empty()) result.failure = played;
   return result;
 }
 

@@ -11,6 +11,7 @@
 // seed gives the same pictures.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,11 @@ struct GalleryResult {
 };
 
 GalleryResult MakeGallery(const Options& options, const std::string& assetsDir);
+
+// The run behind the gallery: a fresh game (in a temporary data folder) at 540 x 960, the bot
+// playing the first level and its idle visit while saying no to rewarded offers. `frame` is
+// called after every frame and returns false once it has seen enough. An error text, or empty.
+std::string PlayFirstLevel(const Options& options, const std::function<bool()>& frame);
 
 // The command: writes the gallery into options.gallery and prints where. Returns the exit code.
 int RunGallery(const Options& options);

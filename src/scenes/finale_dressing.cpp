@@ -74,10 +74,11 @@ void BuildHeightBar(Transform& canvas, FinaleParts& parts) {
   engine::Image* marker = Picture(&sliderGo->transform(), "BestMarker", {0.5f, 0}, {0, 0},
                                   {120, 16}, palette::Danger, "marker");
   parts.bestMarker = marker;
-  engine::Image* star = Picture(&marker->transform(), "BestStar", {0, 0.5f}, {-30, 0}, {50, 50},
+  // The star sits at the marker's inner end, on the screen side of the bar.
+  engine::Image* star = Picture(&marker->transform(), "BestStar", {1, 0.5f}, {-10, 0}, {56, 56},
                                 palette::Accent, "star");
   star->gameObject().AddComponent<game::RotateSprite>()->speed = 90;
-  parts.bestBarText = Label(&marker->transform(), "BestBarText", {1, 0.5f}, {20, 0}, {360, 60}, "",
+  parts.bestBarText = Label(&marker->transform(), "BestBarText", {1, 0.5f}, {40, 0}, {360, 60}, "",
                             44, palette::Danger, engine::TextAlign::Left);
   parts.bestBarText->rectTransform().pivot = {0, 0.5f};
   marker->gameObject().SetActive(false);
