@@ -11,6 +11,7 @@
 #include "scenes/game_screens.h"
 #include "scenes/level_pieces.h"
 #include "scenes/rocket_dressing.h"
+#include "scenes/run_dressing.h"
 #include "scenes/scene_kit.h"
 #include "state/game_constants.h"
 
@@ -203,6 +204,32 @@ void BuildGameScene() {
   gm->negativeMat->transparent = true;
   gm->sceneRocketList = std::move(list);
   DressFinale(*gm, canvas->transform());
+
+  // Numbers and sparks over the head battery for every gain and loss of the chain.
+  GameObject* popsGo = Empty(nullptr, "ChainPops");
+  auto* pops = popsGo->AddComponent<ChainPops>();
+  pops->player = parts.controller;
+  for (int i = 0; i < 6; ++i) {
+    GameObject* pop = Empty(&popsGo->transform(), "Pop " + std::to_string(i));
+    auto* text = pop->AddComponent<engine::TextMesh>();
+    text->characterSize = 0.8f;
+    pop->SetActive(false);
+    pops->pops.emplace_back(text);
+  }
+  GameObject* sparksGo = Empty(&popsGo->transform(), "PopSparks");
+  auto* sparks = sparksGo->AddComponent<engine::ParticleSystem>();
+  sparks->kind = engine::ParticleKind::Sparks;
+  sparks->playOnAwake = false;
+  sparks->loop = false;
+  sparks->duration = 0.1f;
+  sparks->emissionRate = 0;
+  sparks->burstCount = 22;
+  sparks->startSpeed = 6;
+  sparks->startLifetime = 0.55f;
+  sparks->startSize = 0.22f;
+  sparks->gravityModifier = 0.5f;
+  sparks->maxParticles = 60;
+  pops->sparks = sparks;
 }
 
 }  // namespace scenes

@@ -353,7 +353,7 @@ GameObject* BuildCompleteScreen(Transform* canvas) {
   rim->raycastTarget = false;
   Button* multiplied = PlainButton(p, b::kClaimMultiplied, kCenter, {0, -160}, {780, 230}, kAdDark,
                                    On(win, [](game::WinMultiplier& w) { w.GetRewardedCoins(); }));
-  Label(T(multiplied), "ClaimMultipliedTitle", kTop, {0, -16}, {740, 60}, "WATCH AD AND CLAIM", 44,
+  Label(T(multiplied), "ClaimMultipliedTitle", kTop, {-60, -16}, {600, 60}, "WATCH AD AND CLAIM", 44,
         palette::Ink);
   Icon(T(multiplied), "ClaimMultipliedIcon", kCenter, {-170, -20}, 90, "coin");
   Text* multiplyText = Label(T(multiplied), "MultiplyCoinsText", kCenter, {60, -20}, {400, 110},

@@ -47,8 +47,8 @@ constexpr Color kAi{1.0f, 0.55f, 0.15f, 1};
 constexpr Color kLocked{0.62f, 0.64f, 0.68f, 1};
 constexpr float kCameraPitch = 52;
 // Words in the world are this many units a line: 14 pixels or more on a 960-pixel-tall phone.
-constexpr float kCaption = 0.85f;
-constexpr float kPad = 3.2f;  // the step-on pads' side
+constexpr float kCaption = 0.8f;
+constexpr float kPad = 3.8f;  // the step-on pads' side
 constexpr int kMostSlots = 64;  // guards against an absurd saved capacity
 // The pool shrinks batteries to 0.06; the models are authored at this size so they read at
 // about 0.9 units tall.
@@ -171,7 +171,7 @@ game::IdleUpgrade* BuildPad(Transform* parent, const std::string& name, Vector3 
   }
   --lines;
   const float size = std::min(kCaption, (kPad - 0.3f) / (0.68f * static_cast<float>(longest)));
-  GameObject* sign = Empty(&go->transform(), "Sign", {0, 0.9f, -kPad * 0.5f});
+  GameObject* sign = Empty(&go->transform(), "Sign", {0, 0.9f, 0});
   sign->transform().SetRotation(engine::Quat::Euler(kCameraPitch, 0, 0));
   Mesh(&sign->transform(), "Board", PrimitiveMesh::Cube, palette::Panel, {0, 0, 0.06f},
        {kPad, size * static_cast<float>(lines) + 0.3f, 0.06f});
@@ -391,7 +391,10 @@ void BuildIdleScene(const IdleLayout& layout) {
          {2.6f, 0.06f, 2.6f});
     Mesh(&before->transform(), "Frame", PrimitiveMesh::Cube, palette::Muted, {0, 0.4f, 0},
          {1.6f, 0.7f, 1.6f});
-    WorldLabel(&before->transform(), "Name", {0, 1.3f, -1.4f}, r.name, kCaption * 0.9f);
+    // Neighbouring stations stand close: their names go one word a line.
+    std::string lines = r.name;
+    std::replace(lines.begin(), lines.end(), ' ', '\n');
+    WorldLabel(&before->transform(), "Name", {0, 1.3f, -1.4f}, lines, kCaption * 0.9f);
     GameObject* content = Empty(&go->transform(), "Unlocked");
     Mesh(&content->transform(), "Base", PrimitiveMesh::Cube, Rgb(r.color), {0, 0.6f, 0},
          {2.0f, 1.2f, 2.0f});
