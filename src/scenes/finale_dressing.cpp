@@ -85,6 +85,16 @@ void BuildHeightBar(Transform& canvas, FinaleParts& parts) {
 
   parts.bar = slider;
   parts.heightBar->SetActive(false);
+
+  GameObject* cheer = Rect(&canvas, "NewBest", {0.5f, 0.5f}, {80, 420}, {760, 170});
+  engine::Image* ribbon = Picture(&cheer->transform(), "NewBestBanner", {0.5f, 0.5f}, {0, 0},
+                                  {760, 170}, palette::Danger, "panel");
+  ribbon->raycastTarget = false;
+  Label(&ribbon->transform(), "NewBestText", {0.5f, 0.5f}, {0, 0}, {720, 150}, "NEW BEST!", 96,
+        palette::Ink)
+      ->raycastTarget = false;
+  ribbon->gameObject().SetActive(false);
+  cheer->AddComponent<NewBestCheer>()->bar = slider;
 }
 
 }  // namespace
@@ -108,6 +118,32 @@ void FlightStage::LateUpdate() {
   zoomed_ = std::min(1.0f, zoomed_ + engine::Time::deltaTime() / kZoomSeconds);
   const float eased = zoomed_ * zoomed_ * (3 - 2 * zoomed_);
   cam->fieldOfView = runFov_ + (finaleFov - runFov_) * eased;
+}
+
+void NewBestCheer::Update() {
+  if (transform().childCount() == 0) return;
+  GameObject& banner = transform().GetChild(0)->gameObject();
+  const game::GameConstants& gc = game::GameConstants::Instance();
+  if (!game::GameConstants::reachEnd) return;
+  if (best_ < 0) best_ = gc.lastBestScore;
+  if (shown_ < 0) {
+    const engine::Slider* slider = bar.get();
+    const bool passed = best_ > 0 && slider && slider->gameObject().activeInHierarchy() &&
+                        slider->value() > best_;
+    if (!passed && !(gc.lastBestScore > best_)) return;
+    shown_ = 0;
+    banner.SetActive(true);
+  }
+  if (shown_ > showFor) return;
+  shown_ += engine::Time::deltaTime();
+  if (shown_ > showFor) {
+    banner.SetActive(false);
+    return;
+  }
+  // Swells past its size and settles back.
+  const float in = std::min(1.0f, shown_ / 0.25f);
+  const float k = in < 1 ? 1.0f + 0.3f * in : 1.0f + 0.3f * std::max(0.0f, 1.5f - shown_ * 4);
+  banner.transform().SetLocalScale({k, k, 1});
 }
 
 void HandFinaleTo(game::PlayerController& player, const FinaleParts& parts) {

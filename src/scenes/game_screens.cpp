@@ -467,7 +467,8 @@ GameObject* BuildUnlockScreen(Transform* canvas, const std::vector<game::RocketE
 
 GameObject* BuildExtrasPanel(Transform* canvas, game::UIManager* ui, const ScreenHooks& hooks) {
   GameObject* panel = Panel(canvas, "ExtraBatteryPanel");
-  Image* card = Card(&panel->transform(), "ExtraBatteryCard", kCenter, {0, 80}, {900, 700});
+  // High on the screen: the platform the batteries are set down on stays in sight below it.
+  Image* card = Card(&panel->transform(), "ExtraBatteryCard", kTop, {0, -250}, {900, 600});
   Label(T(card), "ExtraBatteryTitle", kTop, {0, -50}, {860, 100}, "EXTRA BATTERIES", 72,
         palette::Accent);
   for (int i = 0; i < 3; ++i)

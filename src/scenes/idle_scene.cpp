@@ -290,7 +290,11 @@ void BuildIdleScene(const IdleLayout& layout) {
     game::IdleMachine* m = BuildMachine((r.filler ? "Filler " : "Relay ") + std::to_string(i + 1),
                                         r.position, r.filler ? kFiller : kMachine, intake);
     m->isFiller = r.filler;
-    WorldLabel(&m->transform(), "Caption", {0, 2.2f, 0}, r.filler ? "CHARGER" : "CONVEYOR", kCaption);
+    // Machines stand close together: every other caption a step higher, so none run into
+    // each other.
+    const float captionY = 2.2f + 0.9f * static_cast<float>(i % 2);
+    WorldLabel(&m->transform(), "Caption", {0, captionY, 0}, r.filler ? "CHARGER" : "CONVEYOR",
+               kCaption);
     relays.push_back(m);
     intakes.push_back(intake);
   }

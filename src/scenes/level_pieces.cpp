@@ -33,6 +33,8 @@ constexpr Color kCellLit{0.3f, 1.0f, 0.45f};
 constexpr Color kCellPickup{1.0f, 0.85f, 0.15f};
 constexpr Color kCharge{0.2f, 0.9f, 0.35f, 0.45f};
 constexpr Color kDischarge{0.95f, 0.2f, 0.2f, 0.45f};
+constexpr Color kChargeEdge{0.3f, 1.0f, 0.45f};
+constexpr Color kDischargeEdge{1.0f, 0.3f, 0.25f};
 constexpr Color kGatePlus{0.2f, 0.6f, 1.0f, 0.4f};
 constexpr Color kGateMinus{1.0f, 0.3f, 0.25f, 0.4f};
 constexpr Color kGateZero{0.8f, 0.8f, 0.8f, 0.35f};
@@ -143,6 +145,11 @@ GameObject* BuildZone(const PieceRecord& r, Transform* parent, bool charge) {
   Trigger(go, {w, 2, r.length}, {0, 1, 0});
   Mesh("Floor", &go->transform(), PrimitiveMesh::Cube, charge ? kCharge : kDischarge, {0, 0.03f, 0},
        {w, 0.06f, r.length}, true);
+  // Solid glowing edges, so the zone reads as a lane at a glance from far down the track.
+  const Color edge = charge ? kChargeEdge : kDischargeEdge;
+  for (float side : {-1.0f, 1.0f})
+    Mesh("Edge", &go->transform(), PrimitiveMesh::Cube, edge, {side * (w / 2 - 0.1f), 0.08f, 0},
+         {0.2f, 0.16f, r.length}, true);
   // Arrows along the zone: up for charging, down for draining.
   int marks = std::max(1, static_cast<int>(r.length / 4));
   for (int i = 0; i < marks; ++i) {
