@@ -99,7 +99,7 @@ std::vector<Moment> Moments() {
          return pc && pc->heightBar && pc->heightBar->activeInHierarchy();
        },
        4.0},
-      {"payout", [inGame] { return inGame() && ButtonShown(scenes::buttons::kClaim); }, 0.5},
+      {"payout", [inGame] { return inGame() && ButtonShown(scenes::buttons::kClaim); }, 0.0},
       {"unlock",
        [inGame] {
          return inGame() && (ButtonShown(scenes::buttons::kUnlockSkip) ||

@@ -338,11 +338,11 @@ GameObject* BuildCompleteScreen(Transform* canvas) {
   }
   // An arrow riding above the zones, pointing down at the one it is on: it never covers the
   // multiplier it picks.
-  Image* pointer = Picture(track, "Pointer", kCenter, {-5, 0}, {70, 90}, palette::Ink, "arrow");
+  Image* pointer = Picture(track, "Pointer", kCenter, {-5, 0}, {92, 112}, palette::Ink, "arrow");
   pointer->raycastTarget = false;
   auto* curved = pointer->gameObject().AddComponent<game::WinPointerCurved>();
   auto* sweep = pointer->gameObject().AddComponent<engine::Animation>();
-  sweep->AddClip(game::MakePointerSweep(curved, -455, 445, 112, 30, 16, 1.1f));
+  sweep->AddClip(game::MakePointerSweep(curved, -455, 445, 122, 30, 16, 1.1f));
   // Made after the sweep, so each frame the pointer moves first and the amount shown is the
   // one of the zone the player sees it in.
   auto* win = panel->AddComponent<game::WinMultiplier>();
