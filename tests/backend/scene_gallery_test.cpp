@@ -26,7 +26,7 @@
 #include "sdk/consent_overlay.h"
 #include "sdk/device_preferences_store.h"
 #include "state/game_constants.h"
-#include "support/game_fixture.h"
+#include "support/phone_fixture.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/lsan_interface.h>
@@ -34,19 +34,13 @@
 
 namespace {
 
-constexpr int kWidth = 540, kHeight = 960;
+constexpr int kWidth = testing_support::kPhoneWidth, kHeight = testing_support::kPhoneHeight;
 
-class SceneGalleryTest : public testing_support::GameFixture {
+class SceneGalleryTest : public testing_support::PhoneFixture {
  protected:
-  engine::LaunchConfig Config() override {
-    engine::LaunchConfig config;
-    config.screenWidth = kWidth;
-    config.screenHeight = kHeight;
-    return config;
-  }
   void SetUp() override {
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    GameFixture::SetUp();
+    PhoneFixture::SetUp();
 #if defined(__SANITIZE_ADDRESS__)
     // The GL driver keeps allocations it never frees; they are not ours.
     __lsan_disable();
@@ -58,7 +52,7 @@ class SceneGalleryTest : public testing_support::GameFixture {
 #if defined(__SANITIZE_ADDRESS__)
     __lsan_enable();
 #endif
-    GameFixture::TearDown();
+    PhoneFixture::TearDown();
     unsetenv("SDL_VIDEODRIVER");
   }
 

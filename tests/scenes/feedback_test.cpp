@@ -9,20 +9,14 @@
 #include "scenes/game_scene.h"
 #include "scenes/scenes.h"
 #include "state/game_constants.h"
-#include "support/game_fixture.h"
+#include "support/phone_fixture.h"
 
 namespace {
 
 using game::GameConstants;
 
-class FeedbackTest : public testing_support::GameFixture {
+class FeedbackTest : public testing_support::PhoneFixture {
  protected:
-  engine::LaunchConfig Config() override {
-    engine::LaunchConfig config;
-    config.screenWidth = 540;
-    config.screenHeight = 960;
-    return config;
-  }
   game::PlayerController* StartRun() {
     scenes::RegisterScenes();
     GameConstants::Instance().currentLevelNo = 1;

@@ -22,7 +22,7 @@
 #include "scenes/scenes.h"
 #include "sdk/ad_overlay.h"
 #include "state/game_constants.h"
-#include "support/game_fixture.h"
+#include "support/phone_fixture.h"
 #include "support/screen_space.h"
 
 namespace {
@@ -31,20 +31,14 @@ using engine::Vector3;
 using game::GameConstants;
 using testing_support::ScreenRect;
 
-constexpr int kWidth = 540, kHeight = 960;
+constexpr int kWidth = testing_support::kPhoneWidth, kHeight = testing_support::kPhoneHeight;
 constexpr size_t kMaxLinks = 10;
 constexpr float kAhead = 40;  // units of track the player must be able to read
 constexpr int kGlance = 6;    // measured frames (every other frame: 0.2 s) a thing may cover
 constexpr double kKnockBack = 0.8;  // seconds the camera takes to settle after a knock-back
 
-class ScreenSpaceTest : public testing_support::GameFixture {
+class ScreenSpaceTest : public testing_support::PhoneFixture {
  protected:
-  engine::LaunchConfig Config() override {
-    engine::LaunchConfig config;
-    config.screenWidth = kWidth;
-    config.screenHeight = kHeight;
-    return config;
-  }
 
   // Failures are collected per kind and reported once, with the first few frames that had them.
   struct Findings {
