@@ -472,7 +472,7 @@ GameObject* BuildExtrasPanel(Transform* canvas, game::UIManager* ui, const Scree
   Label(T(card), "ExtraBatteryTitle", kTop, {0, -50}, {860, 100}, "EXTRA BATTERIES", 72,
         palette::Accent);
   for (int i = 0; i < 3; ++i)
-    Icon(T(card), "ExtraBatteryIcon", kCenter, {-200.0f + 200.0f * static_cast<float>(i), 90}, 170,
+    Icon(T(card), "ExtraBatteryIcon", kCenter, {-160.0f + 160.0f * static_cast<float>(i), 95}, 110,
          "battery", palette::Go);
   std::function<void()> accept = hooks.acceptExtras;
   ButtonWithLabel(

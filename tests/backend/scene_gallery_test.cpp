@@ -1,6 +1,6 @@
 // The game's own scenes through the real renderer, at the moments a player sees most: the start
-// screen, a run in full swing, the rocket's flight, the payout, the idle scene and the advert
-// overlays. The launch runs headless (fixed steps, so every picture is the same each run) and
+// screen, a run in full swing, the extras offer, the rocket's flight, the payout, the idle scene
+// and the advert overlays. The launch runs headless (fixed steps, so every picture is the same each run) and
 // each chosen frame's render list is drawn off screen with SDL's off-screen GL driver.
 //
 // Every picture must stay well under 200 draw calls and must not be one flat colour. Set
@@ -105,6 +105,20 @@ TEST_F(SceneGalleryTest, ALevelFromStartToPayoutThenTheIdleSceneAndTheAdverts) {
   Shoot("run");
   Seconds(6);
   Shoot("run_later");
+
+  // An even level offers extra batteries at the end: the offer stands clear of the platform.
+  game::GameConstants::Instance().currentLevelNo = 2;
+  eng().LoadSceneNow(scenes::kGameScene);
+  Seconds(1);
+  Drag(60, 10);
+  ASSERT_TRUE(RunUntil(
+      [] {
+        engine::Button* decline = engine::UI::FindButton(scenes::buttons::kExtrasDecline);
+        return decline && decline->gameObject().activeInHierarchy();
+      },
+      60 * 90));
+  Seconds(0.5);
+  Shoot("extras");
 
   // The first level, which a chain that is never steered still finishes.
   game::GameConstants::Instance().currentLevelNo = 1;
