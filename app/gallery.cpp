@@ -62,7 +62,9 @@ struct Moment {
 };
 
 std::vector<Moment> Moments() {
-  auto inGame = [] { return engine::SceneManager::GetActiveSceneBuildIndex() == scenes::kGameScene; };
+  auto inGame = [] {
+    return engine::SceneManager::GetActiveSceneBuildIndex() == scenes::kGameScene;
+  };
   auto running = [inGame] {
     return inGame() && GameConstants::LevelStarted && !GameConstants::reachEnd && Player();
   };
@@ -182,7 +184,8 @@ GalleryResult MakeGallery(const Options& options, const std::string& assetsDir) 
       if (m.due < 0 || now < m.due) continue;
       m.taken = true;
       ++taken;
-      const std::string path = (fs::path(options.gallery) / (std::string(m.name) + ".png")).string();
+      const std::string path =
+          (fs::path(options.gallery) / (std::string(m.name) + ".png")).string();
       if (camera.Take(engine::CurrentRenderList(), rgba) &&
           backend::WritePng(path, kWidth, kHeight, rgba.data()))
         result.written.push_back(path);

@@ -6,10 +6,10 @@
 
 #include "backend/headless/headless_backend.h"
 #include "campaign.h"
-#include "gallery.h"
 #include "engine/engine.h"
 #include "engine/log.h"
 #include "engine/scene.h"
+#include "gallery.h"
 #include "options.h"
 #include "scenes/game_scene.h"
 #include "scenes/scenes.h"

@@ -128,8 +128,8 @@ void NewBestCheer::Update() {
   if (best_ < 0) best_ = gc.lastBestScore;
   if (shown_ < 0) {
     const engine::Slider* slider = bar.get();
-    const bool passed = best_ > 0 && slider && slider->gameObject().activeInHierarchy() &&
-                        slider->value() > best_;
+    const bool passed =
+        best_ > 0 && slider && slider->gameObject().activeInHierarchy() && slider->value() > best_;
     if (!passed && !(gc.lastBestScore > best_)) return;
     shown_ = 0;
     banner.SetActive(true);

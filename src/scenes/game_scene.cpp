@@ -92,11 +92,11 @@ GameObject* BuildRocket(Transform* group, const game::RocketEntry& entry, int in
 
   // The exhaust of every flight: a flame with a hot core, and smoke blowing down.
   GameObject* exhaust = Empty(t, "Exhaust", {0, -0.2f, 0});
-  GameObject* plume = Mesh(&exhaust->transform(), "Plume", PrimitiveMesh::Cone, kFlame, {0, -0.9f, 0},
-                           {1.1f, -1.8f, 1.1f});
+  GameObject* plume = Mesh(&exhaust->transform(), "Plume", PrimitiveMesh::Cone, kFlame,
+                           {0, -0.9f, 0}, {1.1f, -1.8f, 1.1f});
   plume->GetComponent<engine::MeshRenderer>()->material->unlit = true;
-  GameObject* core = Mesh(&plume->transform(), "Core", PrimitiveMesh::Cone, kFlameCore, {0, -0.1f, 0},
-                          {0.55f, 0.7f, 0.55f});
+  GameObject* core = Mesh(&plume->transform(), "Core", PrimitiveMesh::Cone, kFlameCore,
+                          {0, -0.1f, 0}, {0.55f, 0.7f, 0.55f});
   core->GetComponent<engine::MeshRenderer>()->material->unlit = true;
   GameObject* smokeGo = Empty(&exhaust->transform(), "Smoke", {0, -1.2f, 0});
   smokeGo->transform().SetLocalEulerAngles({90, 0, 0});

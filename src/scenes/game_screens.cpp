@@ -95,8 +95,8 @@ game::CoinSystem* BuildCoinCounter(Transform* canvas) {
   Rect(T(group), "CoinTarget", {0, 0.5f}, {55, 0}, {0, 0});
   // The counter's own text holds the balance; what the player reads is a copy that counts up
   // to it.
-  Text* text = Label(T(group), "CoinText", {1, 0.5f}, {-28, 0}, {220, 90}, "0", 60, Color{1, 1, 1, 0},
-                     TextAlign::Right);
+  Text* text = Label(T(group), "CoinText", {1, 0.5f}, {-28, 0}, {220, 90}, "0", 60,
+                     Color{1, 1, 1, 0}, TextAlign::Right);
   text->raycastTarget = false;
   Text* counting = Label(T(group), "CoinCountText", {1, 0.5f}, {-28, 0}, {220, 90}, "0", 60,
                          palette::Ink, TextAlign::Right);
@@ -353,13 +353,14 @@ GameObject* BuildCompleteScreen(Transform* canvas) {
   rim->raycastTarget = false;
   Button* multiplied = PlainButton(p, b::kClaimMultiplied, kCenter, {0, -160}, {780, 230}, kAdDark,
                                    On(win, [](game::WinMultiplier& w) { w.GetRewardedCoins(); }));
-  Label(T(multiplied), "ClaimMultipliedTitle", kTop, {-60, -16}, {600, 60}, "WATCH AD AND CLAIM", 44,
-        palette::Ink);
+  Label(T(multiplied), "ClaimMultipliedTitle", kTop, {-60, -16}, {600, 60}, "WATCH AD AND CLAIM",
+        44, palette::Ink);
   Icon(T(multiplied), "ClaimMultipliedIcon", kCenter, {-170, -20}, 90, "coin");
   Text* multiplyText = Label(T(multiplied), "MultiplyCoinsText", kCenter, {60, -20}, {400, 110},
                              "+0", 92, palette::Ink, TextAlign::Left);
   Rect(&multiplyText->transform(), "MultiplyFrom", kCenter, {0, 0}, {0, 0});
-  Image* badge = Card(T(multiplied), "ClaimMultipliedBadge", {1, 1}, {-20, -20}, {130, 70}, palette::Ad);
+  Image* badge =
+      Card(T(multiplied), "ClaimMultipliedBadge", {1, 1}, {-20, -20}, {130, 70}, palette::Ad);
   badge->raycastTarget = false;
   Label(T(badge), "ClaimMultipliedBadgeText", kCenter, {0, 0}, {120, 60}, "AD", 40);
   rim->gameObject().AddComponent<Pulse>();
@@ -367,11 +368,12 @@ GameObject* BuildCompleteScreen(Transform* canvas) {
   // Once the plain payout is taken the multiplier is over: its pointer and offer go.
   engine::Ref<GameObject> pointerRef(&pointer->gameObject()), rimRef(&rim->gameObject());
   ButtonWithLabel(p, b::kClaim, kCenter, {0, -420}, {520, 140}, "Just claim", palette::Muted,
-                  On(win, [pointerRef, rimRef](game::WinMultiplier& w) {
-                    w.GetCoins();
-                    if (GameObject* go = pointerRef.get()) go->SetActive(false);
-                    if (GameObject* go = rimRef.get()) go->SetActive(false);
-                  }),
+                  On(win,
+                     [pointerRef, rimRef](game::WinMultiplier& w) {
+                       w.GetCoins();
+                       if (GameObject* go = pointerRef.get()) go->SetActive(false);
+                       if (GameObject* go = rimRef.get()) go->SetActive(false);
+                     }),
                   50);
 
   win->_pointer = pointer;

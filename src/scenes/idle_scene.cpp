@@ -48,7 +48,7 @@ constexpr Color kLocked{0.62f, 0.64f, 0.68f, 1};
 constexpr float kCameraPitch = 52;
 // Words in the world are this many units a line: 14 pixels or more on a 960-pixel-tall phone.
 constexpr float kCaption = 0.8f;
-constexpr float kPad = 3.8f;  // the step-on pads' side
+constexpr float kPad = 3.8f;    // the step-on pads' side
 constexpr int kMostSlots = 64;  // guards against an absurd saved capacity
 // The pool shrinks batteries to 0.06; the models are authored at this size so they read at
 // about 0.9 units tall.

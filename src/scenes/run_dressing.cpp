@@ -15,11 +15,11 @@ namespace {
 constexpr engine::Color kGain{0.35f, 1.0f, 0.45f, 1};
 constexpr engine::Color kLoss{1.0f, 0.32f, 0.28f, 1};
 constexpr engine::Color kBattery{1.0f, 0.82f, 0.2f, 1};
-constexpr float kLife = 0.9f;      // seconds a number stays up
-constexpr float kGather = 0.15f;   // changes this close together show as one number
-constexpr float kRise = 1.2f;      // world units a number climbs
-constexpr float kPunch = 0.18f;    // seconds of the pop-in
-constexpr float kAside = 1.6f;     // world units beside the head, towards the track's middle
+constexpr float kLife = 0.9f;     // seconds a number stays up
+constexpr float kGather = 0.15f;  // changes this close together show as one number
+constexpr float kRise = 1.2f;     // world units a number climbs
+constexpr float kPunch = 0.18f;   // seconds of the pop-in
+constexpr float kAside = 1.6f;    // world units beside the head, towards the track's middle
 
 }  // namespace
 
@@ -98,12 +98,15 @@ void ChainPops::Animate(float dt) {
     }
     // Swells, settles back to its size, climbs, and fades at the end.
     const float in = std::min(1.0f, f.age / kPunch);
-    const float scale = in < 1 ? 1.0f + 0.35f * in : 1.0f + 0.35f * std::max(0.0f, 1 - (f.age - kPunch) * 6);
+    const float scale =
+        in < 1 ? 1.0f + 0.35f * in : 1.0f + 0.35f * std::max(0.0f, 1 - (f.age - kPunch) * 6);
     text->transform().SetLocalScale({scale, scale, scale});
     // Rides along with the head, so it reads while the run goes on.
-    if (game::PlayerController* pc = player.get(); pc && !pc->BodyParts.empty() && pc->BodyParts.front()) {
+    if (game::PlayerController* pc = player.get();
+        pc && !pc->BodyParts.empty() && pc->BodyParts.front()) {
       const engine::Vector3 head = pc->BodyParts.front()->transform().position();
-      text->transform().SetPosition(head + engine::Vector3{f.side, height + kRise * f.age / kLife, 0});
+      text->transform().SetPosition(head +
+                                    engine::Vector3{f.side, height + kRise * f.age / kLife, 0});
     }
     engine::Color c = f.color;
     c.a = std::clamp((kLife - f.age) / 0.3f, 0.0f, 1.0f);

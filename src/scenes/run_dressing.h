@@ -18,7 +18,7 @@ class ChainPops : public engine::Component {
   engine::Ref<game::PlayerController> player;
   engine::Ref<engine::ParticleSystem> sparks;
   std::vector<engine::Ref<engine::TextMesh>> pops;  // a small pool, reused oldest first
-  float height = 1.8f;                               // above the head battery's foot
+  float height = 1.8f;                              // above the head battery's foot
   void Update() override;
 
  private:

@@ -7,12 +7,15 @@
 
 namespace scenes {
 
-void SwipeHand::Start() { home_ = engine::RectTransform::Of(gameObject()).anchoredPosition(); }
+void SwipeHand::Start() {
+  home_ = engine::RectTransform::Of(gameObject()).anchoredPosition();
+}
 
 void SwipeHand::Update() {
   const float t = engine::Time::unscaledTime();
   const float s = std::sin(t * 2.4f);
-  engine::RectTransform::Of(gameObject()).SetAnchoredPosition(home_ + engine::Vector2{reach * s, 0});
+  engine::RectTransform::Of(gameObject())
+      .SetAnchoredPosition(home_ + engine::Vector2{reach * s, 0});
   transform().SetLocalEulerAngles({0, 0, -12.0f * s});
 }
 
@@ -30,7 +33,9 @@ void UnlockRocketLook::Update() {
   if (engine::Image* r = render.get()) r->color = colors[i];
 }
 
-void CountingCoins::Start() { value_ = game::GameConstants::Instance().Coins; }
+void CountingCoins::Start() {
+  value_ = game::GameConstants::Instance().Coins;
+}
 
 void CountingCoins::Update() {
   const double target = game::GameConstants::Instance().Coins;

@@ -207,11 +207,12 @@ TEST(VoltliftScreenshot, EachOfTheFiveScenesDrawsItsOwnPicture) {
 // which needs no X server, so it races no other test for a display.
 TEST(VoltliftGallery, WritesEveryKeyMomentOfALevelAndItsIdleVisit) {
   namespace fs = std::filesystem;
-  const fs::path dir = fs::path(::testing::TempDir()) / ("voltlift_gallery_" + std::to_string(getpid()));
+  const fs::path dir =
+      fs::path(::testing::TempDir()) / ("voltlift_gallery_" + std::to_string(getpid()));
   fs::remove_all(dir);
-  Outcome run = Voltlift("--gallery '" + dir.string() + "' --mute",
-                         "env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=offscreen " +
-                             kDriverLeaksAreNotOurs);
+  Outcome run = Voltlift(
+      "--gallery '" + dir.string() + "' --mute",
+      "env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=offscreen " + kDriverLeaksAreNotOurs);
   if (run.status != 0 && run.output.find("no window to draw in") != std::string::npos)
     GTEST_SKIP() << "no off-screen GL here: " << run.output;
   ASSERT_EQ(run.status, 0) << run.output;

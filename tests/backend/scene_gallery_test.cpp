@@ -1,7 +1,7 @@
 // The game's own scenes through the real renderer, at the moments a player sees most: the start
 // screen, a run in full swing, the extras offer, the rocket's flight, the payout, the idle scene
-// and the advert overlays. The launch runs headless (fixed steps, so every picture is the same each run) and
-// each chosen frame's render list is drawn off screen with SDL's off-screen GL driver.
+// and the advert overlays. The launch runs headless (fixed steps, so every picture is the same each
+// run) and each chosen frame's render list is drawn off screen with SDL's off-screen GL driver.
 //
 // Every picture must stay well under 200 draw calls and must not be one flat colour. Set
 // VOLTLIFT_GALLERY_DIR to keep the pictures (gallery_<moment>.png) for a look by eye.

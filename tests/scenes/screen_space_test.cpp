@@ -8,6 +8,8 @@
 // first ten links are measured. A level piece the chain runs past may cover a link for a moment
 // (a gate's post); anything that hides a link or the track ahead for longer than kGlance is a
 // fault.
+#include "support/screen_space.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -23,7 +25,6 @@
 #include "sdk/ad_overlay.h"
 #include "state/game_constants.h"
 #include "support/phone_fixture.h"
-#include "support/screen_space.h"
 
 namespace {
 
@@ -33,13 +34,12 @@ using testing_support::ScreenRect;
 
 constexpr int kWidth = testing_support::kPhoneWidth, kHeight = testing_support::kPhoneHeight;
 constexpr size_t kMaxLinks = 10;
-constexpr float kAhead = 40;  // units of track the player must be able to read
-constexpr int kGlance = 6;    // measured frames (every other frame: 0.2 s) a thing may cover
+constexpr float kAhead = 40;        // units of track the player must be able to read
+constexpr int kGlance = 6;          // measured frames (every other frame: 0.2 s) a thing may cover
 constexpr double kKnockBack = 0.8;  // seconds the camera takes to settle after a knock-back
 
 class ScreenSpaceTest : public testing_support::PhoneFixture {
  protected:
-
   // Failures are collected per kind and reported once, with the first few frames that had them.
   struct Findings {
     int frames = 0;
@@ -76,8 +76,8 @@ class ScreenSpaceTest : public testing_support::PhoneFixture {
     for (int frame = 0; frame < 60 * 90 && !GameConstants::reachEnd; ++frame) {
       // Edge to edge and back every four seconds; the drag clamps at the track's edges.
       const float t = static_cast<float>(frame) / 60.0f;
-      engine::InputWriter::TouchMove(
-          0, start + engine::Vector2{260.0f * std::sin(t * 1.57f) + 1, 0});
+      engine::InputWriter::TouchMove(0,
+                                     start + engine::Vector2{260.0f * std::sin(t * 1.57f) + 1, 0});
       const double now = engine::Time::time();
       if (GameConstants::LevelStarted && pc->BodyParts.size() < kMaxLinks && now - lastGrow > 0.3) {
         pc->AddNewBattery();
@@ -123,7 +123,8 @@ class ScreenSpaceTest : public testing_support::PhoneFixture {
     const engine::Transform& player = pc.transform();
     auto partOfChain = [&](const engine::MeshRenderer& r) {
       for (auto& ref : pc.BodyParts)
-        if (engine::GameObject* link = ref.get(); link && r.transform().IsChildOf(link->transform()))
+        if (engine::GameObject* link = ref.get();
+            link && r.transform().IsChildOf(link->transform()))
           return true;
       return r.transform().IsChildOf(player);
     };
@@ -134,7 +135,8 @@ class ScreenSpaceTest : public testing_support::PhoneFixture {
         Note(f.offScreen, "link " + std::to_string(i) + " of " + std::to_string(links.size()) +
                               " " + when + ": " + rect.Describe());
       const Vector3 centre = links[i]->position() + Vector3{0, 0.6f, 0};
-      std::vector<std::string> cover = testing_support::OpaqueOnSightLine(*cam, centre, partOfChain);
+      std::vector<std::string> cover =
+          testing_support::OpaqueOnSightLine(*cam, centre, partOfChain);
       f.linkCovered[i] = cover.empty() ? 0 : f.linkCovered[i] + 1;
       if (f.linkCovered[i] > kGlance)
         Note(f.blocked, "'" + cover.front() + "' hides link " + std::to_string(i) + " " + when);

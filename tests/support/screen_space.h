@@ -52,12 +52,15 @@ inline engine::Vector3 PrimitiveHalfSize(engine::PrimitiveMesh mesh) {
   }
 }
 
-inline bool Drawn(const engine::MeshRenderer& r) { return r.isActiveAndEnabled(); }
+inline bool Drawn(const engine::MeshRenderer& r) {
+  return r.isActiveAndEnabled();
+}
 
 // The screen rectangle of every drawn mesh under `root` (root included).
 inline ScreenRect ScreenRectOf(const engine::Camera& cam, engine::Transform& root) {
   ScreenRect rect;
-  for (engine::MeshRenderer* r : root.gameObject().GetComponentsInChildren<engine::MeshRenderer>()) {
+  for (engine::MeshRenderer* r :
+       root.gameObject().GetComponentsInChildren<engine::MeshRenderer>()) {
     if (!Drawn(*r)) continue;
     const engine::Matrix4 world = r->transform().localToWorldMatrix();
     const engine::Vector3 h = PrimitiveHalfSize(r->mesh);
