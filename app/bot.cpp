@@ -482,10 +482,12 @@ void Bot::Steer() {
   }
 
   const Vector3 p = player->position();
-  // The chain behind the head, which must clear a hazard too.
+  // The chain behind the head, which must clear a hazard too: as far back as its last link is.
   game::PlayerController* pc = gm->playerController.get();
-  const float gap = pc ? std::fabs(pc->donutGap) : 2.5f;
-  const float tail = static_cast<float>(std::max(0, ChainLength() - 1)) * gap + 1.5f;
+  float tail = 1.5f;
+  if (pc)
+    for (const auto& part : pc->BodyParts)
+      if (part) tail = std::max(tail, p.z - part->transform().position().z + 1.5f);
   while (firstAhead_ < pieces_.size() &&
          pieces_[firstAhead_].z + pieces_[firstAhead_].halfLength + tail < p.z - 1.0f)
     ++firstAhead_;

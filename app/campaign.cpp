@@ -136,19 +136,6 @@ void ProgressBar(int done, int total) {
 // delay in real time. Headless frames take microseconds, so the frame in which the answer lands
 // would differ from run to run; the campaign asks first and waits for the answer, so the game
 // finds it settled on its first frame every time.
-bool SettleDependencyCheck() {
-  engine::Task<platform::DependencyStatus> check =
-      platform::AppAnalytics::Get().CheckDependenciesAsync();
-  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (!check.IsDone()) {
-    if (std::chrono::steady_clock::now() > giveUp) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return true;
-}
-
-// Developer log lines of a campaign go to a file in the data directory, so the terminal shows
-// the progress bar and the table; warnings and errors are counted for the summary.
 class CampaignLog {
  public:
   explicit CampaignLog(const std::string& path) : out_(path, std::ios::trunc) {
@@ -170,6 +157,19 @@ class CampaignLog {
 
 }  // namespace
 
+bool SettleDependencyCheck() {
+  engine::Task<platform::DependencyStatus> check =
+      platform::AppAnalytics::Get().CheckDependenciesAsync();
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!check.IsDone()) {
+    if (std::chrono::steady_clock::now() > giveUp) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
+}
+
+// Developer log lines of a campaign go to a file in the data directory, so the terminal shows
+// the progress bar and the table; warnings and errors are counted for the summary.
 CampaignResult PlayCampaign(const Options& o) {
   CampaignResult result;
   std::string contentError;

@@ -9,6 +9,7 @@
 #include "engine/engine.h"
 #include "engine/log.h"
 #include "engine/scene.h"
+#include "gallery.h"
 #include "options.h"
 #include "scenes/game_scene.h"
 #include "scenes/scenes.h"
@@ -86,6 +87,15 @@ int main(int argc, char** argv) {
   config.seed = o.seed;
 
 #ifdef VOLTLIFT_HAS_SDL
+  if (!o.gallery.empty()) {
+    if (!backend::DisplayAvailable()) {
+      std::fprintf(stderr,
+                   "voltlift: the gallery draws in a hidden window and needs a display (or "
+                   "SDL_VIDEODRIVER=offscreen)\n");
+      return 1;
+    }
+    return app::RunGallery(o);
+  }
   if (!o.headless) {
     engine::LaunchConfig windowed = config;
     windowed.platform = "desktop";
@@ -120,9 +130,9 @@ int main(int argc, char** argv) {
     engine::Debug::Log("No display (" + why + "); running headless.");
   }
 #else
-  if (!o.screenshot.empty()) {
+  if (!o.screenshot.empty() || !o.gallery.empty()) {
     std::fprintf(stderr,
-                 "voltlift: this build has no window backend, so it cannot take screenshots\n");
+                 "voltlift: this build has no window backend, so it cannot draw pictures\n");
     return 1;
   }
 #endif

@@ -33,6 +33,9 @@ ParseResult ParseOptions(int argc, char** argv) {
   cli.add_flag("--demo", o.demo, "Show the renderer showcase in the window");
   cli.add_option("--screenshot", o.screenshot,
                  "Render in a window, write the last frame as a PNG, exit");
+  cli.add_option("--gallery", o.gallery,
+                 "Play the first level and its idle visit, write PNGs of the key moments into "
+                 "this folder, exit");
   cli.add_flag("--mute", o.mute, "No sound");
   cli.add_flag("--fps-report", o.fpsReport, "Print frame times and draw calls at the end");
   try {
@@ -54,6 +57,12 @@ ParseResult ParseOptions(int argc, char** argv) {
     std::fprintf(
         stderr,
         "voltlift: --screenshot draws in a window and cannot be combined with --headless\n");
+    return {std::nullopt, 2};
+  }
+  if (!o.gallery.empty() && (o.headless || !o.screenshot.empty() || o.demo || o.scene >= 0)) {
+    std::fprintf(stderr,
+                 "voltlift: --gallery plays its own level and cannot be combined with --headless, "
+                 "--screenshot, --demo or --scene\n");
     return {std::nullopt, 2};
   }
   if (!o.screenshot.empty() && o.frames && *o.frames == 0) {

@@ -26,6 +26,7 @@ struct Options {
   std::string screenshot;
   bool mute = false;
   bool fpsReport = false;
+  std::string gallery;  // folder for the pictures of a played level's key moments
 };
 
 struct ParseResult {

@@ -1,5 +1,6 @@
 #include "scenes/finale_dressing.h"
 
+#include <algorithm>
 #include <string_view>
 
 #include "level/game_manager.h"
@@ -7,6 +8,7 @@
 #include "level/rotate_sprite.h"
 #include "scenes/game_screens.h"
 #include "scenes/scene_kit.h"
+#include "state/game_constants.h"
 
 namespace scenes {
 
@@ -17,6 +19,10 @@ constexpr Color kBarFill{0.3f, 0.85f, 1.0f, 1};
 // The sky picture in its own colours: day haze at the horizon, stars higher up.
 constexpr Color kSky{1, 1, 1, 1};
 constexpr Color kWind{0.85f, 0.92f, 1.0f, 0.6f};
+// Where the flight's sky wall stands from the rockets: far behind them, as seen from the finale
+// camera, and high enough to fill the view as the camera tilts up with the rocket.
+constexpr Vector3 kBackdropOffset{0, 40, 150};
+constexpr float kZoomSeconds = 1.2f;
 
 // The first button called `name` under `root`, active or not (offers start hidden).
 engine::Button* FindButton(Transform& root, std::string_view name) {
@@ -68,19 +74,77 @@ void BuildHeightBar(Transform& canvas, FinaleParts& parts) {
   engine::Image* marker = Picture(&sliderGo->transform(), "BestMarker", {0.5f, 0}, {0, 0},
                                   {120, 16}, palette::Danger, "marker");
   parts.bestMarker = marker;
-  engine::Image* star = Picture(&marker->transform(), "BestStar", {0, 0.5f}, {-30, 0}, {50, 50},
+  // The star sits at the marker's inner end, on the screen side of the bar.
+  engine::Image* star = Picture(&marker->transform(), "BestStar", {1, 0.5f}, {-10, 0}, {56, 56},
                                 palette::Accent, "star");
   star->gameObject().AddComponent<game::RotateSprite>()->speed = 90;
-  parts.bestBarText = Label(&marker->transform(), "BestBarText", {1, 0.5f}, {20, 0}, {360, 60}, "",
+  parts.bestBarText = Label(&marker->transform(), "BestBarText", {1, 0.5f}, {40, 0}, {360, 60}, "",
                             44, palette::Danger, engine::TextAlign::Left);
   parts.bestBarText->rectTransform().pivot = {0, 0.5f};
   marker->gameObject().SetActive(false);
 
   parts.bar = slider;
   parts.heightBar->SetActive(false);
+
+  GameObject* cheer = Rect(&canvas, "NewBest", {0.5f, 0.5f}, {80, 420}, {760, 170});
+  engine::Image* ribbon = Picture(&cheer->transform(), "NewBestBanner", {0.5f, 0.5f}, {0, 0},
+                                  {760, 170}, palette::Danger, "panel");
+  ribbon->raycastTarget = false;
+  Label(&ribbon->transform(), "NewBestText", {0.5f, 0.5f}, {0, 0}, {720, 150}, "NEW BEST!", 96,
+        palette::Ink)
+      ->raycastTarget = false;
+  ribbon->gameObject().SetActive(false);
+  cheer->AddComponent<NewBestCheer>()->bar = slider;
 }
 
 }  // namespace
+
+void FlightStage::Update() {
+  if (shown_ || !game::GameConstants::reachEnd) return;
+  shown_ = true;
+  GameObject* wall = backdrop.get();
+  if (!wall) return;
+  const Transform* group = rockets.get();
+  wall->transform().SetPosition((group ? group->position() : Vector3{0, 0, 0}) + kBackdropOffset);
+  wall->SetActive(true);
+}
+
+void FlightStage::LateUpdate() {
+  // The finale camera closes in on the rocket: a longer lens than the run's wide one.
+  if (!shown_ || zoomed_ >= 1) return;
+  engine::Camera* cam = engine::Camera::main();
+  if (!cam) return;
+  if (zoomed_ == 0) runFov_ = cam->fieldOfView;
+  zoomed_ = std::min(1.0f, zoomed_ + engine::Time::deltaTime() / kZoomSeconds);
+  const float eased = zoomed_ * zoomed_ * (3 - 2 * zoomed_);
+  cam->fieldOfView = runFov_ + (finaleFov - runFov_) * eased;
+}
+
+void NewBestCheer::Update() {
+  if (transform().childCount() == 0) return;
+  GameObject& banner = transform().GetChild(0)->gameObject();
+  const game::GameConstants& gc = game::GameConstants::Instance();
+  if (!game::GameConstants::reachEnd) return;
+  if (best_ < 0) best_ = gc.lastBestScore;
+  if (shown_ < 0) {
+    const engine::Slider* slider = bar.get();
+    const bool passed =
+        best_ > 0 && slider && slider->gameObject().activeInHierarchy() && slider->value() > best_;
+    if (!passed && !(gc.lastBestScore > best_)) return;
+    shown_ = 0;
+    banner.SetActive(true);
+  }
+  if (shown_ > showFor) return;
+  shown_ += engine::Time::deltaTime();
+  if (shown_ > showFor) {
+    banner.SetActive(false);
+    return;
+  }
+  // Swells past its size and settles back.
+  const float in = std::min(1.0f, shown_ / 0.25f);
+  const float k = in < 1 ? 1.0f + 0.3f * in : 1.0f + 0.3f * std::max(0.0f, 1.5f - shown_ * 4);
+  banner.transform().SetLocalScale({k, k, 1});
+}
 
 void HandFinaleTo(game::PlayerController& player, const FinaleParts& parts) {
   player.skyMat = parts.skyMat;
@@ -105,8 +169,16 @@ FinaleParts DressFinale(game::GameManager& gm, Transform& canvas) {
   engine::RenderSettings::SetSkybox(parts.skyMat);
   Transform* rockets = gm.allRockets.get();
   const Vector3 base = rockets ? rockets->position() : Vector3{0, 0, 0};
+  // The backdrop is a wall of sky: it waits hidden until the run has reached the rockets, and
+  // only then stands behind them (the level manager moves them to the end of the level after
+  // this dressing is built).
   parts.skyBox = Mesh(nullptr, "SkyBackdrop", engine::PrimitiveMesh::Cube, parts.skyMat,
-                      base + Vector3{0, 40, 150}, {600, 400, 1});
+                      base + kBackdropOffset, {600, 400, 1});
+  parts.skyBox->SetActive(false);
+  GameObject* stage = Empty(nullptr, "FlightStage");
+  auto* flightStage = stage->AddComponent<FlightStage>();
+  flightStage->backdrop = parts.skyBox;
+  flightStage->rockets = rockets;
 
   GameObject* confetti = Empty(nullptr, "WinConfetti", base);
   parts.winConfetti = confetti->AddComponent<engine::ParticleSystem>();

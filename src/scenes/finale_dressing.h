@@ -31,6 +31,37 @@ struct FinaleParts {
   engine::ParticleSystem* starsParticle = nullptr;
 };
 
+// Shows the flight's sky backdrop once the run has reached the end, behind the rockets where the
+// level put them (before that it would stand across the track), and narrows the main camera's
+// view to finaleFov then, so the rocket fills the screen while it is filled and flies.
+class FlightStage : public engine::Component {
+ public:
+  engine::Ref<engine::GameObject> backdrop;
+  engine::Ref<engine::Transform> rockets;
+  float finaleFov = 58;
+  void Update() override;
+  void LateUpdate() override;
+
+ private:
+  bool shown_ = false;
+  float zoomed_ = 0;  // 0..1 of the way to finaleFov
+  float runFov_ = 60;
+};
+
+// The "NEW BEST!" moment of a flight: the banner (the first child, hidden until then) swells
+// in once the height passes the best there was at the launch (on a first flight, once the
+// flight's height becomes the best), and goes again after a while.
+class NewBestCheer : public engine::Component {
+ public:
+  engine::Ref<engine::Slider> bar;
+  float showFor = 2.5f;  // seconds
+  void Update() override;
+
+ private:
+  float best_ = -1;   // the best when the run ended; below 0 before
+  float shown_ = -1;  // seconds the banner has been up; below 0 before
+};
+
 // Builds the parts above on `canvas` and in the scene, fills gm.rocketWind from gm.allRockets,
 // and gives the parts to the player controller on gm.player (when it has one) and the offers'
 // controls to gm. Call it once the rockets, the player, the screens and the level manager exist.

@@ -10,6 +10,8 @@
 #include "scenes/finale_dressing.h"
 #include "scenes/game_screens.h"
 #include "scenes/level_pieces.h"
+#include "scenes/rocket_dressing.h"
+#include "scenes/run_dressing.h"
 #include "scenes/scene_kit.h"
 #include "state/game_constants.h"
 
@@ -27,6 +29,12 @@ constexpr Color kTrackEdge{1.0f, 0.62f, 0.18f, 1};
 constexpr Color kLand{0.3f, 0.52f, 0.42f, 1};
 constexpr Color kMetal{0.72f, 0.75f, 0.8f, 1};
 constexpr Color kFlame{1.0f, 0.55f, 0.1f, 1};
+constexpr Color kFlameCore{1.0f, 0.93f, 0.55f, 1};
+constexpr Color kSmoke{0.92f, 0.92f, 0.95f, 0.55f};
+constexpr Color kGaugeBack{0.08f, 0.09f, 0.14f, 1};
+constexpr Color kGaugeFill{0.3f, 1.0f, 0.45f, 1};
+// The rockets' models are this many times their content size.
+constexpr float kRocketSize = 3.0f;
 
 // One level: child 0 the track, child 1 the pieces, child 2 the end position.
 GameObject* BuildLevel(Transform* container, const game::LevelRecord& record, int number) {
@@ -49,10 +57,13 @@ GameObject* BuildLevel(Transform* container, const game::LevelRecord& record, in
 }
 
 // Child order matters: 0 the point the camera follows at launch, 1..3 the efficiency dressings,
-// 4..6 the speed dressings, 7 the body, 8 the nose, 9 the booster flame, last the fill bar.
+// 4..6 the speed dressings, 7 the body, 8 the nose, 9 the booster flame, last the fill bar. The
+// rocket is built at kRocketSize times its content height, so it stands out from the finale
+// camera's distance; the fuel gauge faces that camera (the -z side).
 GameObject* BuildRocket(Transform* group, const game::RocketEntry& entry, int index) {
   GameObject* rocket = Empty(group, "Rocket " + std::to_string(index) + " " + entry.name);
   Transform* t = &rocket->transform();
+  t->SetLocalScale({kRocketSize, kRocketSize, kRocketSize});
   float h = std::max(entry.height, 2.0f);
   Color body{entry.color.x, entry.color.y, entry.color.z, 1};
   Empty(t, "CameraPoint", {0, h * 0.75f, 0});
@@ -78,8 +89,45 @@ GameObject* BuildRocket(Transform* group, const game::RocketEntry& entry, int in
   GameObject* flame = Mesh(t, "BoosterFlame", PrimitiveMesh::Cone, kFlame, {0, -0.6f, 0}, {0.9f, -1.4f, 0.9f});
   flame->GetComponent<engine::MeshRenderer>()->material->unlit = true;
   flame->SetActive(false);
-  GameObject* bar = Empty(t, "FillBar", {1.6f, h * 0.4f, 0});
-  Mesh(&bar->transform(), "Back", PrimitiveMesh::Cube, Color{0.1f, 0.1f, 0.12f, 1}, {0, 0, 0}, {0.25f, h * 0.8f, 0.25f});
+
+  // The exhaust of every flight: a flame with a hot core, and smoke blowing down.
+  GameObject* exhaust = Empty(t, "Exhaust", {0, -0.2f, 0});
+  GameObject* plume = Mesh(&exhaust->transform(), "Plume", PrimitiveMesh::Cone, kFlame,
+                           {0, -0.9f, 0}, {1.1f, -1.8f, 1.1f});
+  plume->GetComponent<engine::MeshRenderer>()->material->unlit = true;
+  GameObject* core = Mesh(&plume->transform(), "Core", PrimitiveMesh::Cone, kFlameCore,
+                          {0, -0.1f, 0}, {0.55f, 0.7f, 0.55f});
+  core->GetComponent<engine::MeshRenderer>()->material->unlit = true;
+  GameObject* smokeGo = Empty(&exhaust->transform(), "Smoke", {0, -1.2f, 0});
+  smokeGo->transform().SetLocalEulerAngles({90, 0, 0});
+  auto* smoke = smokeGo->AddComponent<engine::ParticleSystem>();
+  smoke->kind = engine::ParticleKind::Wind;
+  smoke->playOnAwake = false;
+  smoke->startColor = kSmoke;
+  smoke->emissionRate = 45;
+  smoke->startSpeed = 14;
+  smoke->startLifetime = 1.4f;
+  smoke->startSize = 1.6f;
+  smoke->radius = 0.8f;
+  auto* burn = rocket->AddComponent<RocketExhaust>();
+  burn->flame = plume;
+  burn->smoke = smoke;
+
+  // The fuel gauge: a dark window on the body, the fill rising in it, the percentage above.
+  const float gaugeH = h * 0.5f;
+  Mesh(t, "GaugeFrame", PrimitiveMesh::Cube, kGaugeBack, {0, h * 0.12f + gaugeH * 0.5f, -0.64f},
+       {0.62f, gaugeH + 0.16f, 0.06f});
+  GameObject* percent = Empty(t, "GaugeText", {0, h * 0.12f + gaugeH + 0.75f, -0.75f});
+  auto* percentText = percent->AddComponent<engine::TextMesh>();
+  percentText->characterSize = 0.9f;
+  percentText->color = kGaugeFill;
+  GameObject* bar = Empty(t, "FillBar", {0, h * 0.12f, -0.68f});
+  GameObject* fill = Mesh(&bar->transform(), "Fill", PrimitiveMesh::Cube, kGaugeFill,
+                          {0, gaugeH * 0.5f, 0}, {0.46f, gaugeH, 0.05f});
+  fill->GetComponent<engine::MeshRenderer>()->material->unlit = true;
+  auto* gauge = rocket->AddComponent<RocketGauge>();
+  gauge->fillBar = &bar->transform();
+  gauge->label = percentText;
   rocket->AddComponent<engine::Animation>();
   return rocket;
 }
@@ -106,7 +154,9 @@ void BuildGameScene() {
   // The camera wakes before the level manager, which aims it at the player when it wakes.
   GameObject* cam = Empty(nullptr, "Main Camera", {0, 7, -10});
   cam->tag = "MainCamera";
-  cam->AddComponent<engine::Camera>()->fieldOfView = 60;
+  // Wide enough, on a portrait phone, for the chain at the track's edge and its tail right under
+  // the camera.
+  cam->AddComponent<engine::Camera>()->fieldOfView = 76;
   cam->AddComponent<game::qm_cameraShake>();
   auto* follow = cam->AddComponent<game::qm_advancedCamFollow>();
   follow->generalOffset = {0, 7, 0};
@@ -154,6 +204,32 @@ void BuildGameScene() {
   gm->negativeMat->transparent = true;
   gm->sceneRocketList = std::move(list);
   DressFinale(*gm, canvas->transform());
+
+  // Numbers and sparks over the head battery for every gain and loss of the chain.
+  GameObject* popsGo = Empty(nullptr, "ChainPops");
+  auto* pops = popsGo->AddComponent<ChainPops>();
+  pops->player = parts.controller;
+  for (int i = 0; i < 6; ++i) {
+    GameObject* pop = Empty(&popsGo->transform(), "Pop " + std::to_string(i));
+    auto* text = pop->AddComponent<engine::TextMesh>();
+    text->characterSize = 0.8f;
+    pop->SetActive(false);
+    pops->pops.emplace_back(text);
+  }
+  GameObject* sparksGo = Empty(&popsGo->transform(), "PopSparks");
+  auto* sparks = sparksGo->AddComponent<engine::ParticleSystem>();
+  sparks->kind = engine::ParticleKind::Sparks;
+  sparks->playOnAwake = false;
+  sparks->loop = false;
+  sparks->duration = 0.1f;
+  sparks->emissionRate = 0;
+  sparks->burstCount = 22;
+  sparks->startSpeed = 6;
+  sparks->startLifetime = 0.55f;
+  sparks->startSize = 0.22f;
+  sparks->gravityModifier = 0.5f;
+  sparks->maxParticles = 60;
+  pops->sparks = sparks;
 }
 
 }  // namespace scenes

@@ -13,6 +13,7 @@
 #include "economy/win_pointer_curved.h"
 #include "level/game_manager.h"
 #include "scenes/scene_kit.h"
+#include "scenes/screen_dressing.h"
 
 namespace scenes {
 
@@ -27,6 +28,9 @@ namespace {
 // Screen colours beyond the house palette.
 constexpr Color kDim{0.02f, 0.03f, 0.08f, 0.72f};
 constexpr Color kDeep{0.05f, 0.07f, 0.14f, 0.94f};
+// The payout and unlock screens hide the flight behind them completely.
+constexpr Color kScreen{0.05f, 0.07f, 0.14f, 1};
+constexpr Color kCover{0.1f, 0.11f, 0.17f, 0.97f};
 constexpr Color kAdDark{0.06f, 0.05f, 0.12f, 1};  // dark enough for the red, orange and white amounts
 constexpr Color kTrack{0.3f, 0.33f, 0.45f, 1};
 constexpr Color kClear{0, 0, 0, 0};
@@ -89,9 +93,15 @@ game::CoinSystem* BuildCoinCounter(Transform* canvas) {
   // Child 0 the icon that shakes, child 1 the point the coins fly to, then the text.
   Icon(T(group), "CoinIcon", {0, 0.5f}, {12, 0}, 86, "coin");
   Rect(T(group), "CoinTarget", {0, 0.5f}, {55, 0}, {0, 0});
-  Text* text = Label(T(group), "CoinText", {1, 0.5f}, {-28, 0}, {220, 90}, "0", 60, palette::Ink,
-                     TextAlign::Right);
+  // The counter's own text holds the balance; what the player reads is a copy that counts up
+  // to it.
+  Text* text = Label(T(group), "CoinText", {1, 0.5f}, {-28, 0}, {220, 90}, "0", 60,
+                     Color{1, 1, 1, 0}, TextAlign::Right);
   text->raycastTarget = false;
+  Text* counting = Label(T(group), "CoinCountText", {1, 0.5f}, {-28, 0}, {220, 90}, "0", 60,
+                         palette::Ink, TextAlign::Right);
+  counting->raycastTarget = false;
+  group->gameObject().AddComponent<CountingCoins>()->shown = counting;
 
   auto* coins = group->gameObject().AddComponent<game::CoinSystem>();
   coins->m_cashText = text;
@@ -117,8 +127,13 @@ StartScreen BuildStartScreen(Transform* canvas, game::UIManager* ui) {
   Transform* p = &panel->transform();
   auto* start = panel->AddComponent<game::StartUIPanel>();
 
-  Text* hint = Label(p, "SwipeHint", kBottom, {0, 640}, {900, 100}, "Swipe to start", 66);
+  // On a dark pill, so it reads on the light track, with a finger swiping under it.
+  Image* pill = Card(p, "SwipeHintBack", kBottom, {0, 640}, {660, 120}, palette::Panel);
+  pill->raycastTarget = false;
+  Text* hint = Label(T(pill), "SwipeHint", kCenter, {0, 0}, {640, 100}, "Swipe to start", 66);
   hint->raycastTarget = false;
+  Image* hand = Icon(p, "SwipeHand", kBottom, {0, 480}, 150, "hand", palette::Ink);
+  hand->gameObject().AddComponent<SwipeHand>()->reach = 200;
 
   Button* energy = PlainButton(p, b::kEnergy, kBottom, {-250, 250}, {440, 230}, palette::Go,
                                On(start, [](game::StartUIPanel& s) { s.AddEnergy(); }));
@@ -129,9 +144,8 @@ StartScreen BuildStartScreen(Transform* canvas, game::UIManager* ui) {
   Text* price = Label(T(energy), "EnergyPriceText", kBottom, {60, 12}, {160, 60}, "100", 48,
                       palette::Ink, TextAlign::Left);
   // The cover sits over the energy button while the price cannot be paid.
-  Image* block =
-      Card(p, "EnergyBlockBtn", kBottom, {-250, 250}, {440, 230}, Color{0.05f, 0.05f, 0.08f, 0.6f});
-  Label(T(block), "EnergyBlockText", kTop, {0, -18}, {400, 50}, "NOT ENOUGH COINS", 34,
+  Image* block = Card(p, "EnergyBlockBtn", kBottom, {-250, 250}, {440, 230}, kCover);
+  Label(T(block), "EnergyBlockText", kCenter, {0, 0}, {400, 150}, "NOT ENOUGH\nCOINS", 44,
         palette::Danger);
   block->gameObject().SetActive(false);  // shown by the boosts only while the price is short
 
@@ -299,7 +313,7 @@ GameObject* BuildRocketShop(Transform* canvas, game::UIManager* ui) {
 // ---------------------------------------------------------------- level complete
 
 GameObject* BuildCompleteScreen(Transform* canvas) {
-  GameObject* panel = Panel(canvas, "CompletePanel", kDim);
+  GameObject* panel = Panel(canvas, "CompletePanel", kScreen);
   Transform* p = &panel->transform();
 
   Label(p, "CompleteTitle", kTop, {0, -330}, {1000, 130}, "LEVEL COMPLETE!", 92, palette::Accent);
@@ -322,27 +336,45 @@ GameObject* BuildCompleteScreen(Transform* canvas) {
     Label(T(cell), "ZoneText", kCenter, {0, 0}, {124, 100}, "x" + std::to_string(value), 52,
           value == 2 ? palette::Ink : Color{0.1f, 0.1f, 0.16f, 1});
   }
-  Image* pointer = Picture(track, "Pointer", kCenter, {-5, 0}, {26, 200}, palette::Ink, "panel");
+  // An arrow riding above the zones, pointing down at the one it is on: it never covers the
+  // multiplier it picks.
+  Image* pointer = Picture(track, "Pointer", kCenter, {-5, 0}, {92, 112}, palette::Ink, "arrow");
   pointer->raycastTarget = false;
   auto* curved = pointer->gameObject().AddComponent<game::WinPointerCurved>();
   auto* sweep = pointer->gameObject().AddComponent<engine::Animation>();
-  sweep->AddClip(game::MakePointerSweep(curved, -455, 445, 10, 30, 16, 1.1f));
+  sweep->AddClip(game::MakePointerSweep(curved, -455, 445, 122, 30, 16, 1.1f));
   // Made after the sweep, so each frame the pointer moves first and the amount shown is the
   // one of the zone the player sees it in.
   auto* win = panel->AddComponent<game::WinMultiplier>();
   curved->_Pannel = win;
 
+  // A bright rim and a play badge: the advert choice reads as the button it is.
+  Image* rim = Card(p, "ClaimMultipliedRim", kCenter, {0, -160}, {808, 258}, palette::Accent);
+  rim->raycastTarget = false;
   Button* multiplied = PlainButton(p, b::kClaimMultiplied, kCenter, {0, -160}, {780, 230}, kAdDark,
                                    On(win, [](game::WinMultiplier& w) { w.GetRewardedCoins(); }));
-  Label(T(multiplied), "ClaimMultipliedTitle", kTop, {0, -16}, {740, 60}, "WATCH AD AND CLAIM", 44,
-        palette::Ink);
+  Label(T(multiplied), "ClaimMultipliedTitle", kTop, {-60, -16}, {600, 60}, "WATCH AD AND CLAIM",
+        44, palette::Ink);
   Icon(T(multiplied), "ClaimMultipliedIcon", kCenter, {-170, -20}, 90, "coin");
   Text* multiplyText = Label(T(multiplied), "MultiplyCoinsText", kCenter, {60, -20}, {400, 110},
                              "+0", 92, palette::Ink, TextAlign::Left);
   Rect(&multiplyText->transform(), "MultiplyFrom", kCenter, {0, 0}, {0, 0});
+  Image* badge =
+      Card(T(multiplied), "ClaimMultipliedBadge", {1, 1}, {-20, -20}, {130, 70}, palette::Ad);
+  badge->raycastTarget = false;
+  Label(T(badge), "ClaimMultipliedBadgeText", kCenter, {0, 0}, {120, 60}, "AD", 40);
+  rim->gameObject().AddComponent<Pulse>();
 
+  // Once the plain payout is taken the multiplier is over: its pointer and offer go.
+  engine::Ref<GameObject> pointerRef(&pointer->gameObject()), rimRef(&rim->gameObject());
   ButtonWithLabel(p, b::kClaim, kCenter, {0, -420}, {520, 140}, "Just claim", palette::Muted,
-                  On(win, [](game::WinMultiplier& w) { w.GetCoins(); }), 50);
+                  On(win,
+                     [pointerRef, rimRef](game::WinMultiplier& w) {
+                       w.GetCoins();
+                       if (GameObject* go = pointerRef.get()) go->SetActive(false);
+                       if (GameObject* go = rimRef.get()) go->SetActive(false);
+                     }),
+                  50);
 
   win->_pointer = pointer;
   win->_imgPos = &pointer->rectTransform();
@@ -360,15 +392,17 @@ std::string RocketPicture(const game::RocketEntry& rocket, const char* part, con
 }
 
 GameObject* BuildUnlockScreen(Transform* canvas, const std::vector<game::RocketEntry>& rockets) {
-  GameObject* panel = Panel(canvas, "RocketUnlockPanel", kDeep);
+  GameObject* panel = Panel(canvas, "RocketUnlockPanel", kScreen);
   Transform* p = &panel->transform();
   auto* unlock = panel->AddComponent<game::NewConceptUnlock>();
   constexpr Vector2 kPictureSize{520, 520};
   constexpr Vector2 kOutlineSize{570, 570};
   for (size_t i = 1; i < rockets.size(); ++i) {
-    unlock->newConceptFillImages.push_back(RocketPicture(rockets[i], "silhouette", "star"));
-    unlock->newConceptOutlines.push_back(RocketPicture(rockets[i], "outline", "star"));
-    unlock->newConceptRenders.push_back(RocketPicture(rockets[i], "render", "star"));
+    // Each rocket its own shape (the shipped ones have five).
+    const std::string shape = "rocket-" + std::to_string(1 + (i - 1) % 5);
+    unlock->newConceptFillImages.push_back(RocketPicture(rockets[i], "silhouette", shape.c_str()));
+    unlock->newConceptOutlines.push_back(RocketPicture(rockets[i], "outline", shape.c_str()));
+    unlock->newConceptRenders.push_back(RocketPicture(rockets[i], "render", shape.c_str()));
     engine::UI::SetPictureSize(unlock->newConceptFillImages.back(), kPictureSize);
     engine::UI::SetPictureSize(unlock->newConceptOutlines.back(), kOutlineSize);
     engine::UI::SetPictureSize(unlock->newConceptRenders.back(), kPictureSize);
@@ -378,21 +412,30 @@ GameObject* BuildUnlockScreen(Transform* canvas, const std::vector<game::RocketE
   GameObject* frame = Rect(p, "UnlockPicture", kCenter, {0, 180}, {600, 600});
   // Back to front: the outline as a rim, the empty silhouette, its fill, the revealed picture.
   Image* outline = Picture(&frame->transform(), "UnlockOutline", kCenter, {0, 0}, kOutlineSize,
-                           palette::Ink, "star");
+                           palette::Ink, "rocket-1");
   outline->raycastTarget = false;
   Image* back = Picture(&frame->transform(), "UnlockBack", kCenter, {0, 0}, kPictureSize,
-                        Color{0.16f, 0.18f, 0.27f, 1}, "star");
+                        Color{0.16f, 0.18f, 0.27f, 1}, "rocket-1");
   back->raycastTarget = false;
   Image* fill = Picture(&frame->transform(), "UnlockFill", kCenter, {0, 0}, kPictureSize,
-                        palette::Accent, "star");
+                        palette::Accent, "rocket-1");
   fill->fillMethod = engine::FillMethod::Vertical;
   fill->SetFillAmount(0);
   fill->raycastTarget = false;
   Image* render = Picture(&frame->transform(), "UnlockRender", kCenter, {0, 0}, kPictureSize,
-                          palette::Go, "star");
+                          palette::Go, "rocket-1");
   render->raycastTarget = false;
   render->gameObject().SetActive(false);
   Text* percent = Label(p, "UnlockPercent", kCenter, {0, -210}, {600, 120}, "0 %", 100);
+  Text* name = Label(p, "UnlockRocketName", kTop, {0, -450}, {900, 100}, "", 64, palette::Ink);
+  auto* shown = panel->AddComponent<UnlockRocketLook>();
+  shown->name = name;
+  shown->fill = fill;
+  shown->render = render;
+  for (size_t i = 1; i < rockets.size(); ++i) {
+    shown->names.push_back(rockets[i].name);
+    shown->colors.push_back(Color{rockets[i].color.x, rockets[i].color.y, rockets[i].color.z, 1});
+  }
 
   // The offer before the picture is full: fill it for an advert, or go on. Going on leaves the
   // unlock where it stands (the next showing continues the same picture); the code hides this
@@ -426,11 +469,12 @@ GameObject* BuildUnlockScreen(Transform* canvas, const std::vector<game::RocketE
 
 GameObject* BuildExtrasPanel(Transform* canvas, game::UIManager* ui, const ScreenHooks& hooks) {
   GameObject* panel = Panel(canvas, "ExtraBatteryPanel");
-  Image* card = Card(&panel->transform(), "ExtraBatteryCard", kCenter, {0, 80}, {900, 700});
+  // High on the screen: the platform the batteries are set down on stays in sight below it.
+  Image* card = Card(&panel->transform(), "ExtraBatteryCard", kTop, {0, -250}, {900, 600});
   Label(T(card), "ExtraBatteryTitle", kTop, {0, -50}, {860, 100}, "EXTRA BATTERIES", 72,
         palette::Accent);
   for (int i = 0; i < 3; ++i)
-    Icon(T(card), "ExtraBatteryIcon", kCenter, {-200.0f + 200.0f * static_cast<float>(i), 90}, 170,
+    Icon(T(card), "ExtraBatteryIcon", kCenter, {-160.0f + 160.0f * static_cast<float>(i), 95}, 110,
          "battery", palette::Go);
   std::function<void()> accept = hooks.acceptExtras;
   ButtonWithLabel(

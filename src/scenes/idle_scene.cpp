@@ -46,6 +46,9 @@ constexpr Color kPlayer{0.2f, 0.45f, 0.95f, 1};
 constexpr Color kAi{1.0f, 0.55f, 0.15f, 1};
 constexpr Color kLocked{0.62f, 0.64f, 0.68f, 1};
 constexpr float kCameraPitch = 52;
+// Words in the world are this many units a line: 14 pixels or more on a 960-pixel-tall phone.
+constexpr float kCaption = 0.8f;
+constexpr float kPad = 3.8f;    // the step-on pads' side
 constexpr int kMostSlots = 64;  // guards against an absurd saved capacity
 // The pool shrinks batteries to 0.06; the models are authored at this size so they read at
 // about 0.9 units tall.
@@ -154,12 +157,25 @@ Transform* Slots(Transform* parent, const std::string& name, int count, int colu
   return &slots->transform();
 }
 
+// A pad the character steps on; its caption (one or two lines) stands on a board of its own,
+// sized for the longest line, so the words never spill over the pad's edges.
 game::IdleUpgrade* BuildPad(Transform* parent, const std::string& name, Vector3 position,
                             Color color, const std::string& caption) {
   GameObject* go = Empty(parent, name, position);
-  Trigger(go, {2.4f, 1.5f, 2.4f}, {0, 0.75f, 0});
-  Mesh(&go->transform(), "Plate", PrimitiveMesh::Cube, color, {0, 0.03f, 0}, {2.4f, 0.06f, 2.4f});
-  WorldLabel(&go->transform(), "Caption", {0, 0.4f, 0}, caption, 0.45f);
+  Trigger(go, {kPad, 1.5f, kPad}, {0, 0.75f, 0});
+  Mesh(&go->transform(), "Plate", PrimitiveMesh::Cube, color, {0, 0.03f, 0}, {kPad, 0.06f, kPad});
+  size_t longest = 0, lines = 1;
+  for (size_t from = 0, to; from <= caption.size(); from = to + 1, ++lines) {
+    to = std::min(caption.find('\n', from), caption.size());
+    longest = std::max(longest, to - from);
+  }
+  --lines;
+  const float size = std::min(kCaption, (kPad - 0.3f) / (0.68f * static_cast<float>(longest)));
+  GameObject* sign = Empty(&go->transform(), "Sign", {0, 0.9f, 0});
+  sign->transform().SetRotation(engine::Quat::Euler(kCameraPitch, 0, 0));
+  Mesh(&sign->transform(), "Board", PrimitiveMesh::Cube, palette::Panel, {0, 0, 0.06f},
+       {kPad, size * static_cast<float>(lines) + 0.3f, 0.06f});
+  WorldLabel(&sign->transform(), "Caption", {0, 0, 0}, caption, size);
   return go->AddComponent<game::IdleUpgrade>();
 }
 
@@ -274,7 +290,11 @@ void BuildIdleScene(const IdleLayout& layout) {
     game::IdleMachine* m = BuildMachine((r.filler ? "Filler " : "Relay ") + std::to_string(i + 1),
                                         r.position, r.filler ? kFiller : kMachine, intake);
     m->isFiller = r.filler;
-    WorldLabel(&m->transform(), "Caption", {0, 2.2f, 0}, r.filler ? "CHARGER" : "CONVEYOR", 0.4f);
+    // Machines stand close together: every other caption a step higher, so none run into
+    // each other.
+    const float captionY = 2.2f + 0.9f * static_cast<float>(i % 2);
+    WorldLabel(&m->transform(), "Caption", {0, captionY, 0}, r.filler ? "CHARGER" : "CONVEYOR",
+               kCaption);
     relays.push_back(m);
     intakes.push_back(intake);
   }
@@ -283,7 +303,7 @@ void BuildIdleScene(const IdleLayout& layout) {
   store->isStore = true;
   store->nextPos = Slots(&store->transform(), "Shelf", std::max(1, layout.storeSlots), 4,
                          {0, 1.15f, -0.5f}, 0.6f);
-  WorldLabel(&store->transform(), "Caption", {0, 2.2f, 0}, "STORE", 0.4f);
+  WorldLabel(&store->transform(), "Caption", {0, 2.2f, 0}, "STORE", kCaption);
   // The AI character's stop lies inside the store's volume.
   Transform* aiStop = &Empty(&store->transform(), "AIStop", {0, 0, -1.2f})->transform();
   for (size_t i = 0; i < relays.size(); ++i)
@@ -295,7 +315,7 @@ void BuildIdleScene(const IdleLayout& layout) {
   finalMachine->isFinal = true;
   finalMachine->nextPos = Slots(&finalMachine->transform(), "Table", std::max(1, layout.finalSlots),
                                 4, {0, 1.15f, -0.5f}, 0.6f);
-  WorldLabel(&finalMachine->transform(), "Caption", {0, 2.2f, 0}, "PICK UP", 0.4f);
+  WorldLabel(&finalMachine->transform(), "Caption", {0, 2.2f, 0}, "PICK UP", kCaption);
   // The AI character's home lies inside the final machine's volume.
   Transform* aiHome = &Empty(&finalMachine->transform(), "AIHome", {0, 0, 1.2f})->transform();
   GameObject* batteryPos = Empty(nullptr, "BatteryPos", layout.finalPosition);
@@ -336,8 +356,10 @@ void BuildIdleScene(const IdleLayout& layout) {
     Empty(&cashSlots->transform(), "Cash " + std::to_string(i),
           {-1.05f + 0.7f * static_cast<float>(i % 4), 0.1f + 0.14f * static_cast<float>(i / 16),
            -2.6f + 0.5f * static_cast<float>((i / 4) % 4) - 1.2f});
+  // The count's board leans back like the words on it, so the digit stands in front of it.
   GameObject* sign = Empty(&rocketRoot->transform(), "CountSign", {2.2f, 2.2f, 0});
-  Mesh(&sign->transform(), "Board", PrimitiveMesh::Cube, palette::Panel, {0, 0, 0.1f},
+  sign->transform().SetRotation(engine::Quat::Euler(kCameraPitch, 0, 0));
+  Mesh(&sign->transform(), "Board", PrimitiveMesh::Cube, palette::Panel, {0, 0, 0.12f},
        {1.6f, 1.4f, 0.1f});
   engine::TextMesh* count =
       WorldLabel(&sign->transform(), "Count", {0, 0, 0}, "2", 1.1f, palette::Accent);
@@ -373,7 +395,10 @@ void BuildIdleScene(const IdleLayout& layout) {
          {2.6f, 0.06f, 2.6f});
     Mesh(&before->transform(), "Frame", PrimitiveMesh::Cube, palette::Muted, {0, 0.4f, 0},
          {1.6f, 0.7f, 1.6f});
-    WorldLabel(&before->transform(), "Name", {0, 1.3f, -1.4f}, r.name, 0.35f);
+    // Neighbouring stations stand close: their names go one word a line.
+    std::string lines = r.name;
+    std::replace(lines.begin(), lines.end(), ' ', '\n');
+    WorldLabel(&before->transform(), "Name", {0, 1.3f, -1.4f}, lines, kCaption * 0.9f);
     GameObject* content = Empty(&go->transform(), "Unlocked");
     Mesh(&content->transform(), "Base", PrimitiveMesh::Cube, Rgb(r.color), {0, 0.6f, 0},
          {2.0f, 1.2f, 2.0f});
@@ -426,9 +451,9 @@ void BuildIdleScene(const IdleLayout& layout) {
   BuildPad(nullptr, "UpgradePad", layout.upgradePad, palette::Ad, "UPGRADES")->isUpgrade = true;
   GameObject* moreBattery = Empty(nullptr, "MoreBattery");
   BuildPad(&moreBattery->transform(), "BatteriesPad", layout.batteriesPad, palette::Accent,
-           "+6 BATTERIES")
+           "+6\nBATTERIES")
       ->isBatteries = true;
-  BuildPad(nullptr, "ExitPad", layout.exitPad, palette::Danger, "NEXT LEVEL")->isExitGate = true;
+  BuildPad(nullptr, "ExitPad", layout.exitPad, palette::Danger, "NEXT\nLEVEL")->isExitGate = true;
 
   // ---- tutorial arrow ----
   GameObject* arrow = Empty(nullptr, "TutorialArrow");
@@ -465,7 +490,8 @@ void BuildIdleScene(const IdleLayout& layout) {
   GameObject* cam = Empty(nullptr, "Main Camera", {0, 24, -17});
   cam->tag = "MainCamera";
   cam->transform().SetEulerAngles({kCameraPitch, 0, 0});
-  cam->AddComponent<engine::Camera>()->fieldOfView = 60;
+  // Wide enough for the stations at the board's sides on a portrait phone.
+  cam->AddComponent<engine::Camera>()->fieldOfView = 70;
   cam->AddComponent<game::camera::CameraFollower>()->player = player;
 
   // ---- joystick, exit button, pause and quit panel ----

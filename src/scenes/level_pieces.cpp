@@ -33,6 +33,8 @@ constexpr Color kCellLit{0.3f, 1.0f, 0.45f};
 constexpr Color kCellPickup{1.0f, 0.85f, 0.15f};
 constexpr Color kCharge{0.2f, 0.9f, 0.35f, 0.45f};
 constexpr Color kDischarge{0.95f, 0.2f, 0.2f, 0.45f};
+constexpr Color kChargeEdge{0.3f, 1.0f, 0.45f};
+constexpr Color kDischargeEdge{1.0f, 0.3f, 0.25f};
 constexpr Color kGatePlus{0.2f, 0.6f, 1.0f, 0.4f};
 constexpr Color kGateMinus{1.0f, 0.3f, 0.25f, 0.4f};
 constexpr Color kGateZero{0.8f, 0.8f, 0.8f, 0.35f};
@@ -42,6 +44,9 @@ constexpr Color kRobotEye{1.0f, 0.15f, 0.15f};
 constexpr Color kBox{0.6f, 0.4f, 0.2f};
 constexpr Color kPlatform{0.35f, 0.38f, 0.45f};
 constexpr Color kHolder{0.9f, 0.9f, 0.3f};
+// A battery's width; its height and trigger grow with it. Small enough that ten of them trail
+// the player inside the camera's view.
+constexpr float kBatterySize = 0.7f;
 
 engine::MaterialPtr Mat(Color color, bool glow = false) {
   engine::MaterialPtr m = engine::MakeMaterial(color);
@@ -140,6 +145,11 @@ GameObject* BuildZone(const PieceRecord& r, Transform* parent, bool charge) {
   Trigger(go, {w, 2, r.length}, {0, 1, 0});
   Mesh("Floor", &go->transform(), PrimitiveMesh::Cube, charge ? kCharge : kDischarge, {0, 0.03f, 0},
        {w, 0.06f, r.length}, true);
+  // Solid glowing edges, so the zone reads as a lane at a glance from far down the track.
+  const Color edge = charge ? kChargeEdge : kDischargeEdge;
+  for (float side : {-1.0f, 1.0f})
+    Mesh("Edge", &go->transform(), PrimitiveMesh::Cube, edge, {side * (w / 2 - 0.1f), 0.08f, 0},
+         {0.2f, 0.16f, r.length}, true);
   // Arrows along the zone: up for charging, down for draining.
   int marks = std::max(1, static_cast<int>(r.length / 4));
   for (int i = 0; i < marks; ++i) {
@@ -260,28 +270,30 @@ GameObject* BuildSwing(const PieceRecord& r, Transform* parent) {
 GameObject* BuildBattery(Transform* parent) {
   GameObject* go = GameObject::Create("Battery", parent);
   go->tag = "Body";
-  Trigger(go, {1.2f, 2.0f, 1.2f}, {0, 1.0f, 0});
+  const float k = kBatterySize;
+  Trigger(go, {1.2f * k, 2.0f * k, 1.2f * k}, {0, 1.0f * k, 0});
   go->AddComponent<engine::Rigidbody>();
   for (size_t level = 0; level < kBatteryModelCells.size(); ++level) {
     const int cells = kBatteryModelCells[level];
-    const float h = 1.6f + 0.2f * static_cast<float>(level);
+    const float h = (1.6f + 0.2f * static_cast<float>(level)) * k;
     GameObject* model = GameObject::Create("Model " + std::to_string(level), &go->transform());
     GameObject* shell = Mesh("Shell", &model->transform(), PrimitiveMesh::Cylinder, kShell,
-                             {0, h / 2, 0}, {1.0f, h / 2, 1.0f});
+                             {0, h / 2, 0}, {k, h / 2, k});
     // Dressing under the shell, so the model's children stay shell then cells: the terminal
     // on top and a dark window that shows the empty slots the cells light up in. (The shell
-    // is scaled by h/2 in y; these undo it.)
+    // is scaled by (k, h/2, k); these undo it.)
     const float unit = 2.0f / h;
     Mesh("Terminal", &shell->transform(), PrimitiveMesh::Cylinder, kTerminal,
-         {0, 1.0f + 0.08f * unit, 0}, {0.38f, 0.08f * unit, 0.38f});
+         {0, 1.0f + 0.08f * k * unit, 0}, {0.38f, 0.08f * k * unit, 0.38f});
     Mesh("Window", &shell->transform(), PrimitiveMesh::Cube, kWindow, {0, 0, -0.47f},
-         {0.72f, (h - 0.14f) * 0.5f * unit, 0.06f});
-    const float segment = (h - 0.3f) / static_cast<float>(cells);
+         {0.72f, (h - 0.14f * k) * 0.5f * unit, 0.06f});
+    const float segment = (h - 0.3f * k) / static_cast<float>(cells);
     for (int i = 1; i <= cells; ++i) {
       // Segment n-1 is the first to light: it sits at the bottom.
       float fromBottom = static_cast<float>(cells - i);
       Mesh("Cell " + std::to_string(i), &model->transform(), PrimitiveMesh::Cube, kCellLit,
-           {0, 0.15f + segment * (fromBottom + 0.5f), -0.5f}, {0.6f, segment * 0.8f, 0.08f}, true);
+           {0, 0.15f * k + segment * (fromBottom + 0.5f), -0.5f * k},
+           {0.6f * k, segment * 0.8f, 0.08f * k}, true);
     }
   }
   go->AddComponent<Battery>();

@@ -33,8 +33,11 @@ struct PlayerSettings {
   engine::Vector3 startingPos{0, 0, 0};
   float xLimit = 5;              // half the track's width the player may use
   float unitsPerPixel = 0.012f;  // of the finger drag, on a 1080-pixel-wide reference screen
-  int Gap = 10;
-  float donutGap = -2.5f;    // negative: followers sit behind the head on a +z track
+  // A follower chases the trail point Gap steps back (0.8 units at full speed) and lags one unit
+  // behind its target, so links settle 0.8 apart with the first one a unit behind the head: ten
+  // of them stay within the camera's view behind the player.
+  int Gap = 2;
+  float donutGap = 0.0f;
   int initialBatteries = 1;  // empty batteries the chain starts with
 };
 

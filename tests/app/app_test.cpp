@@ -74,7 +74,10 @@ TEST(VoltliftOptions, BadOptionsExitWithTwo) {
                          "--screenshot shot.png --frames 0",
                          "--scene 7",
                          "--scene 100",
-                         "--scene 2 --demo"};
+                         "--scene 2 --demo",
+                         "--gallery",
+                         "--gallery pictures --headless",
+                         "--gallery pictures --scene 2"};
   for (const char* args : cases) {
     Outcome run = Voltlift(args, kNoDisplay);
     EXPECT_EQ(run.status, 2) << args << "\n" << run.output;
@@ -113,14 +116,8 @@ struct Shot {
   int drawCalls = -1;  // from the "... N draw calls)." line
 };
 
-// Takes a screenshot in a virtual X server; false when there is none to start.
-bool TakeShot(const std::string& args, const std::string& name, Shot& shot) {
-  if (std::system("command -v xvfb-run > /dev/null 2>&1") != 0) return false;
-  const std::string path = ::testing::TempDir() + "/" + name;
-  std::remove(path.c_str());
-  shot.run = Voltlift(
-      args + " --screenshot '" + path + "' --mute",
-      "xvfb-run -a -s '-screen 0 720x1280x24' env -u WAYLAND_DISPLAY " + kDriverLeaksAreNotOurs);
+// Reads a PNG into `shot` (pixels, size and how many colours it has).
+void ReadPicture(const std::string& path, Shot& shot) {
   int channels = 0;
   unsigned char* pixels = stbi_load(path.c_str(), &shot.width, &shot.height, &channels, 4);
   if (pixels) {
@@ -132,6 +129,17 @@ bool TakeShot(const std::string& args, const std::string& name, Shot& shot) {
     colours.insert(static_cast<uint32_t>(shot.rgba[i]) << 16 |
                    static_cast<uint32_t>(shot.rgba[i + 1]) << 8 | shot.rgba[i + 2]);
   shot.colours = colours.size();
+}
+
+// Takes a screenshot in a virtual X server; false when there is none to start.
+bool TakeShot(const std::string& args, const std::string& name, Shot& shot) {
+  if (std::system("command -v xvfb-run > /dev/null 2>&1") != 0) return false;
+  const std::string path = ::testing::TempDir() + "/" + name;
+  std::remove(path.c_str());
+  shot.run = Voltlift(
+      args + " --screenshot '" + path + "' --mute",
+      "xvfb-run -a -s '-screen 0 720x1280x24' env -u WAYLAND_DISPLAY " + kDriverLeaksAreNotOurs);
+  ReadPicture(path, shot);
   size_t at = shot.run.output.find(" draw calls");
   if (at != std::string::npos) {
     size_t start = shot.run.output.find_last_not_of("0123456789", at - 1) + 1;
@@ -192,6 +200,36 @@ TEST(VoltliftScreenshot, EachOfTheFiveScenesDrawsItsOwnPicture) {
     for (int other = 0; other < scene; ++other)
       EXPECT_NE(shot.rgba, shots[other].rgba) << "scene " << other << " looks the same";
   }
+}
+
+// The gallery: a picture of each key moment of a played level and its idle visit, at the
+// phone's size, each a real picture and no two alike. It draws through SDL's off-screen driver,
+// which needs no X server, so it races no other test for a display.
+TEST(VoltliftGallery, WritesEveryKeyMomentOfALevelAndItsIdleVisit) {
+  namespace fs = std::filesystem;
+  const fs::path dir =
+      fs::path(::testing::TempDir()) / ("voltlift_gallery_" + std::to_string(getpid()));
+  fs::remove_all(dir);
+  Outcome run = Voltlift(
+      "--gallery '" + dir.string() + "' --mute",
+      "env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=offscreen " + kDriverLeaksAreNotOurs);
+  if (run.status != 0 && run.output.find("no window to draw in") != std::string::npos)
+    GTEST_SKIP() << "no off-screen GL here: " << run.output;
+  ASSERT_EQ(run.status, 0) << run.output;
+  const char* moments[] = {"start", "chain", "gate", "pour", "flight", "payout", "unlock", "idle"};
+  std::vector<Shot> shots(std::size(moments));
+  for (size_t i = 0; i < shots.size(); ++i) {
+    SCOPED_TRACE(moments[i]);
+    const std::string path = (dir / (std::string(moments[i]) + ".png")).string();
+    EXPECT_NE(run.output.find(path), std::string::npos) << "the path is printed";
+    ReadPicture(path, shots[i]);
+    ASSERT_EQ(shots[i].width, 540) << run.output;
+    EXPECT_EQ(shots[i].height, 960);
+    EXPECT_GT(shots[i].colours, 200u) << "a flat picture";
+    for (size_t other = 0; other < i; ++other)
+      EXPECT_NE(shots[i].rgba, shots[other].rgba) << moments[other] << " looks the same";
+  }
+  fs::remove_all(dir);
 }
 #endif
 

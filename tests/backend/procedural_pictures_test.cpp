@@ -35,6 +35,17 @@ TEST(ProceduralPictures, IdsMatchOnTheirLastPartAndUnknownOnesAreNotMade) {
   EXPECT_FALSE(MakeProceduralPicture("", a));
 }
 
+TEST(ProceduralPictures, EachOfTheFiveRocketShapesIsItsOwnAndOthersAreUnknown) {
+  Image first, last;
+  ASSERT_TRUE(MakeProceduralPicture("rockets/Comet/silhouette/rocket-1", first));
+  ASSERT_TRUE(MakeProceduralPicture("rocket-5", last));
+  EXPECT_NE(first.rgba, last.rgba);
+  EXPECT_EQ(Alpha(first, first.width / 2, first.height / 2), 255) << "solid in the middle";
+  Image other;
+  for (const char* id : {"rocket-0", "rocket-6", "rocket-12", "rocket", "rocket-"})
+    EXPECT_FALSE(MakeProceduralPicture(id, other)) << id;
+}
+
 TEST(ProceduralPictures, ACircleIsSolidInTheMiddleAndClearInTheCorners) {
   Image img;
   ASSERT_TRUE(MakeProceduralPicture("circle", img));

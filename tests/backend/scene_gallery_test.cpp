@@ -1,11 +1,10 @@
 // The game's own scenes through the real renderer, at the moments a player sees most: the start
-// screen, a run in full swing, the rocket's flight, the payout, the idle scene and the advert
-// overlays. The launch runs headless (fixed steps, so every picture is the same each run) and
-// each chosen frame's render list is drawn off screen with SDL's off-screen GL driver.
+// screen, a run in full swing, the extras offer, the rocket's flight, the payout, the idle scene
+// and the advert overlays. The launch runs headless (fixed steps, so every picture is the same each
+// run) and each chosen frame's render list is drawn off screen with SDL's off-screen GL driver.
 //
 // Every picture must stay well under 200 draw calls and must not be one flat colour. Set
 // VOLTLIFT_GALLERY_DIR to keep the pictures (gallery_<moment>.png) for a look by eye.
-#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -14,7 +13,7 @@
 #include <vector>
 
 #include "backend/sdl_gles/desktop_backend.h"
-#include "backend/sdl_gles/gl_renderer.h"
+#include "backend/sdl_gles/picture_taker.h"
 #include "engine/input.h"
 #include "engine/render_list.h"
 #include "level/game_manager.h"
@@ -27,7 +26,7 @@
 #include "sdk/consent_overlay.h"
 #include "sdk/device_preferences_store.h"
 #include "state/game_constants.h"
-#include "support/game_fixture.h"
+#include "support/phone_fixture.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/lsan_interface.h>
@@ -35,68 +34,25 @@
 
 namespace {
 
-constexpr int kWidth = 540, kHeight = 960;
+constexpr int kWidth = testing_support::kPhoneWidth, kHeight = testing_support::kPhoneHeight;
 
-// A hidden window's GL ES 3 context and a renderer on it; `ok` is false where no off-screen
-// GL can be had.
-struct OffscreenGl {
-  SDL_Window* window = nullptr;
-  SDL_GLContext context = nullptr;
-  backend::GlRenderer renderer;
-  bool ok = false;
-  std::string why;
-
-  OffscreenGl() {
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-      why = SDL_GetError();
-      return;
-    }
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
-    window =
-        SDL_CreateWindow("gallery", 0, 0, kWidth, kHeight, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-    if (window) context = SDL_GL_CreateContext(window);
-    if (!context) {
-      why = SDL_GetError();
-      return;
-    }
-    ok = renderer.Init(VOLTLIFT_BUILD_ASSETS);
-    if (!ok) why = "the renderer did not start";
-  }
-  ~OffscreenGl() {
-    if (context) {
-      renderer.Shutdown();
-      SDL_GL_DeleteContext(context);
-    }
-    if (window) SDL_DestroyWindow(window);
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
-  }
-};
-
-class SceneGalleryTest : public testing_support::GameFixture {
+class SceneGalleryTest : public testing_support::PhoneFixture {
  protected:
-  engine::LaunchConfig Config() override {
-    engine::LaunchConfig config;
-    config.screenWidth = kWidth;
-    config.screenHeight = kHeight;
-    return config;
-  }
   void SetUp() override {
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    GameFixture::SetUp();
+    PhoneFixture::SetUp();
 #if defined(__SANITIZE_ADDRESS__)
     // The GL driver keeps allocations it never frees; they are not ours.
     __lsan_disable();
 #endif
-    gl_ = std::make_unique<OffscreenGl>();
+    gl_ = std::make_unique<backend::PictureTaker>(kWidth, kHeight, VOLTLIFT_BUILD_ASSETS);
   }
   void TearDown() override {
     gl_.reset();
 #if defined(__SANITIZE_ADDRESS__)
     __lsan_enable();
 #endif
-    GameFixture::TearDown();
+    PhoneFixture::TearDown();
     unsetenv("SDL_VIDEODRIVER");
   }
 
@@ -104,14 +60,13 @@ class SceneGalleryTest : public testing_support::GameFixture {
   void Shoot(const std::string& moment) {
     SCOPED_TRACE(moment);
     std::vector<uint8_t> rgba;
-    ASSERT_TRUE(gl_->renderer.DrawToImage(engine::CurrentRenderList(), kWidth, kHeight, rgba));
-    const backend::RenderStats& stats = gl_->renderer.stats();
-    EXPECT_LT(stats.drawCalls, 200);
+    ASSERT_TRUE(gl_->Take(engine::CurrentRenderList(), rgba));
+    EXPECT_LT(gl_->drawCalls(), 200);
     std::set<uint32_t> colours;
     for (size_t i = 0; i + 3 < rgba.size(); i += 4)
       colours.insert(uint32_t{rgba[i]} << 16 | uint32_t{rgba[i + 1]} << 8 | rgba[i + 2]);
     EXPECT_GT(colours.size(), 200u) << "a nearly flat picture";
-    drawCalls_.push_back(moment + " " + std::to_string(stats.drawCalls));
+    drawCalls_.push_back(moment + " " + std::to_string(gl_->drawCalls()));
     if (const char* dir = std::getenv("VOLTLIFT_GALLERY_DIR"))
       backend::WritePng(std::string(dir) + "/gallery_" + moment + ".png", kWidth, kHeight,
                         rgba.data());
@@ -131,12 +86,12 @@ class SceneGalleryTest : public testing_support::GameFixture {
     Frames(1);
   }
 
-  std::unique_ptr<OffscreenGl> gl_;
+  std::unique_ptr<backend::PictureTaker> gl_;
   std::vector<std::string> drawCalls_;
 };
 
 TEST_F(SceneGalleryTest, ALevelFromStartToPayoutThenTheIdleSceneAndTheAdverts) {
-  if (!gl_->ok) GTEST_SKIP() << "no off-screen GL here: " << gl_->why;
+  if (!gl_->ok()) GTEST_SKIP() << "no off-screen GL here: " << gl_->why();
   scenes::RegisterScenes();
   // The level with every kind of piece: zones, gates, obstacles, robots, boxes and swings.
   game::GameConstants::Instance().currentLevelNo = 11;
@@ -150,6 +105,20 @@ TEST_F(SceneGalleryTest, ALevelFromStartToPayoutThenTheIdleSceneAndTheAdverts) {
   Shoot("run");
   Seconds(6);
   Shoot("run_later");
+
+  // An even level offers extra batteries at the end: the offer stands clear of the platform.
+  game::GameConstants::Instance().currentLevelNo = 2;
+  eng().LoadSceneNow(scenes::kGameScene);
+  Seconds(1);
+  Drag(60, 10);
+  ASSERT_TRUE(RunUntil(
+      [] {
+        engine::Button* decline = engine::UI::FindButton(scenes::buttons::kExtrasDecline);
+        return decline && decline->gameObject().activeInHierarchy();
+      },
+      60 * 90));
+  Seconds(0.5);
+  Shoot("extras");
 
   // The first level, which a chain that is never steered still finishes.
   game::GameConstants::Instance().currentLevelNo = 1;

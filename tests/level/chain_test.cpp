@@ -16,6 +16,7 @@ class ChainTest : public ChainScene {};
 TEST_F(ChainTest, FollowersChaseTrailPointsGapStepsApartAndTheOldestEarlyOn) {
   game::PlayerSettings s;
   s.initialBatteries = 4;
+  s.Gap = 10;
   s.donutGap = -1;
   Build({}, s, false);
   // With bodySpeed x dt = 1 a follower lands exactly on its target: trail z + (j + 1) x donutGap.
@@ -127,6 +128,7 @@ TEST_F(ChainTest, EmptyChainStillGrowsTheTrailAndMovesNothingElse) {
 TEST_F(ChainTest, TrailHoldsOnlyWhatTheChainReachesAfterTenMinutes) {
   game::PlayerSettings s;
   s.initialBatteries = 5;
+  s.Gap = 10;
   Build({}, s, false);
   for (int step = 0; step < 30000; ++step) {  // 10 minutes of 0.02 s steps
     PlacePlayer({0, 0, step * 0.4f});

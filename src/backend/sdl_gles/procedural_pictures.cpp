@@ -161,6 +161,38 @@ bool MakeProceduralPicture(std::string_view id, Image& out) {
       }
       return c;
     });
+  } else if (key == "arrow") {
+    // Points down, with a rounded head to ride on.
+    static constexpr float pts[3][2] = {{-24, 14}, {24, 14}, {0, -30}};
+    Paint(out, 64, [](float x, float y) {
+      float d = std::min(Polygon(x, y, pts, 3), RoundedBox(x, y - 20.0f, 14.0f, 10.0f, 6.0f));
+      return Rgba{1, 1, 1, Cover(d)};
+    });
+  } else if (key == "hand") {
+    // A hand with the index finger up, the swipe hint's finger.
+    Paint(out, 64, [](float x, float y) {
+      float finger = RoundedBox(x + 2.0f, y - 12.0f, 5.0f, 16.0f, 5.0f);
+      float palm = RoundedBox(x, y + 14.0f, 14.0f, 13.0f, 7.0f);
+      float knuckles = RoundedBox(x + 9.0f, y + 1.0f, 8.0f, 5.0f, 4.5f);
+      float thumb = RoundedBox(x + 15.0f, y + 8.0f, 4.5f, 9.0f, 4.5f);
+      float d = std::min({finger, palm, knuckles, thumb});
+      return Rgba{1, 1, 1, Cover(d)};
+    });
+  } else if (key.size() == 8 && key.compare(0, 7, "rocket-") == 0 && key[7] >= '1' &&
+             key[7] <= '5') {
+    // A rocket seen from the side: "rocket-1" .. "rocket-5" grow slimmer with bigger fins, so
+    // each rocket has a shape of its own.
+    const float v = static_cast<float>(key[7] - '1');
+    const float halfW = 10.0f - 0.8f * v, fin = 6.0f + 1.5f * v;
+    Paint(out, 64, [=](float x, float y) {
+      float body = RoundedBox(x, y + 2.0f, halfW, 17.0f, halfW * 0.7f);
+      const float nose[3][2] = {{-halfW, 12.0f}, {halfW, 12.0f}, {0, 30.0f}};
+      const float finL[3][2] = {{-halfW + 1, -6.0f}, {-halfW - fin, -26.0f}, {-halfW + 1, -19.0f}};
+      const float finR[3][2] = {{halfW - 1, -6.0f}, {halfW - 1, -19.0f}, {halfW + fin, -26.0f}};
+      float d = std::min({body, Polygon(x, y, nose, 3), Polygon(x, y, finL, 3),
+                          Polygon(x, y, finR, 3), RoundedBox(x, y + 22.0f, halfW * 0.55f, 5, 2)});
+      return Rgba{1, 1, 1, Cover(d)};
+    });
   } else if (key == "stripes") {
     Paint(out, 64, [](float x, float y) {
       bool band = static_cast<int>(std::floor((x + y + 64.0f) / 16.0f)) % 2 == 0;

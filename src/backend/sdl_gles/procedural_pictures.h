@@ -7,6 +7,8 @@
 //   coin     gold coin with a rim                     battery battery outline with a cap
 //   bolt     lightning bolt                           panel   white rounded rectangle
 //   stripes  diagonal stripes (hazards)           sky_stars  day haze below, starry night above
+//   hand     a hand pointing up (gesture hints)    rocket-N  rocket silhouette, shape N of 1..5
+//   arrow    an arrow pointing down (pointers)
 // White images are meant to be tinted by the quad's or material's colour.
 #pragma once
 
