@@ -91,13 +91,14 @@ struct SqlitePreferenceStore::Impl {
   sqlite3_stmt* has = nullptr;
   sqlite3_stmt* set = nullptr;
   sqlite3_stmt* del = nullptr;
+  sqlite3_stmt* copy = nullptr;
   // Used only when the file cannot be used at all.
   std::unique_ptr<MemoryPreferenceStore> memory;
 
   ~Impl() { Close(); }
 
   void Close() {
-    for (sqlite3_stmt** s : {&get, &has, &set, &del}) {
+    for (sqlite3_stmt** s : {&get, &has, &set, &del, &copy}) {
       sqlite3_finalize(*s);
       *s = nullptr;
     }
@@ -245,6 +246,10 @@ struct SqlitePreferenceStore::Impl {
          "INSERT INTO prefs(key, value) VALUES(?1, ?2) "
          "ON CONFLICT(key) DO UPDATE SET value = excluded.value"},
         {&del, "DELETE FROM prefs WHERE key = ?1"},
+        // The value itself is copied, whatever its type: nothing is converted on the way.
+        {&copy,
+         "INSERT INTO prefs(key, value) SELECT ?2, value FROM prefs WHERE key = ?1 "
+         "ON CONFLICT(key) DO UPDATE SET value = excluded.value"},
     };
     for (auto [stmt, sql] : statements) {
       rc = sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, stmt, nullptr);
@@ -434,6 +439,24 @@ bool SqlitePreferenceStore::Delete(std::string_view key) {
   }
   if (rc == SQLITE_DONE) return sqlite3_changes(d.db) > 0;
   d.Report("delete", key, rc);
+  if (IsDamage(rc)) d.Recover(rc);
+  return false;
+}
+
+bool SqlitePreferenceStore::Copy(std::string_view from, std::string_view to) {
+  Impl& d = *impl_;
+  if (!d.db) return d.memory->Copy(from, to);
+  if (from == to) return Has(from);
+  sqlite3_stmt* s = d.copy;
+  int rc;
+  {
+    Use use(s);
+    rc = BindText(s, 1, from);
+    if (rc == SQLITE_OK) rc = BindText(s, 2, to);
+    if (rc == SQLITE_OK) rc = sqlite3_step(s);
+  }
+  if (rc == SQLITE_DONE) return sqlite3_changes(d.db) > 0;
+  d.Report("copy", from, rc);
   if (IsDamage(rc)) d.Recover(rc);
   return false;
 }

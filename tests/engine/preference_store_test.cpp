@@ -137,6 +137,27 @@ TYPED_TEST(PreferenceStoreTest, ValuesSurviveAReopenWithTheirKind) {
   EXPECT_FALSE(log.Contains("cannot")) << (log.lines().empty() ? "" : log.lines()[0].text);
 }
 
+TYPED_TEST(PreferenceStoreTest, CopyKeepsTheKindAndReplacesTheTarget) {
+  LogCapture log;
+  const std::string withNul("{\0\xff}", 4);
+  {
+    auto store = this->device.Open();
+    ASSERT_TRUE(store->SetString("text", withNul));
+    ASSERT_TRUE(store->SetInt("number", -9));
+    ASSERT_TRUE(store->SetString("target", "old"));
+    EXPECT_TRUE(store->Copy("text", "target"));
+    EXPECT_TRUE(store->Copy("number", "number copy"));
+    EXPECT_FALSE(store->Copy("absent", "nowhere"));
+    EXPECT_TRUE(store->Copy("text", "text"));
+  }
+  auto store = this->device.Open();
+  EXPECT_EQ(store->GetString("target"), withNul);
+  EXPECT_EQ(store->GetString("text"), withNul);
+  EXPECT_EQ(store->GetInt("number copy"), -9);
+  EXPECT_EQ(store->GetString("number copy", "not a text"), "not a text");
+  EXPECT_FALSE(store->Has("nowhere"));
+}
+
 // ---------------------------------------------------------------- the facade, per launch
 
 class PrefsTest : public testing_support::LaunchFixture {};
