@@ -205,13 +205,23 @@ struct SqlitePreferenceStore::Impl {
 
   enum class Outcome { Ready, Damaged, Unusable };
 
+  // While a file is being opened and checked, a plain error (SQLite refusing what it read, such
+  // as an unsupported file format or a schema it cannot parse) says as much about the file as
+  // damage does: left in place, it would keep every later launch in memory too.
+  static Outcome OutcomeOf(int rc) {
+    int primary = rc & 0xff;
+    if (IsDamage(rc) || primary == SQLITE_ERROR || primary == SQLITE_FORMAT || primary == SQLITE_SCHEMA)
+      return Outcome::Damaged;
+    return Outcome::Unusable;
+  }
+
   Outcome Open(std::string& why) {
     int rc = sqlite3_open_v2(file.c_str(), &db,
                              SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_NOFOLLOW,
                              nullptr);
     if (rc != SQLITE_OK) {
       why = Describe(rc);
-      return IsDamage(rc) ? Outcome::Damaged : Outcome::Unusable;
+      return OutcomeOf(rc);
     }
     sqlite3_extended_result_codes(db, 1);
     sqlite3_busy_timeout(db, 2000);
@@ -255,7 +265,7 @@ struct SqlitePreferenceStore::Impl {
       rc = sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, stmt, nullptr);
       if (rc != SQLITE_OK) {
         why = Describe(rc);
-        return IsDamage(rc) ? Outcome::Damaged : Outcome::Unusable;
+        return OutcomeOf(rc);
       }
     }
     return Outcome::Ready;
@@ -277,7 +287,7 @@ struct SqlitePreferenceStore::Impl {
     sqlite3_finalize(s);
     if (rc == SQLITE_DONE) return Outcome::Ready;
     why = Describe(rc);
-    return IsDamage(rc) ? Outcome::Damaged : Outcome::Unusable;
+    return OutcomeOf(rc);
   }
 
   // The table must be exactly prefs(key TEXT PRIMARY KEY, value).
@@ -298,7 +308,7 @@ struct SqlitePreferenceStore::Impl {
     sqlite3_finalize(s);
     if (rc != SQLITE_DONE) {
       why = Describe(rc);
-      return IsDamage(rc) ? Outcome::Damaged : Outcome::Unusable;
+      return OutcomeOf(rc);
     }
     if (layout != "key:TEXT:1;value::0;") {
       why = "its prefs table has another layout";

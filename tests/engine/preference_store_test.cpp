@@ -282,13 +282,16 @@ TEST(SqlitePreferenceStoreTest, UnreadableFileIsKeptAsideAndAFreshStoreUsed) {
     sqlite3_close(db);
     validButWrongTable = ReadAll(p);
   }
-  std::string truncatedDb;
+  std::string truncatedDb, unsupportedFormat;
   {
     TempDir tmp;
     SqlitePreferenceStore s(tmp.path());
     for (int i = 0; i < 200; ++i) s.SetString("k" + std::to_string(i), std::string(500, 'x'));
     s.Save();
     truncatedDb = ReadAll(s.path()).substr(0, 5000);
+    // A schema format number (bytes 44..47) this SQLite does not know: it refuses the file.
+    unsupportedFormat = ReadAll(s.path());
+    unsupportedFormat[47] = 9;
   }
   struct Case {
     const char* what;
@@ -300,6 +303,7 @@ TEST(SqlitePreferenceStoreTest, UnreadableFileIsKeptAsideAndAFreshStoreUsed) {
       {"damaged header", std::string("SQLite format 3\0", 16) + std::string(4080, '\x7f')},
       {"truncated database", truncatedDb},
       {"another table layout", validButWrongTable},
+      {"unsupported file format", unsupportedFormat},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
