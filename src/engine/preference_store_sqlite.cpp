@@ -238,6 +238,12 @@ struct SqlitePreferenceStore::Impl {
 
     // Only reads until the file is known to be ours: a file that is moved aside stays as it was.
     if (Outcome o = CheckLayout(why); o != Outcome::Ready) return o;
+    // A file we may write that SQLite still opens read-only says so in its header (a format
+    // version newer than it writes): every save would fail, launch after launch.
+    if (sqlite3_db_readonly(db, "main") == 1 && ::access(file.c_str(), W_OK) == 0) {
+      why = "its header allows reading only";
+      return Outcome::Damaged;
+    }
 
     // WAL: one fsync per commit, readers never see a half-written value, and a torn write at
     // the tail is ignored on recovery. FULL: that fsync happens at every commit, so a save made

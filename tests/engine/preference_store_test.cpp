@@ -282,7 +282,7 @@ TEST(SqlitePreferenceStoreTest, UnreadableFileIsKeptAsideAndAFreshStoreUsed) {
     sqlite3_close(db);
     validButWrongTable = ReadAll(p);
   }
-  std::string truncatedDb, unsupportedFormat;
+  std::string truncatedDb, unsupportedFormat, readOnlyFormat;
   {
     TempDir tmp;
     SqlitePreferenceStore s(tmp.path());
@@ -292,6 +292,9 @@ TEST(SqlitePreferenceStoreTest, UnreadableFileIsKeptAsideAndAFreshStoreUsed) {
     // A schema format number (bytes 44..47) this SQLite does not know: it refuses the file.
     unsupportedFormat = ReadAll(s.path());
     unsupportedFormat[47] = 9;
+    // A write version (byte 18) above 2: SQLite reads the file but will not write it.
+    readOnlyFormat = ReadAll(s.path());
+    readOnlyFormat[18] = 3;
   }
   struct Case {
     const char* what;
@@ -304,6 +307,7 @@ TEST(SqlitePreferenceStoreTest, UnreadableFileIsKeptAsideAndAFreshStoreUsed) {
       {"truncated database", truncatedDb},
       {"another table layout", validButWrongTable},
       {"unsupported file format", unsupportedFormat},
+      {"a format SQLite only reads", readOnlyFormat},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
