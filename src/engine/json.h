@@ -229,6 +229,13 @@ namespace Json {
 // Deeper nesting than this is refused before parsing; the game's records nest three levels.
 inline constexpr int kMaxDepth = 64;
 
+// Any JSON text as a value, for readers of free-form files (key -> value maps). The same
+// refusals as FromJson: not JSON, a number too large, nesting deeper than kMaxDepth (which
+// would otherwise exhaust the stack of whatever walks the value later, printing included).
+inline JsonResult Parse(std::string_view text, nlohmann::ordered_json& out) {
+  return json_detail::Parse(text, out);
+}
+
 template <json_detail::Record R>
 std::string ToJson(const R& record) {
   json_detail::Value root;
