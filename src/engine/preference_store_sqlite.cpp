@@ -207,10 +207,12 @@ struct SqlitePreferenceStore::Impl {
 
   // While a file is being opened and checked, a plain error (SQLite refusing what it read, such
   // as an unsupported file format or a schema it cannot parse) says as much about the file as
-  // damage does: left in place, it would keep every later launch in memory too.
+  // damage does: left in place, it would keep every later launch in memory too. So does running
+  // out of memory: the check of a crafted header can ask for more than any store of ours needs.
   static Outcome OutcomeOf(int rc) {
     int primary = rc & 0xff;
-    if (IsDamage(rc) || primary == SQLITE_ERROR || primary == SQLITE_FORMAT || primary == SQLITE_SCHEMA)
+    if (IsDamage(rc) || primary == SQLITE_ERROR || primary == SQLITE_FORMAT || primary == SQLITE_SCHEMA ||
+        primary == SQLITE_NOMEM || primary == SQLITE_TOOBIG)
       return Outcome::Damaged;
     return Outcome::Unusable;
   }
