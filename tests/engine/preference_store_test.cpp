@@ -308,7 +308,9 @@ TEST(SqlitePreferenceStoreTest, UnreadableFileIsKeptAsideAndAFreshStoreUsed) {
       {"another table layout", validButWrongTable},
       {"unsupported file format", unsupportedFormat},
       {"a format SQLite only reads", readOnlyFormat},
-      // A header whose check runs out of memory (found by fuzzing the store's file).
+      // A header whose check asks for so much memory that an allocator which refuses large
+      // requests (a phone's, or the address sanitizer's) runs out; elsewhere it reads as damaged.
+      // Found by fuzzing the store's file.
       {"a check that runs out of memory",
        std::string("\x53\x51\x4c\x69\x74\x65\x20\x66\x6f\x72\x6d\x61\x74\x20\x33\x00\x02\x00\x02\x02\x00\x40\x20\x20"
                    "\x01\x00\x00\x00\x00\x00\x00\x00\x00\x01\xff\xff\xff\xff\xff\xff\xff\x3a\x00\x01\x00\x00\x00\x04"
