@@ -3,16 +3,13 @@
 #include "fuzz_support.h"
 #include "scenes/idle_layout.h"
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  fuzz::QuietLog();
-  return 0;
-}
+extern "C" int LLVMFuzzerInitialize(int*, char***) { return fuzz::QuietStart(); }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string error;
   auto layout = scenes::ParseIdleLayout(std::string(fuzz::Text(data, size)), "idle_scene.json", error);
   if (!layout) {
-    fuzz::Expect(error.rfind("idle_scene.json: ", 0) == 0, "the error names the file");
+    fuzz::ExpectNamesFile(error, "idle_scene.json");
     return 0;
   }
   for (int count : {layout->storeSlots, layout->finalSlots, layout->cashSlots})

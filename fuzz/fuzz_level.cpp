@@ -5,16 +5,13 @@
 #include "fuzz_support.h"
 #include "level/level_content.h"
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  fuzz::QuietLog();
-  return 0;
-}
+extern "C" int LLVMFuzzerInitialize(int*, char***) { return fuzz::QuietStart(); }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string error;
   auto level = game::ParseLevel(std::string(fuzz::Text(data, size)), "level_01.json", error);
   if (!level) {
-    fuzz::Expect(error.rfind("level_01.json: ", 0) == 0, "the error names the file");
+    fuzz::ExpectNamesFile(error, "level_01.json");
     return 0;
   }
   fuzz::Expect(error.empty(), "no error for a level that loads");

@@ -2,16 +2,13 @@
 #include "fuzz_support.h"
 #include "level/level_content.h"
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  fuzz::QuietLog();
-  return 0;
-}
+extern "C" int LLVMFuzzerInitialize(int*, char***) { return fuzz::QuietStart(); }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string error;
   auto file = game::ParseRockets(std::string(fuzz::Text(data, size)), "rockets.json", error);
   if (!file) {
-    fuzz::Expect(error.rfind("rockets.json: ", 0) == 0, "the error names the file");
+    fuzz::ExpectNamesFile(error, "rockets.json");
     return 0;
   }
   fuzz::Expect(!file->rockets.empty(), "at least one rocket");

@@ -3,10 +3,7 @@
 #include "fuzz_support.h"
 #include "startup/startup_config.h"
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  fuzz::QuietLog();
-  return 0;
-}
+extern "C" int LLVMFuzzerInitialize(int*, char***) { return fuzz::QuietStart(); }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   game::StartupConfig config = game::StartupConfig::Parse(std::string(fuzz::Text(data, size)), "startup_config.json");

@@ -19,11 +19,22 @@ inline void QuietLog() {
   if (!std::getenv("VOLTLIFT_FUZZ_LOG")) engine::Debug::SetSink([](engine::LogLevel, std::string_view) {});
 }
 
+// The LLVMFuzzerInitialize of the targets that only need the quiet log.
+inline int QuietStart() {
+  QuietLog();
+  return 0;
+}
+
 // A broken promise of the code under test is a finding like a crash.
 inline void Expect(bool holds, const char* what) {
   if (holds) return;
   std::fprintf(stderr, "fuzz expectation failed: %s\n", what);
   std::abort();
+}
+
+// Content loaders refuse with "FILE: FIELD: what"; the file is always there.
+inline void ExpectNamesFile(const std::string& error, const std::string& file) {
+  Expect(error.rfind(file + ": ", 0) == 0, "the error names the file");
 }
 
 inline std::string_view Text(const uint8_t* data, size_t size) {
