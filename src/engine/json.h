@@ -150,6 +150,16 @@ void Write(const T& value, Value& out, const Path* at) {
 template <class T>
 bool Read(const Value& in, T& out, const Path* at, std::string& error);
 
+// Counts the fields of a record that an object names.
+struct KnownFields {
+  const Value& object;
+  size_t found = 0;
+  template <class T>
+  void operator()(std::string_view name, T&) {
+    if (object.find(name) != object.end()) ++found;
+  }
+};
+
 struct Reader {
   const Value& object;
   const Path* at;
@@ -219,6 +229,13 @@ namespace Json {
 // Deeper nesting than this is refused before parsing; the game's records nest three levels.
 inline constexpr int kMaxDepth = 64;
 
+// Any JSON text as a value, for readers of free-form files (key -> value maps). The same
+// refusals as FromJson: not JSON, a number too large, nesting deeper than kMaxDepth (which
+// would otherwise exhaust the stack of whatever walks the value later, printing included).
+inline JsonResult Parse(std::string_view text, nlohmann::ordered_json& out) {
+  return json_detail::Parse(text, out);
+}
+
 template <json_detail::Record R>
 std::string ToJson(const R& record) {
   json_detail::Value root;
@@ -226,13 +243,20 @@ std::string ToJson(const R& record) {
   return json_detail::Dump(root);
 }
 
+// `knownFields`, when given, is set to how many of the record's fields the text named (0 for a
+// text that is an object of unknown keys only, such as {} or {"foo": 1}).
 template <json_detail::Record R>
-JsonResult FromJson(std::string_view text, R& record) {
+JsonResult FromJson(std::string_view text, R& record, size_t* knownFields = nullptr) {
   json_detail::Value root;
   if (JsonResult parsed = json_detail::Parse(text, root); !parsed) return parsed;
   R filled = record;  // only a complete read replaces the record
   std::string error;
   if (!json_detail::Read(root, filled, nullptr, error)) return JsonResult::Failure(error);
+  if (knownFields) {
+    json_detail::KnownFields count{root};
+    filled.Fields(count);
+    *knownFields = count.found;
+  }
   record = std::move(filled);
   return {};
 }

@@ -24,6 +24,11 @@ std::string PreferenceStore::GetString(std::string_view key, std::string_view de
   return std::string(defaultValue);
 }
 
+bool PreferenceStore::Copy(std::string_view from, std::string_view to) {
+  auto value = Get(from);
+  return value && Set(to, *value);
+}
+
 // ---------------------------------------------------------------- in memory
 
 std::optional<PrefValue> MemoryPreferenceStore::Get(std::string_view key) {
@@ -94,6 +99,9 @@ bool Prefs::HasKey(std::string_view key) {
 }
 void Prefs::DeleteKey(std::string_view key) {
   Current().Delete(key);
+}
+bool Prefs::CopyKey(std::string_view from, std::string_view to) {
+  return Current().Copy(from, to);
 }
 void Prefs::Save() {
   Current().Save();

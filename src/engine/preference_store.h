@@ -38,6 +38,10 @@ class PreferenceStore {
   // Removes `key`; true if it was there.
   virtual bool Delete(std::string_view key) = 0;
   virtual bool Has(std::string_view key) = 0;
+  // Copies what `from` holds to `to` exactly as stored: the same kind and the same bytes, even
+  // a value Get cannot read (a persistent store may hold kinds it never writes). False when
+  // `from` is absent or the copy could not be stored.
+  virtual bool Copy(std::string_view from, std::string_view to);
   // Makes everything stored so far as durable as the store can (a persistent store's writes
   // already are; this also folds its log into the main file). False when that failed.
   virtual bool Save() { return true; }
@@ -73,6 +77,8 @@ class Prefs {
   static void SetString(std::string_view key, std::string_view value);
   static bool HasKey(std::string_view key);
   static void DeleteKey(std::string_view key);
+  // See PreferenceStore::Copy.
+  static bool CopyKey(std::string_view from, std::string_view to);
   // Every write is already durable when it returns; Save is for callers that want to say so.
   static void Save();
 

@@ -91,13 +91,14 @@ struct SqlitePreferenceStore::Impl {
   sqlite3_stmt* has = nullptr;
   sqlite3_stmt* set = nullptr;
   sqlite3_stmt* del = nullptr;
+  sqlite3_stmt* copy = nullptr;
   // Used only when the file cannot be used at all.
   std::unique_ptr<MemoryPreferenceStore> memory;
 
   ~Impl() { Close(); }
 
   void Close() {
-    for (sqlite3_stmt** s : {&get, &has, &set, &del}) {
+    for (sqlite3_stmt** s : {&get, &has, &set, &del, &copy}) {
       sqlite3_finalize(*s);
       *s = nullptr;
     }
@@ -204,13 +205,25 @@ struct SqlitePreferenceStore::Impl {
 
   enum class Outcome { Ready, Damaged, Unusable };
 
+  // While a file is being opened and checked, a plain error (SQLite refusing what it read, such
+  // as an unsupported file format or a schema it cannot parse) says as much about the file as
+  // damage does: left in place, it would keep every later launch in memory too. So does running
+  // out of memory: the check of a crafted header can ask for more than any store of ours needs.
+  static Outcome OutcomeOf(int rc) {
+    int primary = rc & 0xff;
+    if (IsDamage(rc) || primary == SQLITE_ERROR || primary == SQLITE_FORMAT || primary == SQLITE_SCHEMA ||
+        primary == SQLITE_NOMEM || primary == SQLITE_TOOBIG)
+      return Outcome::Damaged;
+    return Outcome::Unusable;
+  }
+
   Outcome Open(std::string& why) {
     int rc = sqlite3_open_v2(file.c_str(), &db,
                              SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_NOFOLLOW,
                              nullptr);
     if (rc != SQLITE_OK) {
       why = Describe(rc);
-      return IsDamage(rc) ? Outcome::Damaged : Outcome::Unusable;
+      return OutcomeOf(rc);
     }
     sqlite3_extended_result_codes(db, 1);
     sqlite3_busy_timeout(db, 2000);
@@ -227,6 +240,12 @@ struct SqlitePreferenceStore::Impl {
 
     // Only reads until the file is known to be ours: a file that is moved aside stays as it was.
     if (Outcome o = CheckLayout(why); o != Outcome::Ready) return o;
+    // A file we may write that SQLite still opens read-only says so in its header (a format
+    // version newer than it writes): every save would fail, launch after launch.
+    if (sqlite3_db_readonly(db, "main") == 1 && ::access(file.c_str(), W_OK) == 0) {
+      why = "its header allows reading only";
+      return Outcome::Damaged;
+    }
 
     // WAL: one fsync per commit, readers never see a half-written value, and a torn write at
     // the tail is ignored on recovery. FULL: that fsync happens at every commit, so a save made
@@ -245,12 +264,16 @@ struct SqlitePreferenceStore::Impl {
          "INSERT INTO prefs(key, value) VALUES(?1, ?2) "
          "ON CONFLICT(key) DO UPDATE SET value = excluded.value"},
         {&del, "DELETE FROM prefs WHERE key = ?1"},
+        // The value itself is copied, whatever its type: nothing is converted on the way.
+        {&copy,
+         "INSERT INTO prefs(key, value) SELECT ?2, value FROM prefs WHERE key = ?1 "
+         "ON CONFLICT(key) DO UPDATE SET value = excluded.value"},
     };
     for (auto [stmt, sql] : statements) {
       rc = sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, stmt, nullptr);
       if (rc != SQLITE_OK) {
         why = Describe(rc);
-        return IsDamage(rc) ? Outcome::Damaged : Outcome::Unusable;
+        return OutcomeOf(rc);
       }
     }
     return Outcome::Ready;
@@ -272,7 +295,7 @@ struct SqlitePreferenceStore::Impl {
     sqlite3_finalize(s);
     if (rc == SQLITE_DONE) return Outcome::Ready;
     why = Describe(rc);
-    return IsDamage(rc) ? Outcome::Damaged : Outcome::Unusable;
+    return OutcomeOf(rc);
   }
 
   // The table must be exactly prefs(key TEXT PRIMARY KEY, value).
@@ -293,7 +316,7 @@ struct SqlitePreferenceStore::Impl {
     sqlite3_finalize(s);
     if (rc != SQLITE_DONE) {
       why = Describe(rc);
-      return IsDamage(rc) ? Outcome::Damaged : Outcome::Unusable;
+      return OutcomeOf(rc);
     }
     if (layout != "key:TEXT:1;value::0;") {
       why = "its prefs table has another layout";
@@ -434,6 +457,24 @@ bool SqlitePreferenceStore::Delete(std::string_view key) {
   }
   if (rc == SQLITE_DONE) return sqlite3_changes(d.db) > 0;
   d.Report("delete", key, rc);
+  if (IsDamage(rc)) d.Recover(rc);
+  return false;
+}
+
+bool SqlitePreferenceStore::Copy(std::string_view from, std::string_view to) {
+  Impl& d = *impl_;
+  if (!d.db) return d.memory->Copy(from, to);
+  if (from == to) return Has(from);
+  sqlite3_stmt* s = d.copy;
+  int rc;
+  {
+    Use use(s);
+    rc = BindText(s, 1, from);
+    if (rc == SQLITE_OK) rc = BindText(s, 2, to);
+    if (rc == SQLITE_OK) rc = sqlite3_step(s);
+  }
+  if (rc == SQLITE_DONE) return sqlite3_changes(d.db) > 0;
+  d.Report("copy", from, rc);
   if (IsDamage(rc)) d.Recover(rc);
   return false;
 }

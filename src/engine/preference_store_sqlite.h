@@ -34,6 +34,7 @@ class SqlitePreferenceStore final : public PreferenceStore {
   bool Set(std::string_view key, const PrefValue& value) override;
   bool Delete(std::string_view key) override;
   bool Has(std::string_view key) override;
+  bool Copy(std::string_view from, std::string_view to) override;
   bool Save() override;
 
   const std::filesystem::path& path() const;

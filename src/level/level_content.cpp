@@ -30,17 +30,33 @@ bool ReadText(const std::string& path, std::string& text, std::string& error) {
 }
 
 std::string Field(const char* list, size_t i, const char* name) {
-  return std::string(list) + "[" + std::to_string(i) + "]." + name;
+  return ContentField(list, i, name);
+}
+
+std::string Number(float f) {
+  std::string text = std::to_string(f);
+  while (text.back() == '0') text.pop_back();
+  if (text.back() == '.') text.pop_back();
+  return text;
 }
 
 bool CheckLevel(const LevelRecord& level, const std::string& path, std::string& error) {
   auto fail = [&](const std::string& field, const std::string& what) {
-    error = path + ": " + field + ": " + what;
+    error = ContentError(path, field, what);
     return false;
   };
+  const std::string maxLength = Number(kMaxTrackLength);
   if (!(level.length > 0)) return fail("length", "must be above 0");
-  if (!(level.width > 0)) return fail("width", "must be above 0");
+  if (!(level.length <= kMaxTrackLength)) return fail("length", "must be at most " + maxLength);
+  if (!(level.width >= kMinTrackWidth && level.width <= kMaxTrackWidth))
+    return fail("width", "must be " + Number(kMinTrackWidth) + " to " + Number(kMaxTrackWidth));
   if (!(level.endPosition.z > 0)) return fail("endPosition", "must lie ahead of the start (z above 0)");
+  if (!(level.endPosition.z <= kMaxTrackLength))
+    return fail("endPosition", "must lie within " + maxLength + " of the start");
+  if (level.pieces.size() > static_cast<size_t>(kMaxPieces))
+    return fail("pieces", "holds more than " + std::to_string(kMaxPieces) + " pieces");
+  if (level.route.size() > static_cast<size_t>(kMaxRoutePoints))
+    return fail("route", "holds more than " + std::to_string(kMaxRoutePoints) + " points");
   const auto& kinds = KnownPieceKinds();
   for (size_t i = 0; i < level.pieces.size(); ++i) {
     const PieceRecord& p = level.pieces[i];
@@ -56,13 +72,21 @@ bool CheckLevel(const LevelRecord& level, const std::string& path, std::string& 
       return fail(Field("pieces", i, "position.z"), "must lie between the start and the end position");
     if ((p.kind == "charge_zone" || p.kind == "discharge_zone") && !(p.length > 0))
       return fail(Field("pieces", i, "length"), "a zone needs a length above 0");
+    // Zones are marked along their length: one no longer than the track keeps that bounded.
+    if ((p.kind == "charge_zone" || p.kind == "discharge_zone") && p.length > level.endPosition.z)
+      return fail(Field("pieces", i, "length"), "a zone is not longer than the track");
     if (p.kind == "gate" && std::abs(p.value) > 50)
       return fail(Field("pieces", i, "value"), "a gate adds or removes at most 50 cells");
     if (p.kind == "cell_box" && (p.value < 1 || p.value > 8))
       return fail(Field("pieces", i, "value"), "a cell box holds 1 to 8 cells");
     if (p.kind == "robot" && p.sockets < 1) return fail(Field("pieces", i, "sockets"), "a robot needs at least 1 socket");
+    if (p.sockets > kMaxRobotSockets)
+      return fail(Field("pieces", i, "sockets"), "a robot has at most " + std::to_string(kMaxRobotSockets) + " sockets");
     if (p.kind == "end_platform" && p.slots < 1)
       return fail(Field("pieces", i, "slots"), "the end platform needs at least 1 holder slot");
+    if (p.slots > kMaxHolderSlots)
+      return fail(Field("pieces", i, "slots"),
+                  "the end platform has at most " + std::to_string(kMaxHolderSlots) + " holder slots");
     if (p.kind == "swing") {
       if (!(p.swingDistance > 0)) return fail(Field("pieces", i, "swingDistance"), "must be above 0");
       if (!(p.swingSpeed > 0)) return fail(Field("pieces", i, "swingSpeed"), "must be above 0");
@@ -79,6 +103,12 @@ bool CheckLevel(const LevelRecord& level, const std::string& path, std::string& 
     if (std::fabs(r.x) > level.width / 2) return fail(Field("route", i, "x"), "lies off the track (beyond half its width)");
     if (i > 0 && !(r.z > level.route[i - 1].z)) return fail(Field("route", i, "z"), "must be above the previous point's z");
   }
+  // The run ends on the end platform's trigger: without one no run can finish, and a second
+  // would start the finale again.
+  auto platforms = std::count_if(level.pieces.begin(), level.pieces.end(),
+                                 [](const PieceRecord& p) { return p.kind == "end_platform"; });
+  if (platforms == 0) return fail("pieces", "needs an end_platform, where the run ends");
+  if (platforms > 1) return fail("pieces", "holds more than one end_platform");
   return true;
 }
 
@@ -103,9 +133,21 @@ const std::vector<std::string>& KnownPieceKinds() {
   return kinds;
 }
 
+std::string ContentError(const std::string& file, const std::string& field, const std::string& what) {
+  return file + ": " + field + ": " + what;
+}
+
+std::string ContentField(const std::string& list, size_t i, const std::string& name) {
+  return list + "[" + std::to_string(i) + "]." + name;
+}
+
 std::optional<LevelRecord> LoadLevelFile(const std::string& path, std::string& error) {
   std::string text;
   if (!ReadText(path, text, error)) return std::nullopt;
+  return ParseLevel(text, path, error);
+}
+
+std::optional<LevelRecord> ParseLevel(const std::string& text, const std::string& path, std::string& error) {
   LevelRecord level;
   if (engine::JsonResult r = engine::Json::FromJson(text, level); !r) {
     error = path + ": " + r.error();
@@ -118,19 +160,23 @@ std::optional<LevelRecord> LoadLevelFile(const std::string& path, std::string& e
 std::optional<RocketFile> LoadRocketFile(const std::string& path, std::string& error) {
   std::string text;
   if (!ReadText(path, text, error)) return std::nullopt;
+  return ParseRockets(text, path, error);
+}
+
+std::optional<RocketFile> ParseRockets(const std::string& text, const std::string& path, std::string& error) {
   RocketFile file;
   if (engine::JsonResult r = engine::Json::FromJson(text, file); !r) {
     error = path + ": " + r.error();
     return std::nullopt;
   }
   if (file.rockets.empty()) {
-    error = path + ": rockets: needs at least one rocket";
+    error = ContentError(path, "rockets", "needs at least one rocket");
     return std::nullopt;
   }
   for (size_t i = 0; i < file.rockets.size(); ++i) {
     const Rocket& r = file.rockets[i].rocket;
     auto bad = [&](const char* name, const char* what) {
-      error = path + ": " + Field("rockets", i, "rocket.") + name + ": " + what;
+      error = ContentError(path, Field("rockets", i, "rocket.") + name, what);
       return std::nullopt;
     };
     if (r.price < 0) return bad("price", "must not be negative");

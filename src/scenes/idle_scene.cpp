@@ -1,8 +1,6 @@
 #include "scenes/idle_scene.h"
 
 #include <algorithm>
-#include <fstream>
-#include <sstream>
 
 #include "camera/camera_follower.h"
 #include "economy/coin_system.h"
@@ -17,7 +15,6 @@
 #include "idle/item_idle.h"
 #include "idle/joystick.h"
 #include "idle/object_pool.h"
-#include "level/level_content.h"
 #include "platform/json.h"
 #include "platform/tween.h"
 #include "scenes/level_pieces.h"
@@ -48,8 +45,7 @@ constexpr Color kLocked{0.62f, 0.64f, 0.68f, 1};
 constexpr float kCameraPitch = 52;
 // Words in the world are this many units a line: 14 pixels or more on a 960-pixel-tall phone.
 constexpr float kCaption = 0.8f;
-constexpr float kPad = 3.8f;    // the step-on pads' side
-constexpr int kMostSlots = 64;  // guards against an absurd saved capacity
+constexpr float kPad = 3.8f;  // the step-on pads' side
 // The pool shrinks batteries to 0.06; the models are authored at this size so they read at
 // about 0.9 units tall.
 constexpr float kModelScale = 9.0f;
@@ -127,11 +123,11 @@ GameObject* BuildCash(Transform* parent) {
 }
 
 int SlotsFor(int wanted, const char* what) {
-  if (wanted > kMostSlots) {
+  if (wanted > kMostIdleSlots) {
     engine::Debug::LogWarning(std::string("The idle scene caps ") + what + " at " +
-                              std::to_string(kMostSlots) + " (asked for " + std::to_string(wanted) +
+                              std::to_string(kMostIdleSlots) + " (asked for " + std::to_string(wanted) +
                               ").");
-    return kMostSlots;
+    return kMostIdleSlots;
   }
   return std::max(wanted, 1);
 }
@@ -212,29 +208,6 @@ Screen BuildCoinCounter(GameObject* canvas) {
 }
 
 }  // namespace
-
-IdleLayout LoadIdleLayout(std::string& error) {
-  error.clear();
-  IdleLayout layout;
-  const std::string path = game::ContentDir() + "/idle_scene.json";
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    error = path + ": cannot be opened";
-    return layout;
-  }
-  std::ostringstream text;
-  text << in.rdbuf();
-  IdleLayout read;
-  if (engine::JsonResult r = engine::Json::FromJson(text.str(), read); !r) {
-    error = path + ": " + r.error();
-    return layout;
-  }
-  if (read.stations.empty() || read.spawnPoints.empty() || read.relays.empty()) {
-    error = path + ": the scene needs at least one station, one spawn point and one relay machine";
-    return layout;
-  }
-  return read;
-}
 
 void BuildIdleScene() {
   std::string error;

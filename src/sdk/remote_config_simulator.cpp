@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "engine/json.h"
 #include "engine/log.h"
 #include "sdk/event_log.h"
 
@@ -133,10 +134,19 @@ std::optional<ConfigValues> RemoteConfigSimulator::LoadHeldValues(const std::str
       engine::Debug::LogWarning("The remote config values file " + path + " cannot be read.");
     return std::nullopt;
   }
-  nlohmann::ordered_json doc = nlohmann::ordered_json::parse(in, nullptr, false);
-  if (doc.is_discarded() || !doc.is_object()) {
-    engine::Debug::LogError("The remote config values file " + path +
-                            " is not a JSON object; it is ignored.");
+  std::ostringstream text;
+  text << in.rdbuf();
+  return ParseHeldValues(text.str(), path);
+}
+
+std::optional<ConfigValues> RemoteConfigSimulator::ParseHeldValues(std::string_view text,
+                                                                   const std::string& where) {
+  nlohmann::ordered_json doc;
+  engine::JsonResult parsed = engine::Json::Parse(text, doc);
+  if (!parsed || !doc.is_object()) {
+    engine::Debug::LogError("The remote config values file " + where +
+                            " is not a JSON object; it is ignored" +
+                            (parsed ? std::string(".") : " : " + parsed.error()));
     return std::nullopt;
   }
   ConfigValues values;

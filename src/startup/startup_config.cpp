@@ -32,9 +32,14 @@ StartupConfig StartupConfig::Load(const std::string& path) {
   }
   std::stringstream text;
   text << in.rdbuf();
+  return Parse(text.str(), path);
+}
+
+StartupConfig StartupConfig::Parse(const std::string& text, const std::string& where) {
+  StartupConfig defaults;
   StartupConfig read;
-  if (engine::JsonResult r = engine::Json::FromJson(text.str(), read); !r) {
-    engine::Debug::LogWarning("Start-up settings " + path +
+  if (engine::JsonResult r = engine::Json::FromJson(text, read); !r) {
+    engine::Debug::LogWarning("Start-up settings " + where +
                               " are broken; using defaults : " + r.error());
     return defaults;
   }

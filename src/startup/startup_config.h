@@ -21,6 +21,8 @@ struct StartupConfig {
 
   // Reads `path`; what cannot be used is logged and left at its default.
   static StartupConfig Load(const std::string& path);
+  // The same for the settings text itself; `where` names it in log lines.
+  static StartupConfig Parse(const std::string& text, const std::string& where);
   // The shipped file in the content folder.
   static StartupConfig LoadShipped();
 };

@@ -1,7 +1,12 @@
 #include "state/save_data_progress.h"
 
+#include <algorithm>
+#include <charconv>
+#include <climits>
 #include <memory>
+#include <optional>
 #include <string>
+#include <variant>
 
 #include "platform/engine.h"
 #include "platform/json.h"
@@ -14,15 +19,67 @@ bool SaveDataProgress::isFirstTime = true;
 
 namespace {
 
-// A stored text we cannot read is never thrown away: it is kept under the first free
-// "GameData.corrupt" key before the defaults overwrite "GameData", so a player's progress can
-// still be recovered by hand.
-void KeepUnreadableRecord(const std::string& text) {
+// A stored record we cannot read is never thrown away: it is copied as it is stored (its kind
+// and its bytes, whatever they are) under the first free "GameData.corrupt" key before the
+// defaults overwrite "GameData", so a player's progress can still be recovered by hand.
+void KeepUnreadableRecord(const std::string& why) {
+  engine::Debug::LogWarning("Saved game record is not readable : " + why);
   std::string key = std::string(SaveDataProgress::kKey) + ".corrupt";
   for (int n = 2; engine::Prefs::HasKey(key); ++n)
     key = std::string(SaveDataProgress::kKey) + ".corrupt." + std::to_string(n);
-  engine::Prefs::SetString(key, text);
-  engine::Debug::LogError("The saved game could not be read, starting from the defaults; the old record is kept as \"" + key + "\".");
+  if (engine::Prefs::CopyKey(SaveDataProgress::kKey, key))
+    engine::Debug::LogError("The saved game could not be read, starting from the defaults; the old record is kept as \"" + key + "\".");
+  else
+    engine::Debug::LogError("The saved game could not be read, starting from the defaults; the old record could not be kept aside.");
+}
+
+std::string Text(int n) { return std::to_string(n); }
+std::string Text(float f) {
+  char buf[32];
+  auto written = std::to_chars(buf, buf + sizeof buf, f);
+  return std::string(buf, written.ptr);
+}
+
+// A loaded value outside what the game can play with is used as the nearest value inside. The
+// stored record keeps what it holds until the next save writes the state.
+template <class T>
+void KeepWithin(T& value, T lowest, T highest, const char* name) {
+  T sane = std::clamp(value, lowest, highest);
+  if (sane == value) return;
+  engine::Debug::LogWarning("The saved " + std::string(name) + " " + Text(value) + " makes no sense; " +
+                            Text(sane) + " is used instead.");
+  value = sane;
+}
+
+// Values that would leave the game stuck: no level 0 or below, and idle characters that neither
+// stand still nor leave the yard in one step (nor take a lifetime for one move).
+void MakeSane(GameConstants& gc) {
+  KeepWithin(gc.currentLevelNo, 1, INT_MAX, "currentLevelNo");
+  KeepWithin(gc.idlePlayerSpeed, 0.1f, 10.0f, "idlePlayerSpeed");
+  KeepWithin(gc.playerMaxSpeed, 0.1f, 10.0f, "playerMaxSpeed");
+  KeepWithin(gc.AiCharacterSpeed, 0.25f, 30.0f, "AiCharacterSpeed");
+}
+
+// The stored record as a game state, or nothing (with why) when it cannot be one.
+std::unique_ptr<GameConstants> ReadRecord(std::string& why) {
+  std::optional<engine::PrefValue> stored = engine::Prefs::store().Get(SaveDataProgress::kKey);
+  const std::string* text = stored ? std::get_if<std::string>(&*stored) : nullptr;
+  if (!text) {
+    why = stored ? "it is stored as a whole number, not a text" : "it is stored as something other than a text";
+    return nullptr;
+  }
+  auto state = std::make_unique<GameConstants>();
+  size_t known = 0;
+  if (engine::JsonResult r = engine::Json::FromJson(*text, *state, &known); !r) {
+    why = r.error();
+    return nullptr;
+  }
+  // Not one field of ours: this is not a save of this game, whatever it is.
+  if (known == 0) {
+    why = "it holds none of the game's fields";
+    return nullptr;
+  }
+  return state;
 }
 
 }  // namespace
@@ -35,14 +92,13 @@ void SaveDataProgress::SaveData() {
 void SaveDataProgress::LoadData() {
   if (!isFirstTime) return;
   if (engine::Prefs::HasKey(kKey)) {
-    std::string text = engine::Prefs::GetString(kKey);
-    auto state = std::make_unique<GameConstants>();
-    if (engine::JsonResult r = engine::Json::FromJson(text, *state); r.ok()) {
+    std::string why;
+    if (std::unique_ptr<GameConstants> state = ReadRecord(why)) {
+      MakeSane(*state);
       GameConstants::SetInstance(std::move(state));
       engine::Debug::Log("Data Loaded.");
     } else {
-      engine::Debug::LogWarning("Saved game record is not readable : " + r.error());
-      KeepUnreadableRecord(text);
+      KeepUnreadableRecord(why);
       GameConstants::SetInstance(std::make_unique<GameConstants>());
       SaveData();
     }

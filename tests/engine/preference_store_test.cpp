@@ -137,6 +137,27 @@ TYPED_TEST(PreferenceStoreTest, ValuesSurviveAReopenWithTheirKind) {
   EXPECT_FALSE(log.Contains("cannot")) << (log.lines().empty() ? "" : log.lines()[0].text);
 }
 
+TYPED_TEST(PreferenceStoreTest, CopyKeepsTheKindAndReplacesTheTarget) {
+  LogCapture log;
+  const std::string withNul("{\0\xff}", 4);
+  {
+    auto store = this->device.Open();
+    ASSERT_TRUE(store->SetString("text", withNul));
+    ASSERT_TRUE(store->SetInt("number", -9));
+    ASSERT_TRUE(store->SetString("target", "old"));
+    EXPECT_TRUE(store->Copy("text", "target"));
+    EXPECT_TRUE(store->Copy("number", "number copy"));
+    EXPECT_FALSE(store->Copy("absent", "nowhere"));
+    EXPECT_TRUE(store->Copy("text", "text"));
+  }
+  auto store = this->device.Open();
+  EXPECT_EQ(store->GetString("target"), withNul);
+  EXPECT_EQ(store->GetString("text"), withNul);
+  EXPECT_EQ(store->GetInt("number copy"), -9);
+  EXPECT_EQ(store->GetString("number copy", "not a text"), "not a text");
+  EXPECT_FALSE(store->Has("nowhere"));
+}
+
 // ---------------------------------------------------------------- the facade, per launch
 
 class PrefsTest : public testing_support::LaunchFixture {};
@@ -261,13 +282,19 @@ TEST(SqlitePreferenceStoreTest, UnreadableFileIsKeptAsideAndAFreshStoreUsed) {
     sqlite3_close(db);
     validButWrongTable = ReadAll(p);
   }
-  std::string truncatedDb;
+  std::string truncatedDb, unsupportedFormat, readOnlyFormat;
   {
     TempDir tmp;
     SqlitePreferenceStore s(tmp.path());
     for (int i = 0; i < 200; ++i) s.SetString("k" + std::to_string(i), std::string(500, 'x'));
     s.Save();
     truncatedDb = ReadAll(s.path()).substr(0, 5000);
+    // A schema format number (bytes 44..47) this SQLite does not know: it refuses the file.
+    unsupportedFormat = ReadAll(s.path());
+    unsupportedFormat[47] = 9;
+    // A write version (byte 18) above 2: SQLite reads the file but will not write it.
+    readOnlyFormat = ReadAll(s.path());
+    readOnlyFormat[18] = 3;
   }
   struct Case {
     const char* what;
@@ -279,6 +306,19 @@ TEST(SqlitePreferenceStoreTest, UnreadableFileIsKeptAsideAndAFreshStoreUsed) {
       {"damaged header", std::string("SQLite format 3\0", 16) + std::string(4080, '\x7f')},
       {"truncated database", truncatedDb},
       {"another table layout", validButWrongTable},
+      {"unsupported file format", unsupportedFormat},
+      {"a format SQLite only reads", readOnlyFormat},
+      // A header whose check asks for so much memory that an allocator which refuses large
+      // requests (a phone's, or the address sanitizer's) runs out; elsewhere it reads as damaged.
+      // Found by fuzzing the store's file.
+      {"a check that runs out of memory",
+       std::string("\x53\x51\x4c\x69\x74\x65\x20\x66\x6f\x72\x6d\x61\x74\x20\x33\x00\x02\x00\x02\x02\x00\x40\x20\x20"
+                   "\x01\x00\x00\x00\x00\x00\x00\x00\x00\x01\xff\xff\xff\xff\xff\xff\xff\x3a\x00\x01\x00\x00\x00\x04"
+                   "\x00\x00\x00\x00\x00\x00\x64\x00\x00\x00\x00\x01\x00\x00\x00\x00\x00\x00\x10\x8a\x0d\x00\x40\x60"
+                   "\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x02"
+                   "\x00\x2e\x63\x01\x0d\x00\x00\x00\x0b\x03\x65\x00\x61\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff\x65"
+                   "\x70\x72\x61",
+                   123)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

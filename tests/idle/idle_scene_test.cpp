@@ -144,6 +144,32 @@ TEST_F(IdleSceneTest, ABrokenLayoutFileFallsBackToTheBuiltInLayoutWithALogLine) 
   EXPECT_EQ(Manager().AllItems.size(), scenes::IdleLayout{}.stations.size());
 }
 
+TEST(IdleLayoutFile, CountsAndListsOutOfBoundsAreRefusedNamingTheField) {
+  struct Case {
+    const char* text;
+    const char* error;
+  } cases[] = {
+      {R"({"storeSlots": 100000000})", "idle.json: storeSlots: must be 1 to 64"},
+      {R"({"finalSlots": 100000000})", "idle.json: finalSlots: must be 1 to 64"},
+      {R"({"cashSlots": 100000000})", "idle.json: cashSlots: must be 1 to 64"},
+      {R"({"storeSlots": 0})", "idle.json: storeSlots: must be 1 to 64"},
+      {R"({"cashSlots": -3})", "idle.json: cashSlots: must be 1 to 64"},
+      {R"({"finalSlots": 65})", "idle.json: finalSlots: must be 1 to 64"},
+      {R"({"stations": []})", "idle.json: stations: needs at least one station"},
+      {R"({"spawnPoints": []})", "idle.json: spawnPoints: needs at least one spawn point"},
+      {R"({"relays": []})", "idle.json: relays: needs at least one relay machine"},
+  };
+  for (const Case& c : cases) {
+    std::string error;
+    EXPECT_FALSE(scenes::ParseIdleLayout(c.text, "idle.json", error)) << c.text;
+    EXPECT_EQ(error, c.error);
+  }
+  std::string error;
+  auto edge = scenes::ParseIdleLayout(R"({"storeSlots": 64, "finalSlots": 1, "cashSlots": 64})", "idle.json", error);
+  ASSERT_TRUE(edge) << error;
+  EXPECT_EQ(edge->storeSlots, 64);
+}
+
 TEST_F(IdleSceneTest, ASavedCapacityCapRaisedByTheUpgradesGetsCarrySlotsForTheLargestCapacity) {
   GameConstants::Instance().playerMaxCapacity = 14;  // capacity can reach 15
   LoadShipped();

@@ -86,6 +86,21 @@ TEST_F(BrokenFiles, ErrorsNameTheFileAndTheField) {
       {R"({"pieces": [{"kind": "swing", "position": {"x": 1}, "swingDistance": 9, "swingSpeed": 2}]})", "pieces[0].swingDistance"},
       {R"({"route": [{"z": 0, "x": 0}, {"z": 0, "x": 1}]})", "route[1].z"},
       {R"({"route": [{"z": 0, "x": -4}]})", "route[0].x"},
+      // Bounds: nothing that builds millions of objects, and no level that cannot be finished.
+      {R"({"pieces": []})", "pieces: needs an end_platform"},
+      {R"({"pieces": [{"kind": "cell"}]})", "pieces: needs an end_platform"},
+      {R"({"pieces": [{"kind": "end_platform", "slots": 2}, {"kind": "end_platform", "slots": 2}]})",
+       "pieces: holds more than one"},
+      {R"({"pieces": [{"kind": "end_platform", "slots": 100000000}]})", "pieces[0].slots"},
+      {R"({"pieces": [{"kind": "end_platform", "slots": 101}]})", "pieces[0].slots"},
+      {R"({"pieces": [{"kind": "robot", "sockets": 100000000}]})", "pieces[0].sockets"},
+      {R"({"pieces": [{"kind": "charge_zone", "length": 1e8}]})", "pieces[0].length"},
+      {R"({"pieces": [{"kind": "discharge_zone", "length": 221}]})", "pieces[0].length"},
+      {R"({"width": 1e-30})", "width"},
+      {R"({"width": 1.9})", "width"},
+      {R"({"width": 1e30})", "width"},
+      {R"({"length": 1e8})", "length"},
+      {R"({"endPosition": {"z": 1e30}})", "endPosition"},
   };
   for (const Case& c : cases) {
     std::string path = Write("level_01.json", c.text);
@@ -96,10 +111,41 @@ TEST_F(BrokenFiles, ErrorsNameTheFileAndTheField) {
   }
 }
 
+// The smallest level a run can finish: the default track with an end platform.
+std::string Level(const std::string& name) {
+  return R"({"name": ")" + name + R"(", "pieces": [{"kind": "end_platform", "slots": 4, "position": {"z": 200}}]})";
+}
+
+TEST_F(BrokenFiles, LimitsAreInclusiveAndTheLongestListsLoad) {
+  std::string pieces = R"({"kind": "end_platform", "slots": 100, "position": {"z": 200}})";
+  for (int i = 1; i < game::kMaxPieces; ++i) pieces += R"(, {"kind": "cell", "position": {"z": 10}})";
+  std::string route;
+  for (int i = 0; i < game::kMaxRoutePoints; ++i) route += (i ? ", " : "") + std::string(R"({"z": )") + std::to_string(i) + "}";
+  std::string text = R"({"width": 2, "pieces": [)" + pieces + R"(, {"kind": "robot", "sockets": 32}], "route": [)" + route + "]}";
+  std::string error;
+  EXPECT_FALSE(game::LoadLevelFile(Write("level_01.json", text), error)) << "one piece too many";
+  EXPECT_NE(error.find(": pieces: holds more than 2000"), std::string::npos) << error;
+
+  text = R"({"width": 2, "pieces": [)" + pieces + R"(], "route": [)" + route + "]}";
+  auto level = game::LoadLevelFile(Write("level_01.json", text), error);
+  ASSERT_TRUE(level) << error;
+  EXPECT_EQ(level->pieces.size(), static_cast<size_t>(game::kMaxPieces));
+
+  text = R"({"width": 100, "length": 10000, "endPosition": {"z": 10000}, "pieces": [)"
+         R"({"kind": "end_platform", "slots": 1, "position": {"z": 10000}}, {"kind": "robot", "sockets": 32},)"
+         R"({"kind": "charge_zone", "length": 10000}], "route": [)" + route + R"(, {"z": 5000}]})";
+  EXPECT_FALSE(game::LoadLevelFile(Write("level_01.json", text), error)) << "one route point too many";
+  EXPECT_NE(error.find(": route: holds more than 1000"), std::string::npos) << error;
+  text = R"({"width": 100, "length": 10000, "endPosition": {"z": 10000}, "pieces": [)"
+         R"({"kind": "end_platform", "slots": 1, "position": {"z": 10000}}, {"kind": "robot", "sockets": 32},)"
+         R"({"kind": "charge_zone", "length": 10000}]})";
+  EXPECT_TRUE(game::LoadLevelFile(Write("level_01.json", text), error)) << error;
+}
+
 TEST_F(BrokenFiles, OneBrokenLevelStopsTheWholeLoadAndLevelsSortByNumber) {
-  Write("level_02.json", R"({"name": "two"})");
-  Write("level_10.json", R"({"name": "ten"})");
-  Write("level_01.json", R"({"name": "one"})");
+  Write("level_02.json", Level("two"));
+  Write("level_10.json", Level("ten"));
+  Write("level_01.json", Level("one"));
   Write("notes.txt", "not a level");
   std::string error;
   auto levels = game::LoadAllLevels(dir_.string(), error);

@@ -70,6 +70,12 @@ TEST_F(RemoteConfigTest, DataDirectoryCopyWinsAndABrokenFileFallsBackWithALogLin
       held,
       (sdk::ConfigValues{
           {"StartInter", "2"}, {"Version_Number", "1.2"}, {"Show_Meta", "false"}, {"Odd", "[1]"}}));
+  // Nesting no settings file needs: refused before anything walks it (printing it as a value's
+  // text would run out of stack).
+  log().Clear();
+  WriteFile(copy, "{\"Odd\": " + std::string(100000, '[') + std::string(100000, ']') + "}");
+  EXPECT_EQ(RemoteConfigSimulator::LoadHeldValues(copy, shipped), held);
+  EXPECT_TRUE(log().Contains("nests deeper than"));
   // No copy at all: quietly the shipped file.
   log().Clear();
   EXPECT_EQ(RemoteConfigSimulator::LoadHeldValues(TempPath("absent.json"), shipped), held);

@@ -1,9 +1,15 @@
 #include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <stdlib.h>
 
+#include <climits>
+#include <filesystem>
+#include <functional>
 #include <nlohmann/json.hpp>
 
 #include "platform/engine.h"
 #include "platform/json.h"
+#include "engine/preference_store_sqlite.h"
 #include "platform/preference_store.h"
 #include "state/game_constants.h"
 #include "state/save_data_progress.h"
@@ -155,6 +161,108 @@ TEST_F(SaveStoreTest, UnreadableRecordIsKeptAsideAndDefaultsAreUsed) {
   GameConstants back;
   EXPECT_TRUE(engine::Json::FromJson(Stored(), back)) << "defaults written over the bad record";
   EXPECT_TRUE(log().Contains("could not be read"));
+}
+
+TEST_F(SaveStoreTest, LoadedValuesThatMakeNoSenseAreUsedAsTheNearestSaneOneUntilTheNextSave) {
+  struct Case {
+    const char* record;
+    const char* field;
+    std::function<double(const GameConstants&)> read;
+    double used;
+  } cases[] = {
+      {R"({"currentLevelNo": 0})", "currentLevelNo", [](auto& gc) { return gc.currentLevelNo; }, 1},
+      {R"({"currentLevelNo": -7})", "currentLevelNo", [](auto& gc) { return gc.currentLevelNo; }, 1},
+      {R"({"currentLevelNo": -2147483648})", "currentLevelNo", [](auto& gc) { return gc.currentLevelNo; }, 1},
+      {R"({"idlePlayerSpeed": 0})", "idlePlayerSpeed", [](auto& gc) { return gc.idlePlayerSpeed; }, 0.1f},
+      {R"({"idlePlayerSpeed": -2.5})", "idlePlayerSpeed", [](auto& gc) { return gc.idlePlayerSpeed; }, 0.1f},
+      {R"({"idlePlayerSpeed": 1e30})", "idlePlayerSpeed", [](auto& gc) { return gc.idlePlayerSpeed; }, 10},
+      {R"({"playerMaxSpeed": -1})", "playerMaxSpeed", [](auto& gc) { return gc.playerMaxSpeed; }, 0.1f},
+      {R"({"playerMaxSpeed": 1e30})", "playerMaxSpeed", [](auto& gc) { return gc.playerMaxSpeed; }, 10},
+      {R"({"AiCharacterSpeed": 0})", "AiCharacterSpeed", [](auto& gc) { return gc.AiCharacterSpeed; }, 0.25f},
+      {R"({"AiCharacterSpeed": -4})", "AiCharacterSpeed", [](auto& gc) { return gc.AiCharacterSpeed; }, 0.25f},
+      {R"({"AiCharacterSpeed": 1e30})", "AiCharacterSpeed", [](auto& gc) { return gc.AiCharacterSpeed; }, 30},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.record);
+    Relaunch();
+    log().Clear();
+    store_->SetString("GameData", c.record);
+    SaveDataProgress::LoadData();
+    EXPECT_EQ(c.read(GameConstants::Instance()), c.used);
+    EXPECT_TRUE(log().Contains(std::string("The saved ") + c.field));
+    EXPECT_EQ(Stored(), c.record) << "the stored record is not rewritten by the load";
+    EXPECT_FALSE(store_->Has("GameData.corrupt")) << "the rest of the record is good";
+    SaveDataProgress::SaveData();
+    GameConstants back;
+    ASSERT_TRUE(engine::Json::FromJson(Stored(), back));
+    EXPECT_EQ(c.read(back), c.used);
+  }
+  // Values inside the bounds, the defaults among them, are used as they are, without a word.
+  Relaunch();
+  log().Clear();
+  store_->SetString("GameData", R"({"currentLevelNo": 2147483647, "idlePlayerSpeed": 0.95, "AiCharacterSpeed": 2.5})");
+  SaveDataProgress::LoadData();
+  EXPECT_EQ(GameConstants::Instance().currentLevelNo, INT_MAX);
+  EXPECT_EQ(GameConstants::Instance().idlePlayerSpeed, 0.95f);
+  EXPECT_FALSE(log().Contains("makes no sense"));
+}
+
+// A device with the persistent store, whose "GameData" some other program wrote as a kind the
+// game never writes, or as a text that is no record of ours.
+class SaveStoreOnDiskTest : public testing_support::GameFixture {
+ protected:
+  void SetUp() override {
+    GameFixture::SetUp();
+    std::string pattern = (std::filesystem::temp_directory_path() / "voltlift-save-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
+  }
+  void TearDown() override {
+    GameFixture::TearDown();
+    std::filesystem::remove_all(dir_);
+  }
+  // Runs `sql` on the store's file in `dir`; the first row's columns joined by '|'.
+  static std::string Sql(const std::filesystem::path& dir, const std::string& sql) {
+    sqlite3* db = nullptr;
+    EXPECT_EQ(sqlite3_open((dir / "prefs.sqlite3").c_str(), &db), SQLITE_OK);
+    sqlite3_stmt* s = nullptr;
+    EXPECT_EQ(sqlite3_prepare_v2(db, sql.c_str(), -1, &s, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    std::string row;
+    if (sqlite3_step(s) == SQLITE_ROW)
+      for (int i = 0; i < sqlite3_column_count(s); ++i) {
+        const unsigned char* t = sqlite3_column_text(s, i);
+        row += (i ? "|" : "") + std::string(t ? reinterpret_cast<const char*>(t) : "");
+      }
+    sqlite3_finalize(s);
+    sqlite3_close(db);
+    return row;
+  }
+  std::filesystem::path dir_;
+};
+
+TEST_F(SaveStoreOnDiskTest, ARecordOfAnotherKindOrWithNoFieldOfOursIsKeptAsideAsItWasStored) {
+  const char* values[] = {
+      "7", "-9223372036854775808", "2.5", "x'00ff7b7d'", "NULL",
+      "'{\"foo\": 1}'", "'{}'", "CAST(x'7b2243' AS TEXT)", "'[1, 2]'", "''",
+  };
+  int device = 0;
+  for (const char* value : values) {
+    SCOPED_TRACE(value);
+    const std::filesystem::path dir = dir_ / std::to_string(++device);
+    { engine::SqlitePreferenceStore make(dir); }
+    Sql(dir, std::string("INSERT INTO prefs VALUES('GameData', ") + value + ")");
+    const std::string original = Sql(dir, "SELECT typeof(value), hex(value) FROM prefs WHERE key = 'GameData'");
+    Relaunch();
+    log().Clear();
+    engine::Prefs::Install(std::make_shared<engine::SqlitePreferenceStore>(dir));
+    SaveDataProgress::LoadData();
+    EXPECT_EQ(GameConstants::Instance().Coins, 100);
+    EXPECT_TRUE(log().Contains("Saved game record is not readable"));
+    EXPECT_TRUE(log().Contains("kept as \"GameData.corrupt\""));
+    EXPECT_EQ(Sql(dir, "SELECT typeof(value), hex(value) FROM prefs WHERE key = 'GameData.corrupt'"), original);
+    GameConstants back;
+    EXPECT_TRUE(engine::Json::FromJson(engine::Prefs::GetString("GameData"), back)) << "defaults saved";
+  }
 }
 
 TEST_F(SaveStoreTest, OlderRecordMissingFieldsKeepsTheirDefaults) {

@@ -1,0 +1,48 @@
+#include "scenes/idle_layout.h"
+
+#include <fstream>
+#include <sstream>
+#include <utility>
+
+#include "level/level_content.h"
+#include "platform/json.h"
+
+namespace scenes {
+
+std::optional<IdleLayout> ParseIdleLayout(const std::string& text, const std::string& path,
+                                          std::string& error) {
+  IdleLayout read;
+  if (engine::JsonResult r = engine::Json::FromJson(text, read); !r) {
+    error = path + ": " + r.error();
+    return std::nullopt;
+  }
+  auto fail = [&](const std::string& field, const std::string& what) {
+    error = game::ContentError(path, field, what);
+    return std::nullopt;
+  };
+  if (read.stations.empty()) return fail("stations", "needs at least one station");
+  if (read.spawnPoints.empty()) return fail("spawnPoints", "needs at least one spawn point");
+  if (read.relays.empty()) return fail("relays", "needs at least one relay machine");
+  const std::pair<const char*, int> counts[] = {
+      {"storeSlots", read.storeSlots}, {"finalSlots", read.finalSlots}, {"cashSlots", read.cashSlots}};
+  for (auto [field, count] : counts)
+    if (count < 1 || count > kMostIdleSlots)
+      return fail(field, "must be 1 to " + std::to_string(kMostIdleSlots));
+  return read;
+}
+
+IdleLayout LoadIdleLayout(std::string& error) {
+  error.clear();
+  const std::string path = game::ContentDir() + "/idle_scene.json";
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    error = path + ": cannot be opened";
+    return {};
+  }
+  std::ostringstream text;
+  text << in.rdbuf();
+  std::optional<IdleLayout> read = ParseIdleLayout(text.str(), path, error);
+  return read ? *read : IdleLayout{};
+}
+
+}  // namespace scenes
