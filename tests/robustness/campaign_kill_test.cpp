@@ -235,7 +235,8 @@ TEST_P(CampaignKill, TheSaveIsWholeNeverAheadAndAtMostTheLevelInProgressBehind) 
 
   constexpr int kKills = 8;
   std::mt19937 random(static_cast<uint32_t>(c.seed * 7919 + 17));
-  std::uniform_real_distribution<double> moment(0.0, 0.9 * seconds);
+  // The first tenth is mostly the program starting up.
+  std::uniform_real_distribution<double> moment(0.1 * seconds, 0.9 * seconds);
   int killed = 0;
   for (int i = 0; killed < kKills && i < 2 * kKills; ++i) {
     const fs::path dir = FreshDir(std::string(c.name) + "_" + std::to_string(i));
@@ -275,10 +276,13 @@ TEST_P(CampaignKill, TheSaveIsWholeNeverAheadAndAtMostTheLevelInProgressBehind) 
       level = Parse(*stored).value("currentLevelNo", 0);
       EXPECT_GE(level, inProgress) << "more than the level in progress was lost";
     }
-    std::printf(
-        "  %s kill %d at %.2f s: %zu log bytes, level %d in progress, saved at level %d "
-        "(save %d of %zu)\n",
-        c.name, i, at, log.size(), inProgress, level, savedAt + 1, twin.saves.size());
+    if (stored)
+      std::printf(
+          "  %s kill %d at %.2f s: %zu log bytes, level %d in progress, saved at level %d "
+          "(save %d of the twin's %zu)\n",
+          c.name, i, at, log.size(), inProgress, level, savedAt + 1, twin.saves.size());
+    else
+      std::printf("  %s kill %d at %.2f s: before the first save\n", c.name, i, at);
 
     // The next launch starts from that save, without complaint.
     app::Options again = CampaignOptions(c, dir);
