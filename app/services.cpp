@@ -74,10 +74,7 @@ bool OpenDataDirectory(const Options& o, Services& out) {
   const fs::path lockFile = dir / "voltlift.lock";
   int fd = engine::OpenPrivateFile(lockFile, engine::PrivateOpen::Keep, why);
   if (fd < 0) {
-    if (errno == EACCES || errno == EROFS || errno == EPERM)
-      Say("cannot write in the data directory " + name + ": " + why);
-    else
-      Say("cannot lock the data directory " + name + ": " + lockFile.string() + ": " + why);
+    Say("cannot write in the data directory " + name + ": " + lockFile.string() + ": " + why);
     return false;
   }
   if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
