@@ -50,7 +50,11 @@ class LevelBook {
     // The recorder keeps only the latest events; all of one frame's are among them.
     const auto& events = recorder_->events();
     const uint64_t first = recorder_->total() - events.size();
-    if (seen_ < first) seen_ = first;
+    if (seen_ < first) {
+      engine::Debug::LogWarning("The campaign's book missed " + std::to_string(first - seen_) +
+                                " events that came in one frame.");
+      seen_ = first;
+    }
     for (; seen_ < recorder_->total(); ++seen_) Read(events[seen_ - first]);
     if (!open_) {
       coins_ = gc.Coins;

@@ -25,8 +25,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The recorder is only read for what came since the last frame; the event log keeps everything.
-constexpr size_t kRecentEvents = 4096;
+// The recorder is only read for what came since the last frame (a few events, a few dozen at
+// most); the event log keeps everything.
+constexpr size_t kRecentEvents = 256;
 
 void Say(const std::string& line) {
   std::fprintf(stderr, "voltlift: %s\n", line.c_str());
