@@ -12,16 +12,16 @@
 #include <string>
 #include <vector>
 
+#include "support/program.h"
+
 #ifdef VOLTLIFT_HAS_SDL
 #include <stb/stb_image.h>
 #endif
 
 namespace {
 
-struct Outcome {
-  int status = -1;
-  std::string output;  // stdout and stderr
-};
+using testing_support::Outcome;
+using testing_support::Shell;
 
 // A data directory of its own for every run: a run never sees what an earlier one saved (a
 // policy accepted by a bot campaign would skip the launch scene's panel, for instance).
@@ -33,19 +33,6 @@ std::string FreshDataHome() {
   fs::remove_all(dir);
   fs::create_directories(dir);
   return dir.string();
-}
-
-// Runs a shell command, its stderr with its stdout.
-Outcome Shell(const std::string& command) {
-  Outcome run;
-  FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-  if (!pipe) return run;
-  char buffer[4096];
-  size_t n;
-  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) run.output.append(buffer, n);
-  int raw = pclose(pipe);
-  run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  return run;
 }
 
 Outcome Voltlift(const std::string& args, const std::string& prefix = "") {

@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <string>
 
+#include "support/program.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -91,17 +93,11 @@ TEST(CommandLine, EveryBadValueExitsWithTwoInOneLineNamingTheOptionAndWritesNoth
     // Relative paths land in the working folder, the default data directory in the home.
     const std::string command = "cd '" + root.string() + "' && env HOME='" +
                                 (root / "home").string() + "' XDG_DATA_HOME='" +
-                                (root / "home").string() + "' '" + VOLTLIFT_EXE +
-                                "' --headless " + bad.args + " 2>&1";
-    std::string output;
-    FILE* pipe = popen(command.c_str(), "r");
-    ASSERT_TRUE(pipe);
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, n);
-    const int raw = pclose(pipe);
-    ASSERT_TRUE(WIFEXITED(raw));
-    EXPECT_EQ(WEXITSTATUS(raw), 2) << output;
+                                (root / "home").string() + "' '" + VOLTLIFT_EXE + "' --headless " +
+                                bad.args;
+    const testing_support::Outcome run = testing_support::Shell(command);
+    const std::string& output = run.output;
+    EXPECT_EQ(run.status, 2) << output;
     EXPECT_EQ(output.find('\n'), output.size() - 1) << "not one line:\n" << output;
     EXPECT_LT(output.size(), 160u) << output;
     EXPECT_NE(output.find(bad.option), std::string::npos) << output;

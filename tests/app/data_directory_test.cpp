@@ -15,6 +15,8 @@
 #include <string>
 #include <thread>
 
+#include "support/program.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -25,23 +27,11 @@ fs::path FreshDir(const std::string& name) {
   return dir;
 }
 
-struct Outcome {
-  int status = -1;
-  std::string output;  // stdout and stderr
-};
+using testing_support::Outcome;
 
 // Runs voltlift with `args` (shell words).
 Outcome Voltlift(const std::string& args) {
-  Outcome run;
-  const std::string command = std::string("'") + VOLTLIFT_EXE + "' " + args + " 2>&1";
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return run;
-  char buffer[4096];
-  size_t n;
-  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) run.output.append(buffer, n);
-  int raw = pclose(pipe);
-  run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  return run;
+  return testing_support::Shell(std::string("'") + VOLTLIFT_EXE + "' " + args);
 }
 
 // A short headless run on `dir`: a few frames, enough to open every file of the folder.

@@ -37,6 +37,7 @@
 #include "campaign.h"
 #include "engine/preference_store.h"
 #include "options.h"
+#include "support/program.h"
 
 namespace {
 
@@ -113,27 +114,6 @@ int Wait(pid_t pid) {
 
 int RunToEnd(const std::vector<std::string>& args, const fs::path& logs) {
   return Wait(Start(args, logs.string() + ".out", logs.string() + ".err"));
-}
-
-// The "GameData" text in the folder's store, read as the next launch would (the write-ahead log
-// of a killed run included).
-std::optional<std::string> StoredRecord(const fs::path& dir) {
-  std::optional<std::string> text;
-  if (!fs::exists(dir / "prefs.sqlite3")) return text;
-  sqlite3* db = nullptr;
-  if (sqlite3_open_v2((dir / "prefs.sqlite3").c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) ==
-      SQLITE_OK) {
-    sqlite3_stmt* q = nullptr;
-    if (sqlite3_prepare_v2(db, "SELECT value FROM prefs WHERE key = 'GameData'", -1, &q, nullptr) ==
-            SQLITE_OK &&
-        sqlite3_step(q) == SQLITE_ROW) {
-      const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(q, 0));
-      if (t) text = std::string(t, static_cast<size_t>(sqlite3_column_bytes(q, 0)));
-    }
-    sqlite3_finalize(q);
-  }
-  sqlite3_close(db);
-  return text;
 }
 
 // The level of the last level start in an event log's text (0 before the first).
@@ -231,7 +211,7 @@ TEST_P(CampaignKill, TheSaveIsWholeNeverAheadAndAtMostTheLevelInProgressBehind) 
   ASSERT_EQ(RunToEnd(CommandLine(CampaignOptions(c, whole)), whole.string() + "_run"), 0);
   const double seconds = std::chrono::duration<double>(Clock::now() - started).count();
   ASSERT_EQ(ReadFile(whole / "events.jsonl"), twin.log) << "the program's run is not the twin's";
-  ASSERT_EQ(StoredRecord(whole), twin.saves.back().text);
+  ASSERT_EQ(testing_support::StoredGameData(whole), twin.saves.back().text);
 
   constexpr int kKills = 8;
   std::mt19937 random(static_cast<uint32_t>(c.seed * 7919 + 17));
@@ -251,7 +231,7 @@ TEST_P(CampaignKill, TheSaveIsWholeNeverAheadAndAtMostTheLevelInProgressBehind) 
     if (status != 1000 + SIGKILL) {
       // A machine faster than a moment ago: the run finished whole.
       EXPECT_EQ(status, 0);
-      EXPECT_EQ(StoredRecord(dir), twin.saves.back().text);
+      EXPECT_EQ(testing_support::StoredGameData(dir), twin.saves.back().text);
       std::printf("  %s run %d finished before its kill at %.2f s\n", c.name, i, at);
       continue;
     }
@@ -262,7 +242,7 @@ TEST_P(CampaignKill, TheSaveIsWholeNeverAheadAndAtMostTheLevelInProgressBehind) 
     ASSERT_TRUE(log.empty() || log.back() == '\n') << "a line of the event log was cut";
     const int inProgress = LastLevelStarted(log);
 
-    const std::optional<std::string> stored = StoredRecord(dir);
+    const std::optional<std::string> stored = testing_support::StoredGameData(dir);
     int savedAt = -1;
     if (stored)
       for (size_t k = 0; k < twin.saves.size(); ++k)
@@ -344,7 +324,7 @@ TEST_P(CampaignStop, EndsTheRunWithTheSummaryAndEverythingSaved) {
   const Twin twin = PlayTwin(same);
   EXPECT_EQ(ReadFile(dir / "events.jsonl"), twin.log);
   ASSERT_FALSE(twin.saves.empty());
-  EXPECT_EQ(StoredRecord(dir), twin.saves.back().text);
+  EXPECT_EQ(testing_support::StoredGameData(dir), twin.saves.back().text);
   std::printf("  %s after %llu frames: summary printed, save as the twin's\n", s.name,
               static_cast<unsigned long long>(*same.frames));
 }
