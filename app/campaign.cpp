@@ -1,7 +1,10 @@
 #include "campaign.h"
 
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -9,7 +12,9 @@
 #include <thread>
 
 #include "backend/headless/headless_backend.h"
+#include "backend/headless/stop_signals.h"
 #include "bot.h"
+#include "engine/private_file.h"
 #include "level/game_manager.h"
 #include "level/player_controller.h"
 #include "platform/app_analytics.h"
@@ -23,6 +28,8 @@
 #include "state/launch_reset.h"
 
 namespace app {
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -40,8 +47,15 @@ class LevelBook {
     const GameConstants& gc = GameConstants::Instance();
     if (!open_ && done() < levels_ && scene == scenes::kGameScene && game::GameManager::inst)
       Open(gc);
+    // The recorder keeps only the latest events; all of one frame's are among them.
     const auto& events = recorder_->events();
-    for (; seen_ < events.size(); ++seen_) Read(events[seen_]);
+    const uint64_t first = recorder_->total() - events.size();
+    if (seen_ < first) {
+      engine::Debug::LogWarning("The campaign's book missed " + std::to_string(first - seen_) +
+                                " events that came in one frame.");
+      seen_ = first;
+    }
+    for (; seen_ < recorder_->total(); ++seen_) Read(events[seen_ - first]);
     if (!open_) {
       coins_ = gc.Coins;
       return;
@@ -115,7 +129,7 @@ class LevelBook {
   }
 
   std::shared_ptr<sdk::EventRecorder> recorder_;
-  size_t seen_ = 0;
+  uint64_t seen_ = 0;
   bool started_ = false, open_ = false, completed_ = false, reachedEnd_ = false;
   int levels_ = 0;
   int coins_ = 0, startLevel_ = 0, startCoins_ = 0, early_ = 0;
@@ -132,31 +146,51 @@ void ProgressBar(int done, int total) {
   std::fflush(stderr);
 }
 
-// The simulated app analytics SDK answers its dependency check from a worker thread after a
-// delay in real time. Headless frames take microseconds, so the frame in which the answer lands
-// would differ from run to run; the campaign asks first and waits for the answer, so the game
-// finds it settled on its first frame every time.
+// Developer log lines of a campaign go to a file in the data directory, so the terminal shows
+// the progress bar and the table; warnings and errors are counted for the summary. Each line is
+// written at once, so a killed campaign leaves its log up to the last line. A log that cannot
+// be written is said once on stderr and counted; the campaign plays on.
 class CampaignLog {
  public:
-  explicit CampaignLog(const std::string& path) : out_(path, std::ios::trunc) {
+  explicit CampaignLog(const std::string& path) {
+    std::string why;
+    fd_ = engine::OpenPrivateFile(path, engine::PrivateOpen::Truncate, why);
+    if (fd_ < 0) {
+      std::fprintf(stderr, "voltlift: cannot write the campaign log %s: %s\n", path.c_str(),
+                   why.c_str());
+      ++problems_;
+    }
     previous_ = engine::Debug::SetSink([this](engine::LogLevel level, std::string_view line) {
       if (level != engine::LogLevel::Info) ++problems_;
-      if (out_) out_ << "[" << engine::ToString(level) << "] " << line << "\n";
+      if (fd_ < 0) return;
+      std::string text = "[";
+      text += engine::ToString(level);
+      text += "] ";
+      text += line;
+      text += '\n';
+      engine::WriteAll(fd_, text);
     });
   }
-  ~CampaignLog() { engine::Debug::SetSink(previous_); }
+  ~CampaignLog() {
+    engine::Debug::SetSink(previous_);
+    if (fd_ >= 0) ::close(fd_);
+  }
   CampaignLog(const CampaignLog&) = delete;
   CampaignLog& operator=(const CampaignLog&) = delete;
   int problems() const { return problems_; }
 
  private:
-  std::ofstream out_;
+  int fd_ = -1;
   engine::LogSink previous_;
   int problems_ = 0;
 };
 
 }  // namespace
 
+// The simulated app analytics SDK answers its dependency check from a worker thread after a
+// delay in real time. Headless frames take microseconds, so the frame in which the answer lands
+// would differ from run to run; the campaign asks first and waits for the answer, so the game
+// finds it settled on its first frame every time.
 bool SettleDependencyCheck() {
   engine::Task<platform::DependencyStatus> check =
       platform::AppAnalytics::Get().CheckDependenciesAsync();
@@ -168,9 +202,7 @@ bool SettleDependencyCheck() {
   return true;
 }
 
-// Developer log lines of a campaign go to a file in the data directory, so the terminal shows
-// the progress bar and the table; warnings and errors are counted for the summary.
-CampaignResult PlayCampaign(const Options& o) {
+CampaignResult PlayCampaign(const Options& o, const CampaignHooks& hooks) {
   CampaignResult result;
   std::string contentError;
   if (!scenes::CheckGameContent(contentError)) {
@@ -179,19 +211,44 @@ CampaignResult PlayCampaign(const Options& o) {
   }
   const auto wallStart = std::chrono::steady_clock::now();
 
+  // Found out now rather than after the whole campaign. The report may go into the data
+  // directory, which is made below.
+  if (!o.report.empty()) {
+    const fs::path folder = fs::absolute(fs::path(o.report)).parent_path().lexically_normal();
+    std::error_code ec;
+    const bool exists = fs::is_directory(folder, ec);
+    if (folder != DataDirectoryPath(o) && (!exists || ::access(folder.c_str(), W_OK | X_OK) != 0)) {
+      std::fprintf(stderr, "voltlift: cannot write the report to %s: %s\n", o.report.c_str(),
+                   exists ? "its folder cannot be written" : "its folder does not exist");
+      result.failure = "the report cannot be written";
+      result.failureSaid = true;
+      return result;
+    }
+  }
+
+  // Lives until the launch has ended, which makes the last save.
+  Services services;
+  if (!OpenDataDirectory(o, services)) {
+    result.failure = "the data directory cannot be used";
+    result.failureSaid = true;
+    return result;
+  }
+  // Before the store opens: what it says about a damaged file belongs in the log.
+  auto log = std::make_unique<CampaignLog>(services.dataDirectory + "/campaign.log");
+
   engine::LaunchConfig config;
   config.seed = o.seed;
   config.platform = "headless";
   game::ResetLaunchStatics();
   engine::Engine& eng = engine::Engine::StartLaunch(config);
-
-  Services services;
   if (!InstallServices(o, services)) {
     engine::Engine::EndLaunch();
-    result.failure = "no data directory";
+    game::ResetLaunchStatics();
+    result.failure = "the saved game cannot be kept";
+    result.failureSaid = true;
     return result;
   }
-  auto log = std::make_unique<CampaignLog>(services.dataDirectory + "/campaign.log");
+  if (hooks.started) hooks.started();
   if (!SettleDependencyCheck())
     engine::Debug::LogWarning("The app analytics SDK did not answer its dependency check.");
 
@@ -207,7 +264,9 @@ CampaignResult PlayCampaign(const Options& o) {
   const uint64_t maxFrames = o.frames ? *o.frames : static_cast<uint64_t>(o.levels) * 60 * 60 * 6;
   uint64_t frames = 0;
   if (!o.quiet) ProgressBar(0, o.levels);
-  while (frames < maxFrames && book.done() < o.levels && !eng.hasQuit()) {
+  // A stop signal ends the run between frames, and it ends as any other run does.
+  while (frames < maxFrames && book.done() < o.levels && !eng.hasQuit() &&
+         !backend::StopSignals::Received()) {
     headless.Step(1);
     ++frames;
     const int before = book.done();
@@ -217,7 +276,7 @@ CampaignResult PlayCampaign(const Options& o) {
   // The last level is booked once its scenes are left; let the notices that follow a scene
   // change arrive before the next level's scene loads.
   if (book.done() >= o.levels)
-    for (int settle = 0; settle < 600 && !eng.hasQuit() &&
+    for (int settle = 0; settle < 600 && !eng.hasQuit() && !backend::StopSignals::Received() &&
                          engine::SceneManager::GetActiveSceneBuildIndex() != scenes::kGameScene;
          ++settle) {
       headless.Step(1);
@@ -235,7 +294,13 @@ CampaignResult PlayCampaign(const Options& o) {
   result.gameSeconds = engine::Time::timeAsDouble();
   result.offersTaken = bot.offersTaken();
   result.advertsClosed = bot.advertsClosed();
-  if (!result.finished)
+  result.stopSignal = backend::StopSignals::Received();
+  if (!result.finished && result.stopSignal)
+    result.failure = std::string("stopped by ") + backend::StopSignals::Name(result.stopSignal) +
+                     " after " + std::to_string(frames) + " frames with " +
+                     std::to_string(book.done()) + " of " + std::to_string(o.levels) +
+                     " levels played; the game is saved";
+  else if (!result.finished)
     result.failure = "stopped after " + std::to_string(frames) + " frames with " +
                      std::to_string(book.done()) + " of " + std::to_string(o.levels) +
                      " levels played (see " + services.dataDirectory + "/campaign.log)";
@@ -302,6 +367,7 @@ std::string ReportJson(const Options& o, const CampaignResult& r) {
 
 int RunCampaign(const Options& o) {
   CampaignResult r = PlayCampaign(o);
+  if (r.failureSaid) return 1;
   if (!o.quiet) std::printf("%s", SummaryTable(r).c_str());
   if (!o.report.empty()) {
     std::ofstream out(o.report, std::ios::trunc);
@@ -310,6 +376,10 @@ int RunCampaign(const Options& o) {
       std::fprintf(stderr, "voltlift: cannot write the report to %s\n", o.report.c_str());
       return 1;
     }
+  }
+  if (r.stopSignal) {
+    std::fprintf(stderr, "voltlift: %s\n", r.failure.c_str());
+    return 128 + r.stopSignal;
   }
   // A run cut short by --frames did what was asked.
   if (!r.finished && o.frames && r.frames >= *o.frames) {

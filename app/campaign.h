@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -33,9 +34,11 @@ struct CampaignResult {
   std::vector<LevelRow> rows;
   int startLevel = 0;
   int startCoins = 0;
-  bool finished = false;  // every asked level was played
-  std::string failure;    // why not, when not
-  uint64_t frames = 0;    // frames run
+  bool finished = false;     // every asked level was played
+  std::string failure;       // why not, when not
+  bool failureSaid = false;  // on stderr already (the data directory could not be used)
+  int stopSignal = 0;        // the stop signal that ended the run, or 0
+  uint64_t frames = 0;       // frames run
   double gameSeconds = 0;
   double wallSeconds = 0;  // how long the machine took
   int offersTaken = 0;     // rewarded offers the bot accepted
@@ -46,8 +49,14 @@ struct CampaignResult {
 // Plays the campaign of `options` in this process. Returns the process exit code.
 int RunCampaign(const Options& options);
 
+// What a test may do inside a campaign.
+struct CampaignHooks {
+  // Once the launch's services are installed, before its first scene.
+  std::function<void()> started;
+};
+
 // The same without printing, for tests. The launch is ended (and the game saved) on return.
-CampaignResult PlayCampaign(const Options& options);
+CampaignResult PlayCampaign(const Options& options, const CampaignHooks& hooks = {});
 
 // Waits (up to ten seconds of the machine's time) for the app analytics SDK's dependency check,
 // which answers on a thread of its own, so a run does not depend on how fast that thread is.

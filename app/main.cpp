@@ -5,6 +5,7 @@
 #include <string>
 
 #include "backend/headless/headless_backend.h"
+#include "backend/headless/stop_signals.h"
 #include "campaign.h"
 #include "engine/engine.h"
 #include "engine/log.h"
@@ -28,10 +29,12 @@ constexpr int kLaunchScene = 0;
 
 // Starts a launch with the game's services in `scene` (-1: the launch scene, or the game scene
 // while the game has no launch scene). Null, with a message and no launch left, on failure.
-engine::Engine* Launch(const engine::LaunchConfig& config, const app::Options& o) {
+// `services` must outlive the launch.
+engine::Engine* Launch(const engine::LaunchConfig& config, const app::Options& o,
+                       app::Services& services) {
+  if (!o.demo && !app::OpenDataDirectory(o, services)) return nullptr;
   game::ResetLaunchStatics();
   auto& eng = engine::Engine::StartLaunch(config);
-  app::Services services;
   if (!o.demo && !app::InstallServices(o, services)) {
     engine::Engine::EndLaunch();
     return nullptr;
@@ -55,15 +58,30 @@ void EndLaunch() {
   game::ResetLaunchStatics();
 }
 
-// Development runs: a fixed number of frames of one scene, no bot.
+// The exit code of a run that a stop signal ended.
+int Stopped() {
+  const int signal = backend::StopSignals::Received();
+  std::fprintf(stderr, "voltlift: stopped by %s; the game is saved\n",
+               backend::StopSignals::Name(signal));
+  return 128 + signal;
+}
+
+// Development runs: a fixed number of frames of one scene, no bot. Quits at the end, as a
+// device does, so the game is saved.
 int RunScene(const engine::LaunchConfig& config, const app::Options& o) {
-  engine::Engine* eng = Launch(config, o);
-  if (!eng) return 2;
+  app::Services services;
+  engine::Engine* eng = Launch(config, o, services);
+  if (!eng) return 1;
   backend::HeadlessBackend headless(*eng);
-  uint64_t ran = headless.Step(o.frames.value_or(600));
+  const uint64_t frames = o.frames.value_or(600);
+  uint64_t ran = 0;
+  while (ran < frames && !eng->hasQuit() && !backend::StopSignals::Received())
+    ran += headless.Step(1);
   engine::Debug::Log("Ran " + std::to_string(ran) + " frames headless.");
+  engine::Application::Quit();
+  headless.Step(1);
   EndLaunch();
-  return 0;
+  return backend::StopSignals::Received() ? Stopped() : 0;
 }
 
 int RunHeadless(const engine::LaunchConfig& config, const app::Options& o) {
@@ -82,6 +100,8 @@ int main(int argc, char** argv) {
   app::ParseResult parsed = app::ParseOptions(argc, argv);
   if (!parsed.options) return parsed.exitCode;
   const app::Options& o = *parsed.options;
+  // From here on a stop signal quits the game the ordinary way, saving it.
+  backend::StopSignals stopSignals;
 
   engine::LaunchConfig config;
   config.seed = o.seed;
@@ -106,6 +126,7 @@ int main(int argc, char** argv) {
     options.screenshot = o.screenshot;
     options.mute = o.mute;
     options.fpsReport = o.fpsReport;
+    options.stopRequested = [] { return backend::StopSignals::Received() != 0; };
     std::string why;
     if (backend::DisplayAvailable()) {
       std::string error;
@@ -113,12 +134,15 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "voltlift: broken content: %s\n", error.c_str());
         return 1;
       }
-      engine::Engine* eng = Launch(windowed, o);
-      if (!eng) return 2;
+      app::Services services;
+      engine::Engine* eng = Launch(windowed, o, services);
+      if (!eng) return 1;
       backend::DesktopResult result = backend::RunDesktop(*eng, options, &why);
       EndLaunch();
-      if (result != backend::DesktopResult::NoDisplay)
+      if (result != backend::DesktopResult::NoDisplay) {
+        if (backend::StopSignals::Received()) return Stopped();
         return result == backend::DesktopResult::Finished ? 0 : 1;
+      }
     } else {
       why = "neither DISPLAY nor WAYLAND_DISPLAY is set";
     }

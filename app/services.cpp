@@ -1,35 +1,122 @@
 #include "services.h"
 
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 
+#include "engine/engine.h"
 #include "engine/preference_store_sqlite.h"
+#include "engine/private_file.h"
 #include "level/level_content.h"
 #include "platform/preference_store.h"
+#include "progress_saver.h"
 #include "sdk/haptics_simulator.h"
 #include "sdk/install_ad_sdks.h"
 #include "sdk/install_sdks.h"
 
 namespace app {
 
-bool InstallServices(const Options& o, Services& out) {
-  namespace fs = std::filesystem;
-  fs::path dir = o.dataDir.empty() ? engine::DefaultDataDirectory() : fs::path(o.dataDir);
-  std::error_code ec;
-  fs::create_directories(dir, ec);
-  if (ec || !fs::is_directory(dir)) {
-    std::fprintf(stderr, "voltlift: cannot use the data directory %s: %s\n", dir.string().c_str(),
-                 ec ? ec.message().c_str() : "not a directory");
+namespace fs = std::filesystem;
+
+namespace {
+
+// The recorder is only read for what came since the last frame (a few events, a few dozen at
+// most); the event log keeps everything.
+constexpr size_t kRecentEvents = 256;
+
+void Say(const std::string& line) {
+  std::fprintf(stderr, "voltlift: %s\n", line.c_str());
+}
+
+// Makes the folders of `dir` that are missing, each readable by the player alone. Folders that
+// exist are left exactly as they are (a shared or home folder keeps its mode).
+bool MakeMissingFolders(const fs::path& dir, std::string& why) {
+  fs::path at;
+  for (const fs::path& part : dir) {
+    at /= part;
+    if (::mkdir(at.c_str(), 0700) == 0 || errno == EEXIST) continue;
+    why = std::strerror(errno);
     return false;
   }
-  fs::permissions(dir, fs::perms::owner_all, fs::perm_options::replace, ec);
-  engine::SetDataDirectory(dir);
-  out.dataDirectory = engine::DataDirectory().string();
-  engine::InstallDefaultPreferenceStore();
+  return true;
+}
 
-  out.recorder = std::make_shared<sdk::EventRecorder>();
+}  // namespace
+
+DataDirectoryLock::~DataDirectoryLock() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+fs::path DataDirectoryPath(const Options& o) {
+  fs::path dir = o.dataDir.empty() ? engine::DefaultDataDirectory() : fs::path(o.dataDir);
+  dir = fs::absolute(dir).lexically_normal();
+  // "dir/" names the same folder as "dir".
+  return dir.has_filename() ? dir : dir.parent_path();
+}
+
+bool OpenDataDirectory(const Options& o, Services& out) {
+  const fs::path dir = DataDirectoryPath(o);
+  const std::string name = dir.string();
+  std::error_code ec;
+  std::string why;
+  if (!fs::is_directory(dir, ec) && !MakeMissingFolders(dir, why)) {
+    Say("cannot make the data directory " + name + ": " + why);
+    return false;
+  }
+  if (!fs::is_directory(dir, ec)) {
+    Say("cannot use the data directory " + name + ": it is not a directory");
+    return false;
+  }
+  const fs::path lockFile = dir / "voltlift.lock";
+  int fd = engine::OpenPrivateFile(lockFile, engine::PrivateOpen::Keep, why);
+  if (fd < 0) {
+    Say("cannot write in the data directory " + name + ": " + lockFile.string() + ": " + why);
+    return false;
+  }
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    const bool taken = errno == EWOULDBLOCK;
+    why = std::strerror(errno);
+    ::close(fd);
+    Say(taken ? "another voltlift is using the data directory " + name
+              : "cannot lock the data directory " + name + ": " + why);
+    return false;
+  }
+  out.lock = std::make_unique<DataDirectoryLock>(fd);
+  // The lock file may be old; whether anything new can be made here is another question.
+  std::string probe;
+  int check = engine::CreatePrivateTemporary(dir / ".write-check", probe, why);
+  if (check < 0) {
+    out.lock.reset();
+    Say("cannot write in the data directory " + name + ": " + why);
+    return false;
+  }
+  ::close(check);
+  ::unlink(probe.c_str());
+  out.dataDirectory = name;
+  return true;
+}
+
+bool InstallServices(const Options& o, Services& out) {
+  engine::SetDataDirectory(out.dataDirectory);
+  out.dataDirectory = engine::DataDirectory().string();
+  std::shared_ptr<engine::SqlitePreferenceStore> store = engine::InstallDefaultPreferenceStore();
+  if (!store->persistent()) {
+    // The store says why in the log; playing on would keep nothing.
+    Say("the saved game cannot be kept in " + store->path().string() +
+        " (the log says why); not starting");
+    return false;
+  }
+
+  engine::Engine::Current().GetSystem<ProgressSaver>();
+
+  out.recorder = std::make_shared<sdk::EventRecorder>(kRecentEvents);
   sdk::SimulatedSdkOptions sdkOptions;
-  sdkOptions.dataDirectory = engine::DataDirectory().string();
+  sdkOptions.dataDirectory = out.dataDirectory;
   sdkOptions.contentDirectory = game::ContentDir();
   sdkOptions.consent.geography =
       o.consent == "eea" ? sdk::ConsentGeography::Eea : sdk::ConsentGeography::None;

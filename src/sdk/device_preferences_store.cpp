@@ -1,11 +1,14 @@
 #include "sdk/device_preferences_store.h"
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <system_error>
 
 #include "engine/log.h"
+#include "engine/private_file.h"
 
 namespace sdk {
 
@@ -45,29 +48,30 @@ void DevicePreferencesStore::Save() {
   if (!path_) return;
   Json doc = Json::object();
   for (const auto& entry : values_) std::visit([&](const auto& v) { doc[entry.first] = v; }, entry.second);
-  // Written beside the file and renamed over it, so a crash leaves the old or the new file.
-  std::string temp = *path_ + ".tmp";
+  // Written beside the file under a fresh name and renamed over it, so a crash leaves the old
+  // or the new file, and nothing put in the way beforehand is written through.
   std::error_code ec;
   std::filesystem::path parent = std::filesystem::path(*path_).parent_path();
-  if (!parent.empty()) std::filesystem::create_directories(parent, ec);
-  bool ok = false;
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    if (out) {
-      out << doc.dump(2, ' ', false, Json::error_handler_t::replace) << '\n';
-      out.flush();
-      ok = static_cast<bool>(out);
-    }
+  if (!parent.empty() && !std::filesystem::is_directory(parent, ec))
+    std::filesystem::create_directories(parent, ec);
+  std::string temp, why;
+  int fd = engine::CreatePrivateTemporary(*path_, temp, why);
+  bool ok = fd >= 0;
+  if (ok) {
+    ok = engine::WriteAll(fd, doc.dump(2, ' ', false, Json::error_handler_t::replace) + '\n') &&
+         ::fsync(fd) == 0;
+    ok = ::close(fd) == 0 && ok;
   }
   if (ok) {
     std::filesystem::rename(temp, *path_, ec);
     ok = !ec;
   }
   if (!ok) {
-    std::filesystem::remove(temp, ec);
+    if (!temp.empty()) std::filesystem::remove(temp, ec);
     if (!saveFailed_)
       engine::Debug::LogError("The device preferences cannot be saved to " + *path_ +
-                              "; changes are kept in memory only.");
+                              "; changes are kept in memory only." +
+                              (why.empty() ? "" : " : " + why));
     saveFailed_ = true;
     return;
   }

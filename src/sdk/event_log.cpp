@@ -1,5 +1,7 @@
 #include "sdk/event_log.h"
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -7,6 +9,7 @@
 
 #include "engine/engine.h"
 #include "engine/log.h"
+#include "engine/private_file.h"
 #include "engine/time.h"
 
 namespace sdk {
@@ -24,21 +27,23 @@ std::string Line(const Json& event) {
 EventLog::EventLog(std::string path) : path_(std::move(path)) {
   std::error_code ec;
   std::filesystem::path parent = std::filesystem::path(path_).parent_path();
-  if (!parent.empty()) std::filesystem::create_directories(parent, ec);
-  file_ = std::fopen(path_.c_str(), "ab");
-  if (!file_) Fail(std::strerror(errno));
+  if (!parent.empty() && !std::filesystem::is_directory(parent, ec))
+    std::filesystem::create_directories(parent, ec);
+  std::string why;
+  fd_ = engine::OpenPrivateFile(path_, engine::PrivateOpen::Append, why);
+  if (fd_ < 0) Fail(why);
 }
 
 EventLog::~EventLog() {
-  if (file_) std::fclose(file_);
+  if (fd_ >= 0) ::close(fd_);
 }
 
 void EventLog::Fail(const std::string& why) {
   if (failed_) return;
   failed_ = true;
-  if (file_) {
-    std::fclose(file_);
-    file_ = nullptr;
+  if (fd_ >= 0) {
+    ::close(fd_);
+    fd_ = -1;
   }
   engine::Debug::LogError("The event log " + path_ +
                           " cannot be written; events are dropped from now on : " + why);
@@ -51,16 +56,22 @@ void EventLog::Write(const Json& event) {
   }
   std::string line = Line(event);
   line += '\n';
-  errno = 0;
-  if (std::fwrite(line.data(), 1, line.size(), file_) != line.size() || std::fflush(file_) != 0) {
+  // One write per line, straight to the file: a killed process leaves whole lines behind.
+  if (!engine::WriteAll(fd_, line)) {
     ++dropped_;
-    Fail(errno ? std::strerror(errno) : "write failed");
+    Fail(std::strerror(errno));
     return;
   }
   ++written_;
 }
 
 // ---------------------------------------------------------------- recorder
+
+void EventRecorder::Write(const Json& event) {
+  if (limit_ > 0 && events_.size() >= limit_) events_.pop_front();
+  events_.push_back(event);
+  ++total_;
+}
 
 std::vector<std::string> EventRecorder::lines() const {
   std::vector<std::string> out;

@@ -17,6 +17,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <deque>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -41,9 +42,10 @@ class EventSink {
   virtual void Write(const Json& event) = 0;
 };
 
-// Appends each event as one line and flushes it, so a killed process keeps what was sent. A
-// file that cannot be opened or written drops events from then on with one log line; the game
-// never waits on it and never sees the failure.
+// Appends each event as one line, written at once, so a killed process keeps what was sent. The
+// file is the player's (see engine/private_file.h): a link or another user's file in its place
+// is not written through. A file that cannot be opened or written drops events from then on
+// with one log line; the game never waits on it and never sees the failure.
 class EventLog final : public EventSink {
  public:
   explicit EventLog(std::string path);
@@ -62,7 +64,7 @@ class EventLog final : public EventSink {
   void Fail(const std::string& why);
 
   std::string path_;
-  std::FILE* file_ = nullptr;
+  int fd_ = -1;
   bool failed_ = false;
   uint64_t written_ = 0;
   uint64_t dropped_ = 0;
@@ -70,9 +72,17 @@ class EventLog final : public EventSink {
 
 class EventRecorder final : public EventSink {
  public:
-  void Write(const Json& event) override { events_.push_back(event); }
+  // Keeps every event; with a `limit`, only the latest `limit` of them, so a long campaign's
+  // reader (which looks at what came since its last look) runs in flat memory.
+  explicit EventRecorder(size_t limit = 0) : limit_(limit) {}
 
-  const std::vector<Json>& events() const { return events_; }
+  void Write(const Json& event) override;
+
+  // What is kept, oldest first.
+  const std::deque<Json>& events() const { return events_; }
+  // Events written since the start or the last Clear, kept or not; the first kept one is
+  // number total() - events().size() (counting from 0).
+  uint64_t total() const { return total_; }
   // The events as the log's lines.
   std::vector<std::string> lines() const;
   // Events of one SDK ("app_analytics", ...), optionally of one kind or name.
@@ -81,10 +91,15 @@ class EventRecorder final : public EventSink {
   std::vector<Json> Named(std::string_view name) const;
   // Game analytics design events' texts, in order.
   std::vector<std::string> DesignTexts() const;
-  void Clear() { events_.clear(); }
+  void Clear() {
+    events_.clear();
+    total_ = 0;
+  }
 
  private:
-  std::vector<Json> events_;
+  std::deque<Json> events_;
+  size_t limit_ = 0;
+  uint64_t total_ = 0;
 };
 
 class EventFanout final : public EventSink {

@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -11,16 +12,16 @@
 #include <string>
 #include <vector>
 
+#include "support/program.h"
+
 #ifdef VOLTLIFT_HAS_SDL
 #include <stb/stb_image.h>
 #endif
 
 namespace {
 
-struct Outcome {
-  int status = -1;
-  std::string output;  // stdout and stderr
-};
+using testing_support::Outcome;
+using testing_support::Shell;
 
 // A data directory of its own for every run: a run never sees what an earlier one saved (a
 // policy accepted by a bot campaign would skip the launch scene's panel, for instance).
@@ -35,17 +36,8 @@ std::string FreshDataHome() {
 }
 
 Outcome Voltlift(const std::string& args, const std::string& prefix = "") {
-  Outcome run;
   const std::string home = FreshDataHome();
-  std::string command =
-      prefix + " env XDG_DATA_HOME='" + home + "' '" VOLTLIFT_EXE "' " + args + " 2>&1";
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return run;
-  char buffer[4096];
-  size_t n;
-  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) run.output.append(buffer, n);
-  int raw = pclose(pipe);
-  run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  Outcome run = Shell(prefix + " env XDG_DATA_HOME='" + home + "' '" VOLTLIFT_EXE "' " + args);
   std::filesystem::remove_all(home);
   return run;
 }
@@ -230,6 +222,35 @@ TEST(VoltliftGallery, WritesEveryKeyMomentOfALevelAndItsIdleVisit) {
       EXPECT_NE(shots[i].rgba, shots[other].rgba) << moments[other] << " looks the same";
   }
   fs::remove_all(dir);
+}
+
+// A window that gets a stop signal quits as if it were closed: saved, with one line.
+TEST(VoltliftWindow, AStopSignalQuitsTheGameAndSavesIt) {
+  if (std::system("command -v xvfb-run > /dev/null 2>&1") != 0)
+    GTEST_SKIP() << "xvfb-run is not installed";
+  for (const char* signal : {"TERM", "HUP"}) {
+    SCOPED_TRACE(signal);
+    const std::string data = FreshDataHome();
+    // Sent once the game is up (its store exists) and has run a moment.
+    // In double quotes for sh -c, hence the escaped dollars; a game that does not quit within
+    // 30 s is killed.
+    const std::string script =
+        "env -u WAYLAND_DISPLAY " + kDriverLeaksAreNotOurs + " '" + VOLTLIFT_EXE +
+        "' --mute --data-dir '" + data + "' & p=\\$!; n=0; while [ ! -s '" + data +
+        "/prefs.sqlite3' ] && [ \\$n -lt 200 ]; do sleep 0.05; n=\\$((n+1)); done; sleep 1; "
+        "kill -" +
+        signal +
+        " \\$p; n=0; while kill -0 \\$p 2>/dev/null && [ \\$n -lt 300 ]; "
+        "do sleep 0.1; n=\\$((n+1)); done; kill -KILL \\$p 2>/dev/null; wait \\$p; echo exit \\$?";
+    Outcome run = Shell("xvfb-run -a -s '-screen 0 720x1280x24' sh -c \"" + script + "\"");
+    EXPECT_NE(run.output.find(std::string("stopped by SIG") + signal), std::string::npos)
+        << run.output;
+    const int code = std::string(signal) == "TERM" ? 128 + SIGTERM : 128 + SIGHUP;
+    EXPECT_NE(run.output.find("exit " + std::to_string(code)), std::string::npos) << run.output;
+    // The first launch's save, and the quit's.
+    EXPECT_GE(Count(run.output, "Data Saved."), 2u) << run.output;
+    std::filesystem::remove_all(data);
+  }
 }
 #endif
 

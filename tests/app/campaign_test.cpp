@@ -21,6 +21,7 @@
 #include "options.h"
 #include "platform/json.h"
 #include "state/game_constants.h"
+#include "support/program.h"
 
 namespace {
 
@@ -46,20 +47,9 @@ app::Options Campaign(const fs::path& dir, int levels, uint64_t seed) {
 
 // The "GameData" value of the prefs table, parsed.
 std::optional<json> SavedRecord(const fs::path& dir) {
-  sqlite3* db = nullptr;
   std::optional<json> record;
-  if (sqlite3_open_v2((dir / "prefs.sqlite3").c_str(), &db, SQLITE_OPEN_READONLY, nullptr) ==
-      SQLITE_OK) {
-    sqlite3_stmt* q = nullptr;
-    if (sqlite3_prepare_v2(db, "SELECT value FROM prefs WHERE key = 'GameData'", -1, &q, nullptr) ==
-            SQLITE_OK &&
-        sqlite3_step(q) == SQLITE_ROW) {
-      const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(q, 0));
-      if (text) record = json::parse(text, nullptr, false);
-    }
-    sqlite3_finalize(q);
-  }
-  sqlite3_close(db);
+  if (std::optional<std::string> text = testing_support::StoredGameData(dir))
+    record = json::parse(*text, nullptr, false);
   if (record && record->is_discarded()) record.reset();
   return record;
 }

@@ -104,6 +104,7 @@ DesktopResult RunDesktop(engine::Engine& engine, const DesktopOptions& options, 
   // Touches arrive as touches and the mouse as the mouse; no synthesised doubles either way.
   SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
   SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+  if (options.stopRequested) SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
     return noDisplay(std::string("the video system did not start (") + SDL_GetError() + ")");
   s.sdl = true;
@@ -217,6 +218,10 @@ DesktopResult RunDesktop(engine::Engine& engine, const DesktopOptions& options, 
         }
       }
       gotEvent = SDL_PollEvent(&e) != 0;
+    }
+    if (!closing && options.stopRequested && options.stopRequested()) {
+      closing = true;
+      engine::Application::Quit();
     }
     // A close request still runs a frame so the engine can quit properly.
     if (minimised && !closing) continue;

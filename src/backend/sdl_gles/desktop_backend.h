@@ -34,6 +34,9 @@ struct DesktopOptions {
   std::string urlHandler = "xdg-open";  // opens Application::OpenURL's pages (found on PATH)
   // Called after each frame is drawn, before the next events are read (tests push events here).
   std::function<void(uint64_t frame)> afterFrame;
+  // Asked once per pass of the loop, minimised or not: true quits the game as closing the
+  // window does. When set, SDL does not catch SIGINT and SIGTERM itself (the program does).
+  std::function<bool()> stopRequested;
 };
 
 struct DesktopReport {

@@ -1,0 +1,196 @@
+// The program and its data directory: the folder's mode, the files' modes, links planted in the
+// folder, two programs on one folder, a folder or report that cannot be written, and the log of
+// a launch that had to move a damaged store aside.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "support/program.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path FreshDir(const std::string& name) {
+  fs::path dir = fs::path(::testing::TempDir()) / ("voltlift_data_" + name);
+  fs::remove_all(dir);
+  return dir;
+}
+
+using testing_support::Outcome;
+
+// Runs voltlift with `args` (shell words).
+Outcome Voltlift(const std::string& args) {
+  return testing_support::Shell(std::string("'") + VOLTLIFT_EXE + "' " + args);
+}
+
+// A short headless run on `dir`: a few frames, enough to open every file of the folder.
+Outcome ShortRun(const fs::path& dir, const std::string& more = "") {
+  return Voltlift("--headless --frames 30 --quiet --data-dir '" + dir.string() + "' " + more);
+}
+
+std::string ReadFile(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+unsigned Mode(const fs::path& path) {
+  struct stat st {};
+  return ::lstat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0;
+}
+
+int Lines(const std::string& text) {
+  int n = 0;
+  for (char c : text) n += c == '\n';
+  return n;
+}
+
+// Names, sizes and contents of a folder's files.
+std::map<std::string, std::string> Snapshot(const fs::path& dir) {
+  std::map<std::string, std::string> files;
+  for (const auto& e : fs::directory_iterator(dir)) files[e.path().filename()] = ReadFile(e.path());
+  return files;
+}
+
+TEST(DataDirectory, AnExistingFolderKeepsItsModeAndAMissingOneIsMadeForThePlayerAlone) {
+  for (unsigned mode : {01777u, 0755u, 0750u, 0700u}) {
+    const fs::path dir = FreshDir("mode");
+    fs::create_directories(dir);
+    ::chmod(dir.c_str(), mode);
+    Outcome run = ShortRun(dir);
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(Mode(dir), mode) << std::oct << mode;
+  }
+  const fs::path top = FreshDir("missing");
+  const fs::path dir = top / "games" / "voltlift";
+  Outcome run = ShortRun(dir);
+  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_EQ(Mode(top), 0700u);
+  EXPECT_EQ(Mode(dir), 0700u);
+}
+
+TEST(DataDirectory, EveryFileIsThePlayersAloneOldOnesIncluded) {
+  const fs::path dir = FreshDir("files");
+  fs::create_directories(dir);
+  for (const char* old : {"campaign.log", "events.jsonl", "device_preferences.json"}) {
+    std::ofstream(dir / old) << (std::string(old) == "device_preferences.json" ? "{}\n" : "");
+    ::chmod((dir / old).c_str(), 0644);
+  }
+  Outcome run = Voltlift("--headless --levels 1 --quiet --data-dir '" + dir.string() + "'");
+  ASSERT_EQ(run.status, 0) << run.output;
+  int files = 0;
+  for (const auto& e : fs::directory_iterator(dir)) {
+    ++files;
+    EXPECT_TRUE(e.is_regular_file()) << e.path();
+    EXPECT_EQ(Mode(e.path()), 0600u) << e.path();
+  }
+  EXPECT_GE(files, 5);  // the store, its lock, the two logs, the device preferences
+}
+
+// A link planted under the name of one of the folder's files never leads a write elsewhere.
+TEST(DataDirectory, ALinkInPlaceOfAFileIsNotWrittenThrough) {
+  const char* names[] = {"campaign.log",  "events.jsonl",      "device_preferences.json",
+                         "prefs.sqlite3", "prefs.sqlite3-wal", "voltlift.lock"};
+  const fs::path victim = fs::path(::testing::TempDir()) / "voltlift_data_victim";
+  for (const char* name : names) {
+    const fs::path dir = FreshDir("link");
+    fs::create_directories(dir);
+    std::ofstream(victim, std::ios::trunc) << "someone else's\n";
+    ::chmod(victim.c_str(), 0644);
+    fs::create_symlink(victim, dir / name);
+    Outcome run = Voltlift("--headless --levels 1 --quiet --data-dir '" + dir.string() + "'");
+    EXPECT_EQ(ReadFile(victim), "someone else's\n") << name << "\n" << run.output;
+    EXPECT_EQ(Mode(victim), 0644u) << name;
+    // Either it plays on without that file, or it refuses in one line before playing.
+    EXPECT_TRUE(run.status == 0 || (run.status == 1 && Lines(run.output) == 1)) << name << "\n"
+                                                                                << run.output;
+  }
+  fs::remove(victim);
+}
+
+TEST(DataDirectory, ASecondProgramOnTheFolderSaysSoAndWritesNothing) {
+  const fs::path dir = FreshDir("two");
+  const std::string args = "--headless --levels 100 --quiet --data-dir '" + dir.string() + "'";
+  pid_t first = fork();
+  if (first == 0) {
+    freopen("/dev/null", "w", stderr);
+    execl(VOLTLIFT_EXE, VOLTLIFT_EXE, "--headless", "--levels", "100", "--quiet", "--data-dir",
+          dir.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  for (int i = 0; i < 500 && !fs::exists(dir / "events.jsonl"); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  // Held still, so whatever changes in the folder is the second program's doing.
+  ::kill(first, SIGSTOP);
+  const auto before = Snapshot(dir);
+  Outcome second = Voltlift(args);
+  const auto after = Snapshot(dir);
+  ::kill(first, SIGCONT);
+  ::kill(first, SIGTERM);
+  int status = 0;
+  waitpid(first, &status, 0);
+  EXPECT_EQ(second.status, 1);
+  EXPECT_EQ(Lines(second.output), 1) << second.output;
+  EXPECT_NE(second.output.find("another voltlift is using the data directory"), std::string::npos)
+      << second.output;
+  EXPECT_TRUE(before == after) << "the second program wrote into the folder";
+  // Once the first has gone, the folder is free again.
+  EXPECT_EQ(ShortRun(dir).status, 0);
+}
+
+TEST(DataDirectory, AFolderThatCannotBeWrittenIsRefusedBeforeTheFirstFrame) {
+  std::vector<fs::path> folders = {"/proc"};  // not writable, not even for root
+  const fs::path locked = FreshDir("readonly");
+  fs::create_directories(locked);
+  ::chmod(locked.c_str(), 0500);
+  if (::access(locked.c_str(), W_OK) != 0) folders.push_back(locked);  // unless we are root
+  for (const fs::path& dir : folders) {
+    Outcome run = ShortRun(dir);
+    EXPECT_EQ(run.status, 1) << dir;
+    EXPECT_EQ(Lines(run.output), 1) << run.output;
+    EXPECT_NE(run.output.find("cannot write in the data directory " + dir.string()),
+              std::string::npos)
+        << run.output;
+  }
+  ::chmod(locked.c_str(), 0700);
+}
+
+TEST(DataDirectory, AReportIntoAMissingFolderIsRefusedBeforeAnythingIsWritten) {
+  const fs::path dir = FreshDir("report");
+  Outcome run = Voltlift("--headless --levels 1 --quiet --data-dir '" + dir.string() +
+                         "' --report '" + (dir.string() + "_nowhere/report.json") + "'");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(Lines(run.output), 1) << run.output;
+  EXPECT_NE(run.output.find("its folder does not exist"), std::string::npos) << run.output;
+  EXPECT_FALSE(fs::exists(dir));
+  // Into the data directory itself, which the run makes, is fine.
+  Outcome into = ShortRun(dir, "--report '" + (dir / "report.json").string() + "'");
+  EXPECT_EQ(into.status, 0) << into.output;
+  EXPECT_TRUE(fs::exists(dir / "report.json"));
+}
+
+TEST(DataDirectory, ADamagedStoreMovedAsideIsInTheLogAndTheSummary) {
+  const fs::path dir = FreshDir("damaged");
+  fs::create_directories(dir);
+  std::ofstream(dir / "prefs.sqlite3") << "not a database, not at all, but not empty either\n";
+  Outcome run = Voltlift("--headless --frames 30 --data-dir '" + dir.string() + "'");
+  EXPECT_EQ(run.status, 0) << run.output;
+  const std::string log = ReadFile(dir / "campaign.log");
+  EXPECT_NE(log.find("moved aside"), std::string::npos) << log;
+  EXPECT_NE(run.output.find("warnings and errors in the campaign log"), std::string::npos)
+      << run.output;
+}
+
+}  // namespace
