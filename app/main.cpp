@@ -14,6 +14,7 @@
 #include "scenes/scenes.h"
 #include "services.h"
 #include "showcase.h"
+#include "tuning.h"
 #include "state/launch_reset.h"
 #ifdef VOLTLIFT_HAS_SDL
 #include "backend/sdl_gles/desktop_backend.h"
@@ -81,6 +82,7 @@ int main(int argc, char** argv) {
   app::ParseResult parsed = app::ParseOptions(argc, argv);
   if (!parsed.options) return parsed.exitCode;
   const app::Options& o = *parsed.options;
+  app::ApplyContent(o);
 
   engine::LaunchConfig config;
   config.seed = o.seed;

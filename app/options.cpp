@@ -3,6 +3,8 @@
 #include <CLI/CLI.hpp>
 #include <cstdio>
 
+#include "tuning.h"
+
 namespace app {
 
 ParseResult ParseOptions(int argc, char** argv) {
@@ -26,6 +28,7 @@ ParseResult ParseOptions(int argc, char** argv) {
   cli.add_option("--consent", o.consent,
                  "Consent region of the simulated consent flow: eea or none")
       ->check(CLI::IsMember({"eea", "none"}));
+  AddTuningOptions(cli, o);
   cli.add_option("--report", o.report, "Write a JSON report, one row per level");
   cli.add_flag("--quiet", o.quiet, "No progress bar or table");
   cli.add_option("--scene", o.scene, "Start in this scene (0 launch .. 4 idle), for development")
