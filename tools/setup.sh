@@ -8,6 +8,7 @@ packages=(
   fonts-dejavu-core libfmt-dev libcli11-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth
+  python3-matplotlib chromium  # the balance report's charts, and the browser its test draws it in
 )
 missing=()
 for p in "${packages[@]}"; do
