@@ -398,6 +398,7 @@ float Bot::ChooseX(const std::vector<Piece>& pieces, size_t first, float x, floa
   // What lies ahead, read once: at most a handful of pieces are within sight.
   struct Seen {
     float worth, x, room, ahead;
+    float beside;  // how far the head runs on while alongside a hazard (0 for what is wanted)
     bool reached;  // the head is at it or past it: the followers meet it
   };
   std::array<Seen, 48> seen;
@@ -413,8 +414,12 @@ float Bot::ChooseX(const std::vector<Piece>& pieces, size_t first, float x, floa
     float px = p.x;
     if (p.moves)
       if (engine::GameObject* go = p.object.get()) px = go->transform().position().x;
-    seen[n++] = {worth, px, p.halfWidth + kBodyHalfWidth + (worth < 0 ? kHazardMargin : -0.2f),
-                 std::max(0.0f, near - z), near <= z};
+    seen[n++] = {worth,
+                 px,
+                 p.halfWidth + kBodyHalfWidth + (worth < 0 ? kHazardMargin : -0.2f),
+                 std::max(0.0f, near - z),
+                 worth < 0 ? far - std::max(near, z) : 0.0f,
+                 near <= z};
   }
 
   const float speed = std::max(forwardSpeed, 1.0f);
@@ -430,9 +435,14 @@ float Bot::ChooseX(const std::vector<Piece>& pieces, size_t first, float x, floa
       // Ahead, the head meets it where the finger gets it by then. Once the head has reached
       // it, the followers meet it, and they take the head's x within a few steps: they sweep
       // everything between here and c.
+      // A hazard is met all the way along it: the head, still moving towards c, passes every
+      // x between where it is when it comes alongside and where it is when it has gone by.
       const float reach = kSideSpeed * p.ahead / speed;
+      const float by = kSideSpeed * (p.ahead + p.beside) / speed;
+      const float from = x + std::clamp(c - x, -reach, reach);
+      const float to = x + std::clamp(c - x, -by, by);
       const float at = p.reached ? std::clamp(p.x, std::min(x, c), std::max(x, c))
-                                 : x + std::clamp(c - x, -reach, reach);
+                                 : std::clamp(p.x, std::min(from, to), std::max(from, to));
       const float off = std::fabs(at - p.x);
       if (off >= p.room) continue;
       // Wanted pieces count more when met square on, so the chain does not graze them.

@@ -75,6 +75,10 @@ class LevelBook {
         now - runStart_ > kLongestRun) {
       stuckOn_ = row_.level;
       stuckChain_ = bot.ChainLength();
+      if (game::GameManager* gm = game::GameManager::inst.get()) {
+        if (engine::Transform* level = gm->activeLevel.get()) stuckTrack_ = level->gameObject().name;
+        if (engine::Transform* player = gm->player.get()) stuckZ_ = player->position().z;
+      }
     }
 
     if (scene == scenes::kGameScene && GameConstants::reachEnd) {
@@ -105,6 +109,8 @@ class LevelBook {
   // The level whose run did not reach the finish in time, or 0; the chain it had then.
   int stuckOn() const { return stuckOn_; }
   int stuckChain() const { return stuckChain_; }
+  const std::string& stuckTrack() const { return stuckTrack_; }
+  float stuckZ() const { return stuckZ_; }
 
  private:
   // The row an advert's report belongs to. An advert that opens as a scene is left (the one
@@ -186,6 +192,8 @@ class LevelBook {
   int coins_ = 0, startLevel_ = 0, startCoins_ = 0;
   double opened_ = 0, runStart_ = -1;
   int stuckOn_ = 0, stuckChain_ = 0;
+  std::string stuckTrack_;
+  float stuckZ_ = 0;
   int* sink_ = nullptr;  // where this frame's purchase is booked, once its analytics told
   LevelRow row_;  // the open row (before the first level: the adverts shown so far)
   std::vector<LevelRow> rows_;
@@ -305,8 +313,10 @@ CampaignResult PlayCampaign(const Options& o) {
   result.offersTaken = bot.offersTaken();
   result.advertsClosed = bot.advertsClosed();
   if (book.stuckOn())
-    result.failure = "the run of level " + std::to_string(book.stuckOn()) +
-                     " did not reach the finish in " + std::to_string(int(kLongestRun)) +
+    result.failure = "the run of level " + std::to_string(book.stuckOn()) + " ('" +
+                     book.stuckTrack() + "', stopped at z " +
+                     std::to_string(static_cast<int>(book.stuckZ())) +
+                     ") did not reach the finish in " + std::to_string(int(kLongestRun)) +
                      " s, with " + std::to_string(book.stuckChain()) + " batteries (" +
                      std::to_string(book.done()) + " of " + std::to_string(o.levels) +
                      " levels played)";
