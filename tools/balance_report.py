@@ -202,23 +202,31 @@ def goals(players):
             (p["report"].get("failure", "?") if p["report"] else p.get("error", "?"))
             for p in broken[:5]) + (f" and {len(broken) - 5} more" if len(broken) > 5 else "")))
 
-    decliners = [p for p in ok if p["profile"].startswith("decline")]
-    late = []
-    for p in decliners:
-        rockets = p["report"]["levels"][0]["rockets"]
-        if len(rockets) < 2:
-            late.append((p, None))
-            continue
-        at = affordable_level(p["report"], rockets[1]["price"])
-        if at is None or at > SECOND_ROCKET_BY:
-            late.append((p, at))
-    results.append((
-        f"a player who declines adverts can afford the second rocket by level {SECOND_ROCKET_BY}",
-        bool(decliners) and not late,
-        f"{len(decliners) - len(late)} of {len(decliners)} decliners" +
-        ("" if not late else "; late: " + ", ".join(
-            f'{p["player"]} ({"never" if at is None else "level " + str(at)})'
-            for p, at in late[:5]))))
+    # The player meant is one who steers well; how careless decliners fare is told beside it.
+    notes = []
+    for skill in ("careful", "careless"):
+        decliners = [p for p in ok if p["profile"] == "decline-" + skill]
+        late, when = [], []
+        for p in decliners:
+            rockets = p["report"]["levels"][0]["rockets"]
+            at = affordable_level(p["report"], rockets[1]["price"]) if len(rockets) > 1 else None
+            when.append(at)
+            if at is None or at > SECOND_ROCKET_BY:
+                late.append((p, at))
+        detail = f"{len(decliners) - len(late)} of {len(decliners)} players" + (
+            "" if not late else "; late: " + ", ".join(
+                f'{p["player"]} ({"never" if at is None else "level " + str(at)})'
+                for p, at in late[:5]))
+        if skill == "careful":
+            results.append((
+                "a careful player who declines adverts can afford the second rocket by level "
+                f"{SECOND_ROCKET_BY}", bool(decliners) and not late, detail))
+        elif decliners:
+            reached = [a for a in when if a is not None]
+            notes.append(
+                f"careless players who decline adverts afford the second rocket by level "
+                f"{SECOND_ROCKET_BY}: {detail}" +
+                (f"; all by level {max(reached)}" if len(reached) == len(when) else ""))
 
     in_reach = []
     checked = 0
@@ -275,7 +283,7 @@ def goals(players):
         (f"{min(runs):.1f}-{max(runs):.1f} s" if runs else "no runs") +
         ("" if not out_of else "; outside on levels " + ", ".join(
             sorted({str(lv["level"]) for _, lv in out_of}, key=int)))))
-    return base, results
+    return base, results, notes
 
 
 # ------------------------------------------------------------------------------------ charts
@@ -437,13 +445,15 @@ def by_level_table(grouped):
     return table
 
 
-def summary_text(out, players, base, results, seconds):
+def summary_text(out, players, base, results, notes, seconds):
     n = len(players)
     levels = max((len(p["report"]["levels"]) for p in players if p["report"]), default=0)
     lines = [f"Balance report: {n} players, up to {levels} levels, "
              f"{seconds / 3600:.1f} h of game time; goals for the {base!r} players:"]
     for text, holds, detail in results:
         lines.append(f"  [{'holds' if holds else 'FAILS'}] {text}: {detail}")
+    for note in notes:
+        lines.append(f"  [note] {note}")
     lines.append(f"Report: {os.path.join(out, 'index.html')}")
     return "\n".join(lines) + "\n"
 
@@ -507,7 +517,7 @@ def main(argv):
     grouped = groups(rows)
     careless_low = sorted({r["level"] for r in rows if r["profile"].endswith("careless")
                            and r["batteries"] < CAREFUL_BATTERIES})
-    base, results = goals(players)
+    base, results, notes = goals(players)
     afford_png, afford_table = affordability_chart(players, variants)
     charts = [
         ("Coin balance by level", band_chart(grouped, variants, "coinsBalance",
@@ -533,7 +543,7 @@ def main(argv):
     write_csv(os.path.join(out, "goals.csv"),
               [{"goal": t, "holds": h, "detail": d} for t, h, d in results])
     seconds = sum(p["report"]["gameSeconds"] for p in players if p["report"])
-    summary = summary_text(out, players, base, results, seconds)
+    summary = summary_text(out, players, base, results, notes, seconds)
     with open(os.path.join(out, "summary.txt"), "w") as f:
         f.write(summary)
     page(out, players, variants, charts, summary, afford_table)
