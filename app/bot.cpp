@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "economy/rocket_upgrade.h"
+#include "state/rocket.h"
 #include "economy/win_multiplier.h"
 #include "idle/character_movement.h"
 #include "idle/idle_machine.h"
@@ -53,8 +54,8 @@ constexpr float kBodyHalfWidth = 0.7f;
 constexpr float kHazardMargin = 0.5f;
 // Energy purchases per level, at most.
 constexpr int kEnergyPerLevel = 2;
-// The rocket shop gets a visit on every third level.
-constexpr int kShopEvery = 3;
+// Purchases per visit of the rocket shop, at most.
+constexpr int kShopBuysPerVisit = 3;
 // How long the bot waits for an advert it asked for before it takes the other way.
 constexpr double kAdvertPatience = 1.0;
 // The longest idle visit before the bot heads for the exit whatever it is doing.
@@ -95,6 +96,19 @@ bool ConsentFormShown(engine::Transform* atCentre) {
 
 void Bot::Configure(const Options& options) {
   acceptAds_ = options.botAds == "accept";
+  seed_ = options.seed;
+  mistakes_ = options.botMistakes;
+}
+
+bool Bot::Overlooks(uint64_t seed, int level, size_t index, double mistakes) {
+  if (mistakes <= 0) return false;
+  // splitmix64 of the three, so neighbouring pieces and levels draw apart.
+  uint64_t z = seed * 0x9E3779B97F4A7C15ull + static_cast<uint64_t>(level) * 0xBF58476D1CE4E5B9ull +
+               static_cast<uint64_t>(index) * 0x94D049BB133111EBull;
+  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+  z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+  z ^= z >> 31;
+  return static_cast<double>(z >> 11) * 0x1.0p-53 < mistakes;
 }
 
 int Bot::ChainLength() const {
@@ -137,6 +151,7 @@ void Bot::ScanScene() {
   energyBought_ = 0;
   shopVisited_ = false;
   shopBuys_ = 0;
+  paged_ = false;
   claimTried_ = false;
   extrasSince_ = completeSince_ = unlockSince_ = -1;
   idle_ = IdleStep::ToFinal;
@@ -242,7 +257,6 @@ void Bot::GameScene() {
 }
 
 void Bot::StartScreen() {
-  GameConstants& gc = GameConstants::Instance();
   if (Shown(b::kBatteryUpgradeAd) || Shown(b::kBatteryUpgradeSkip)) {
     // The battery offer covers the screen: take it for an advert, or skip it.
     const double shownFor = engine::Time::timeAsDouble() - sceneTime_;
@@ -257,7 +271,7 @@ void Bot::StartScreen() {
     if (Press(b::kEnergy)) ++energyBought_;
     return;
   }
-  if (!shopVisited_ && gc.currentLevelNo % kShopEvery == 0 &&
+  if (!shopVisited_ && ShopHasSomething() &&
       (Shown(b::kRocketShop) || Shown(b::kRocketShopPopup))) {
     if (Press(b::kRocketShop) || Press(b::kRocketShopPopup)) {
       shopVisited_ = true;
@@ -270,24 +284,60 @@ void Bot::StartScreen() {
   Steer();
 }
 
+// Something the shop sells that the balance pays for: the selected rocket when it is still
+// locked (the unlock picture selects a rocket without buying it), the next rocket, or an upgrade
+// of the selected one.
+bool Bot::ShopHasSomething() const {
+  const GameConstants& gc = GameConstants::Instance();
+  const std::vector<game::Rocket>& rockets = gc.rocketList;
+  const int at = gc.selectedRocketIndex;
+  if (at < 0 || at >= static_cast<int>(rockets.size())) return false;
+  const game::Rocket& r = rockets[static_cast<size_t>(at)];
+  if (!r.unlocked) return gc.Coins >= r.price;
+  const size_t next = static_cast<size_t>(at) + 1;
+  if (next < rockets.size() && !rockets[next].unlocked && gc.Coins >= rockets[next].price)
+    return true;
+  const int top = game::RocketUpgrade::kTopLevel;
+  return (r.speed < top && gc.Coins >= r.speedPrice * (r.speed + 1)) ||
+         (r.efficiency < top && gc.Coins >= r.efficiencyPrice * (r.efficiency + 1));
+}
+
 void Bot::Shop() {
   if (engine::Time::timeAsDouble() - stageSince_ < 0.5) return;
   game::RocketUpgrade* shop = shop_.get();
-  const int coins = GameConstants::Instance().Coins;
-  if (shop && shopBuys_ == 0) {
-    // One upgrade a visit, the cheaper first, only when it can be paid.
-    const bool speed = Shown(b::kSpeedPrice) && coins >= shop->speedPrice();
-    const bool efficiency = Shown(b::kEfficiencyPrice) && coins >= shop->efficiencyPrice();
-    const char* pick = nullptr;
-    if (speed && efficiency)
-      pick = shop->speedPrice() <= shop->efficiencyPrice() ? b::kSpeedPrice : b::kEfficiencyPrice;
-    else if (speed)
-      pick = b::kSpeedPrice;
-    else if (efficiency)
-      pick = b::kEfficiencyPrice;
-    if (pick) {
-      if (Press(pick)) ++shopBuys_;
+  const GameConstants& gc = GameConstants::Instance();
+  const int coins = gc.Coins;
+  const std::vector<game::Rocket>& rockets = gc.rocketList;
+  const int at = shop ? shop->shownRocket() : -1;
+  if (shop && shopBuys_ < kShopBuysPerVisit && at >= 0 && at < static_cast<int>(rockets.size())) {
+    // A better rocket first, then upgrades of the one it flies, the cheaper first; only what
+    // the balance pays for.
+    const game::Rocket& r = rockets[static_cast<size_t>(at)];
+    const size_t next = static_cast<size_t>(at) + 1;
+    if (!r.unlocked) {
+      if (coins >= r.price && Shown(b::kUnlock)) {
+        if (Press(b::kUnlock)) ++shopBuys_;
+        return;
+      }
+    } else if (!paged_ && next < rockets.size() && !rockets[next].unlocked &&
+               coins >= rockets[next].price) {
+      if (Press(b::kNextRocket)) paged_ = true;
       return;
+    } else {
+      const bool speed = Shown(b::kSpeedPrice) && coins >= shop->speedPrice();
+      const bool efficiency = Shown(b::kEfficiencyPrice) && coins >= shop->efficiencyPrice();
+      const char* pick = nullptr;
+      if (speed && efficiency)
+        pick =
+            shop->speedPrice() <= shop->efficiencyPrice() ? b::kSpeedPrice : b::kEfficiencyPrice;
+      else if (speed)
+        pick = b::kSpeedPrice;
+      else if (efficiency)
+        pick = b::kEfficiencyPrice;
+      if (pick) {
+        if (Press(pick)) ++shopBuys_;
+        return;
+      }
     }
   }
   if (Press(b::kShopBack)) {
@@ -300,7 +350,7 @@ void Bot::Shop() {
 
 float Bot::Worth(const Piece& p) {
   engine::GameObject* go = p.object.get();
-  if (!go || !go->activeInHierarchy()) return 0;
+  if (!go || !go->activeInHierarchy() || p.overlooked) return 0;
   switch (p.kind) {
     case PieceKind::Cell: {
       engine::Collider* c = go->GetComponent<engine::Collider>();
@@ -348,6 +398,7 @@ float Bot::ChooseX(const std::vector<Piece>& pieces, size_t first, float x, floa
   // What lies ahead, read once: at most a handful of pieces are within sight.
   struct Seen {
     float worth, x, room, ahead;
+    float beside;  // how far the head runs on while alongside a hazard (0 for what is wanted)
     bool reached;  // the head is at it or past it: the followers meet it
   };
   std::array<Seen, 48> seen;
@@ -363,8 +414,12 @@ float Bot::ChooseX(const std::vector<Piece>& pieces, size_t first, float x, floa
     float px = p.x;
     if (p.moves)
       if (engine::GameObject* go = p.object.get()) px = go->transform().position().x;
-    seen[n++] = {worth, px, p.halfWidth + kBodyHalfWidth + (worth < 0 ? kHazardMargin : -0.2f),
-                 std::max(0.0f, near - z), near <= z};
+    seen[n++] = {worth,
+                 px,
+                 p.halfWidth + kBodyHalfWidth + (worth < 0 ? kHazardMargin : -0.2f),
+                 std::max(0.0f, near - z),
+                 worth < 0 ? far - std::max(near, z) : 0.0f,
+                 near <= z};
   }
 
   const float speed = std::max(forwardSpeed, 1.0f);
@@ -380,9 +435,14 @@ float Bot::ChooseX(const std::vector<Piece>& pieces, size_t first, float x, floa
       // Ahead, the head meets it where the finger gets it by then. Once the head has reached
       // it, the followers meet it, and they take the head's x within a few steps: they sweep
       // everything between here and c.
+      // A hazard is met all the way along it: the head, still moving towards c, passes every
+      // x between where it is when it comes alongside and where it is when it has gone by.
       const float reach = kSideSpeed * p.ahead / speed;
+      const float by = kSideSpeed * (p.ahead + p.beside) / speed;
+      const float from = x + std::clamp(c - x, -reach, reach);
+      const float to = x + std::clamp(c - x, -by, by);
       const float at = p.reached ? std::clamp(p.x, std::min(x, c), std::max(x, c))
-                                 : x + std::clamp(c - x, -reach, reach);
+                                 : std::clamp(p.x, std::min(from, to), std::max(from, to));
       const float off = std::fabs(at - p.x);
       if (off >= p.room) continue;
       // Wanted pieces count more when met square on, so the chain does not graze them.
@@ -401,6 +461,9 @@ void Bot::ReadLevel(engine::Transform* level) {
   level_ = level;
   firstAhead_ = 0;
   pieces_ = ReadPieces(level && level->childCount() > 1 ? level->GetChild(1) : nullptr);
+  const int levelNo = GameConstants::Instance().currentLevelNo;
+  for (size_t i = 0; i < pieces_.size(); ++i)
+    pieces_[i].overlooked = Overlooks(seed_, levelNo, i, mistakes_);
 }
 
 std::vector<Bot::Piece> Bot::ReadPieces(engine::Transform* container) {
@@ -482,6 +545,10 @@ void Bot::Steer() {
   }
 
   const Vector3 p = player->position();
+  // Knocked back: a careless player sees what it ran into, and what is right there, from now on.
+  if (movement->moveBack)
+    for (Piece& piece : pieces_)
+      if (std::fabs(piece.z - p.z) < piece.halfLength + 6.0f) piece.overlooked = false;
   // The chain behind the head, which must clear a hazard too: as far back as its last link is.
   game::PlayerController* pc = gm->playerController.get();
   float tail = 1.5f;

@@ -6,11 +6,13 @@
 // What it does, by screen:
 //  - launch gate: accepts the policy (only shown on a first launch);
 //  - start screen: skips or takes (advert) the battery offer, buys energy while it is affordable
-//    (two purchases at most), visits the rocket shop now and then to buy an affordable upgrade,
-//    then starts the run with its first drag;
+//    (two purchases at most), visits the rocket shop when it sells something the balance pays
+//    for (the selected rocket while it is locked, else the next rocket, else the cheaper upgrade
+//    of the one it flies; three purchases at most), then starts the run with its first drag;
 //  - run: steers towards batteries, cells, cell boxes, charging zones and the best gate, away
 //    from obstacles, negative gates, robots and discharging zones, reading the active level's
-//    pieces just ahead of the player;
+//    pieces just ahead of the player; a careless bot (Options::botMistakes) overlooks a share of
+//    the pieces, missing what it wanted and driving into hazards;
 //  - finale: the extras and booster offers when it accepts adverts, declines them otherwise;
 //  - level complete: the multiplied payout (advert) when it accepts adverts and the pointer is on
 //    a good zone, else the plain payout; the plain payout also when no advert came;
@@ -20,6 +22,7 @@
 //  - full-screen adverts: one that accepts adverts watches to the end; else it closes them.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -58,16 +61,21 @@ class Bot final : public engine::System {
     float halfLength = 0;  // along the track
     bool moves = false;    // swings: read its x every frame
     float x = 0;           // its x when it does not move
+    bool overlooked = false;  // a careless steerer does not see it: worth nothing either way
   };
   // The pieces under a level's "Pieces" object, by where they begin along the track.
   static std::vector<Piece> ReadPieces(engine::Transform* container);
-  // Worth of a piece to the chain now: above 0 wanted, below 0 avoided, 0 ignored (taken).
+  // Worth of a piece to the chain now: above 0 wanted, below 0 avoided, 0 ignored (taken or
+  // overlooked).
   static float Worth(const Piece& piece);
   // The x the chain should head for, given the pieces ahead (by z), from `x` at `z`. Exposed for
   // tests of the steering rule.
   // `tail` is how far the chain reaches behind the head: a hazard counts until it has passed.
   static float ChooseX(const std::vector<Piece>& pieces, size_t first, float x, float z,
                        float xLimit, float forwardSpeed, float tail);
+  // Whether the piece at `index` of `level` is overlooked by a steerer that overlooks a share
+  // `mistakes` of them: the same for the same seed, level and piece, independent of the rest.
+  static bool Overlooks(uint64_t seed, int level, size_t index, double mistakes);
 
  private:
   enum class Stage { Start, Shop, Run, End };
@@ -101,7 +109,11 @@ class Bot final : public engine::System {
   bool WalkTo(engine::Vector3 target, float near);
   void Lift();
 
+  bool ShopHasSomething() const;
+
   bool acceptAds_ = true;
+  uint64_t seed_ = 1;
+  double mistakes_ = 0;
 
   // Per scene.
   bool scanned_ = false;
@@ -123,6 +135,7 @@ class Bot final : public engine::System {
   int energyBought_ = 0;
   bool shopVisited_ = false;
   int shopBuys_ = 0;
+  bool paged_ = false;
   double stageSince_ = 0;
   bool claimTried_ = false;
   double extrasSince_ = -1, completeSince_ = -1, unlockSince_ = -1;

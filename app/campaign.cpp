@@ -26,6 +26,8 @@
 #include "services.h"
 #include "state/game_constants.h"
 #include "state/launch_reset.h"
+#include "state/rocket.h"
+#include "tuning.h"
 
 namespace app {
 
@@ -34,6 +36,9 @@ namespace fs = std::filesystem;
 namespace {
 
 using game::GameConstants;
+
+// Game seconds a run may take before the campaign gives it up; tracks take well under one.
+constexpr double kLongestRun = 180.0;
 
 // Watches the game as it runs and keeps one row per level.
 class LevelBook {
@@ -63,14 +68,39 @@ class LevelBook {
     // Coins as they move, booked by where they move.
     const int delta = gc.Coins - coins_;
     coins_ = gc.Coins;
-    if (delta < 0) row_.coinsSpent -= delta;
+    if (delta < 0) {
+      row_.coinsSpent -= delta;
+      // A purchase tells its analytics in the same call that spends; the idle stations take
+      // their price in instalments without a word until the last.
+      int* sink = sink_ ? sink_
+                  : scene == scenes::kIdleScene ? &row_.spentStations
+                                                : &row_.spentOther;
+      *sink -= delta;
+    }
+    sink_ = nullptr;
     if (delta > 0) (scene == scenes::kIdleScene ? row_.idleCash : row_.coinsPaid) += delta;
+    const double now = engine::Time::timeAsDouble();
+    if (scene == scenes::kGameScene && GameConstants::LevelStarted && runStart_ < 0)
+      runStart_ = now;
+    // A run that goes on far longer than any track takes cannot finish (a chain without a
+    // battery never crosses the finish): the campaign stops there instead of playing out its
+    // frame cap.
+    if (scene == scenes::kGameScene && runStart_ >= 0 && !GameConstants::reachEnd &&
+        now - runStart_ > kLongestRun) {
+      stuckOn_ = row_.level;
+      stuckChain_ = bot.ChainLength();
+      if (game::GameManager* gm = game::GameManager::inst.get()) {
+        if (engine::Transform* level = gm->activeLevel.get()) stuckTrack_ = level->gameObject().name;
+        if (engine::Transform* player = gm->player.get()) stuckZ_ = player->position().z;
+      }
+    }
 
     if (scene == scenes::kGameScene && GameConstants::reachEnd) {
       const int chain = bot.ChainLength();
       if (!reachedEnd_) {
         reachedEnd_ = true;
         row_.chainAtFinish = chain;
+        if (runStart_ >= 0) row_.runSeconds = now - runStart_;
       }
       row_.batteries = std::max(row_.batteries, chain);
       if (game::GameManager* gm = game::GameManager::inst.get())
@@ -90,22 +120,49 @@ class LevelBook {
   int done() const { return static_cast<int>(rows_.size()); }
   int startLevel() const { return startLevel_; }
   int startCoins() const { return startCoins_; }
+  // The level whose run did not reach the finish in time, or 0; the chain it had then.
+  int stuckOn() const { return stuckOn_; }
+  int stuckChain() const { return stuckChain_; }
+  const std::string& stuckTrack() const { return stuckTrack_; }
+  float stuckZ() const { return stuckZ_; }
 
  private:
+  // The row an advert's report belongs to. An advert that opens as a scene is left (the one
+  // after an idle visit) is reported a frame later: it belongs to the level just closed. One
+  // before the first level counts with the first.
+  LevelRow& AdvertRow() { return open_ || rows_.empty() ? row_ : rows_.back(); }
+
   void Read(const nlohmann::ordered_json& e) {
-    if (e.value("sdk", "") != "game_analytics") return;
+    const std::string sdk = e.value("sdk", "");
     const std::string kind = e.value("kind", "");
+    if (sdk == "attribution" && kind == "ad_revenue") {
+      LevelRow& row = AdvertRow();
+      row.adRevenue += e.value("revenue", 0.0);
+      if (e.value("unit", "").rfind("BANNER", 0) == 0) ++row.bannerImpressions;
+      return;
+    }
+    if (sdk != "game_analytics") return;
     if (kind == "progression" && e.value("status", "") == "Complete" && open_) completed_ = true;
     if (kind == "ad" && e.value("action", "") == "Show") {
-      // An advert that opens as a scene is left (the one after an idle visit) is reported a
-      // frame later: it belongs to the level just closed. One before the first level counts
-      // with the first.
-      if (open_)
-        ++row_.adsShown;
-      else if (!rows_.empty())
-        ++rows_.back().adsShown;
-      else
-        ++early_;
+      LevelRow& row = AdvertRow();
+      ++row.adsShown;
+      ++row.adsByFormat[e.value("adType", "")];
+    }
+    if (kind == "design" && open_) {
+      const std::string text = e.value("text", "");
+      static const std::pair<const char*, int LevelRow::*> kSinks[] = {
+          {"Energy_Add: ", &LevelRow::spentEnergy},
+          {"Update_Rocket: ", &LevelRow::spentShop},
+          {"Unlock_Rocket: ", &LevelRow::spentShop},
+          {"Update_MetaSpeed: ", &LevelRow::spentMeta},
+          {"Update_MetaCapacity: ", &LevelRow::spentMeta},
+          {"Update_Battery: ", nullptr},
+          {"Idle_Item: ", nullptr}};
+      for (const auto& [prefix, field] : kSinks)
+        if (text.rfind(prefix, 0) == 0) {
+          if (field) sink_ = &(row_.*field);
+          row_.purchases.push_back(text);
+        }
     }
   }
   void Open(const GameConstants& gc) {
@@ -116,15 +173,29 @@ class LevelBook {
     }
     open_ = true;
     completed_ = reachedEnd_ = false;
+    LevelRow early = std::move(row_);  // what came before the first level
     row_ = {};
     row_.level = gc.currentLevelNo;
-    row_.adsShown = early_;
-    early_ = 0;
+    row_.adsShown = early.adsShown;
+    row_.adsByFormat = std::move(early.adsByFormat);
+    row_.bannerImpressions = early.bannerImpressions;
+    row_.adRevenue = early.adRevenue;
     coins_ = gc.Coins;
+    opened_ = engine::Time::timeAsDouble();
+    runStart_ = -1;
   }
   void Close(const GameConstants& gc) {
     row_.coinsBalance = gc.Coins;
-    rows_.push_back(row_);
+    row_.levelSeconds = engine::Time::timeAsDouble() - opened_;
+    row_.selectedRocket = gc.selectedRocketIndex;
+    for (const game::Rocket& r : gc.rocketList)
+      row_.rockets.push_back(
+          {r.unlocked, r.speed, r.efficiency, r.price, r.speedPrice, r.efficiencyPrice});
+    row_.metaSpeedPrice = gc.idlePlayerSpeed < gc.playerMaxSpeed ? gc.playerSpeedPrice : 0;
+    row_.metaCapacityPrice =
+        gc.PlayerCapacity < gc.playerMaxCapacity ? gc.playerCapacityPrice : 0;
+    rows_.push_back(std::move(row_));
+    row_ = {};
     open_ = completed_ = false;
   }
 
@@ -132,8 +203,13 @@ class LevelBook {
   uint64_t seen_ = 0;
   bool started_ = false, open_ = false, completed_ = false, reachedEnd_ = false;
   int levels_ = 0;
-  int coins_ = 0, startLevel_ = 0, startCoins_ = 0, early_ = 0;
-  LevelRow row_;
+  int coins_ = 0, startLevel_ = 0, startCoins_ = 0;
+  double opened_ = 0, runStart_ = -1;
+  int stuckOn_ = 0, stuckChain_ = 0;
+  std::string stuckTrack_;
+  float stuckZ_ = 0;
+  int* sink_ = nullptr;  // where this frame's purchase is booked, once its analytics told
+  LevelRow row_;  // the open row (before the first level: the adverts shown so far)
   std::vector<LevelRow> rows_;
 };
 
@@ -204,6 +280,7 @@ bool SettleDependencyCheck() {
 
 CampaignResult PlayCampaign(const Options& o, const CampaignHooks& hooks) {
   CampaignResult result;
+  ApplyContent(o);
   std::string contentError;
   if (!scenes::CheckGameContent(contentError)) {
     result.failure = "broken content: " + contentError;
@@ -265,7 +342,7 @@ CampaignResult PlayCampaign(const Options& o, const CampaignHooks& hooks) {
   uint64_t frames = 0;
   if (!o.quiet) ProgressBar(0, o.levels);
   // A stop signal ends the run between frames, and it ends as any other run does.
-  while (frames < maxFrames && book.done() < o.levels && !eng.hasQuit() &&
+  while (frames < maxFrames && book.done() < o.levels && !eng.hasQuit() && !book.stuckOn() &&
          !backend::StopSignals::Received()) {
     headless.Step(1);
     ++frames;
@@ -300,6 +377,14 @@ CampaignResult PlayCampaign(const Options& o, const CampaignHooks& hooks) {
                      " after " + std::to_string(frames) + " frames with " +
                      std::to_string(book.done()) + " of " + std::to_string(o.levels) +
                      " levels played; the game is saved";
+  else if (book.stuckOn())
+    result.failure = "the run of level " + std::to_string(book.stuckOn()) + " ('" +
+                     book.stuckTrack() + "', stopped at z " +
+                     std::to_string(static_cast<int>(book.stuckZ())) +
+                     ") did not reach the finish in " + std::to_string(int(kLongestRun)) +
+                     " s, with " + std::to_string(book.stuckChain()) + " batteries (" +
+                     std::to_string(book.done()) + " of " + std::to_string(o.levels) +
+                     " levels played)";
   else if (!result.finished)
     result.failure = "stopped after " + std::to_string(frames) + " frames with " +
                      std::to_string(book.done()) + " of " + std::to_string(o.levels) +
@@ -334,6 +419,20 @@ std::string SummaryTable(const CampaignResult& r) {
   return s.str();
 }
 
+namespace {
+nlohmann::ordered_json RocketsJson(const std::vector<LevelRow::RocketState>& rockets) {
+  nlohmann::ordered_json list = nlohmann::ordered_json::array();
+  for (const LevelRow::RocketState& r : rockets)
+    list.push_back({{"unlocked", r.unlocked},
+                    {"speed", r.speed},
+                    {"efficiency", r.efficiency},
+                    {"price", r.price},
+                    {"speedPrice", r.speedPrice},
+                    {"efficiencyPrice", r.efficiencyPrice}});
+  return list;
+}
+}  // namespace
+
 std::string ReportJson(const Options& o, const CampaignResult& r) {
   nlohmann::ordered_json doc;
   doc["seed"] = o.seed;
@@ -341,6 +440,10 @@ std::string ReportJson(const Options& o, const CampaignResult& r) {
   doc["ads"] = o.ads;
   doc["botAds"] = o.botAds;
   doc["consent"] = o.consent;
+  doc["botMistakes"] = o.botMistakes;
+  doc["config"] = nlohmann::ordered_json::object();
+  for (const auto& [key, value] : o.config) doc["config"][key] = value;
+  doc["content"] = o.content;
   doc["finished"] = r.finished;
   if (!r.finished) doc["failure"] = r.failure;
   doc["startLevel"] = r.startLevel;
@@ -361,7 +464,23 @@ std::string ReportJson(const Options& o, const CampaignResult& r) {
                              {"coinsBalance", row.coinsBalance},
                              {"adsShown", row.adsShown},
                              {"chainAtFinish", row.chainAtFinish},
-                             {"idleVisit", row.idleVisit}});
+                             {"idleVisit", row.idleVisit},
+                             {"spent",
+                              {{"energy", row.spentEnergy},
+                               {"shop", row.spentShop},
+                               {"meta", row.spentMeta},
+                               {"stations", row.spentStations},
+                               {"other", row.spentOther}}},
+                             {"runSeconds", row.runSeconds},
+                             {"levelSeconds", row.levelSeconds},
+                             {"adsByFormat", row.adsByFormat},
+                             {"bannerImpressions", row.bannerImpressions},
+                             {"adRevenue", row.adRevenue},
+                             {"purchases", row.purchases},
+                             {"selectedRocket", row.selectedRocket},
+                             {"rockets", RocketsJson(row.rockets)},
+                             {"metaSpeedPrice", row.metaSpeedPrice},
+                             {"metaCapacityPrice", row.metaCapacityPrice}});
   return doc.dump(2) + "\n";
 }
 

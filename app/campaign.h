@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,23 @@ struct LevelRow {
   int adsShown = 0;       // full-screen and rewarded adverts shown
   int chainAtFinish = 0;  // chain length when the finish was reached
   bool idleVisit = false;
+  // Where the coins went (they add up to coinsSpent): energy on the start screen, the rocket
+  // shop, the idle character's upgrades and the idle stations; anything else in `spentOther`.
+  int spentEnergy = 0, spentShop = 0, spentMeta = 0, spentStations = 0, spentOther = 0;
+  double runSeconds = 0;    // game time on the track: from the first drag to the finish
+  double levelSeconds = 0;  // game time of the whole row
+  std::map<std::string, int> adsByFormat;  // the adverts of adsShown, by their type
+  int bannerImpressions = 0;
+  double adRevenue = 0;  // what the impressions of the row earned, in dollars
+  std::vector<std::string> purchases;  // design events of what was bought with coins or adverts
+  // When the row closed: the rocket flown and every rocket's state, the idle character's prices.
+  int selectedRocket = 0;
+  struct RocketState {
+    bool unlocked = false;
+    int speed = 0, efficiency = 0, price = 0, speedPrice = 0, efficiencyPrice = 0;
+  };
+  std::vector<RocketState> rockets;
+  int metaSpeedPrice = 0, metaCapacityPrice = 0;  // 0: at the cap
 };
 
 struct CampaignResult {

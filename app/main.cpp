@@ -16,6 +16,7 @@
 #include "scenes/scenes.h"
 #include "services.h"
 #include "showcase.h"
+#include "tuning.h"
 #include "state/launch_reset.h"
 #ifdef VOLTLIFT_HAS_SDL
 #include "backend/sdl_gles/desktop_backend.h"
@@ -102,6 +103,7 @@ int main(int argc, char** argv) {
   const app::Options& o = *parsed.options;
   // From here on a stop signal quits the game the ordinary way, saving it.
   backend::StopSignals stopSignals;
+  app::ApplyContent(o);
 
   engine::LaunchConfig config;
   config.seed = o.seed;

@@ -9,6 +9,7 @@
 
 #include "scenes/idle_scene.h"
 #include "scenes/launch_scene.h"
+#include "tuning.h"
 
 namespace app {
 
@@ -104,6 +105,7 @@ ParseResult ParseOptions(int argc, char** argv) {
   cli.add_option("--bot-ads", o.botAds, "Whether the bot takes rewarded offers: accept or decline");
   cli.add_option("--consent", o.consent,
                  "Consent region of the simulated consent flow: eea or none");
+  AddTuningOptions(cli, o);
   cli.add_option("--report", o.report, "Write a JSON report, one row per level");
   cli.add_flag("--quiet", o.quiet, "No progress bar or table");
   cli.add_option("--scene", scene, "Start in this scene (0 launch .. 4 idle), for development")
@@ -116,9 +118,11 @@ ParseResult ParseOptions(int argc, char** argv) {
                  "this folder, exit");
   cli.add_flag("--mute", o.mute, "No sound");
   cli.add_flag("--fps-report", o.fpsReport, "Print frame times and draw calls at the end");
-  // Given twice, which one would count? Neither: the line is refused below.
+  // Given twice, which one would count? Neither: the line is refused below. Only --config is
+  // meant to be given once per value.
+  auto repeatable = [](const CLI::Option* option) { return option->get_name() == "--config"; };
   for (CLI::Option* option : cli.get_options())
-    option->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+    if (!repeatable(option)) option->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
   auto given = [&](const char* name) { return cli.get_option(name)->count() > 0; };
   try {
     try {
@@ -130,7 +134,7 @@ ParseResult ParseOptions(int argc, char** argv) {
       Refuse(OneLine(e.what()) + " (see --help)");
     }
     for (CLI::Option* option : cli.get_options())
-      if (option->count() > 1) Refuse(option->get_name() + " is given more than once");
+      if (!repeatable(option) && option->count() > 1) Refuse(option->get_name() + " is given more than once");
     if (given("--seed")) o.seed = Number("--seed", seed, 0, std::numeric_limits<uint64_t>::max());
     if (given("--frames"))
       o.frames = Number("--frames", frames, 0, std::numeric_limits<uint64_t>::max());

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace app {
 
@@ -18,6 +20,13 @@ struct Options {
   std::string ads = "always";     // always | never | flaky
   std::string botAds = "accept";  // accept | decline
   std::string consent = "none";   // eea | none
+  // How often the bot overlooks a piece: misses what it wanted, drives into a hazard (0 .. 1;
+  // --bot-skill careful is 0, careless 0.3).
+  double botMistakes = 0;
+  // Designer overrides for one run (see tuning.h): remote-configuration values and game-state
+  // fields by name, and a content folder to play instead of the shipped one.
+  std::vector<std::pair<std::string, std::string>> config;
+  std::string content;
   std::string report;             // JSON report file, when set
   bool quiet = false;
   int scene = -1;  // start in this build index (development); -1: the launch scene

@@ -18,6 +18,7 @@
 #include "sdk/haptics_simulator.h"
 #include "sdk/install_ad_sdks.h"
 #include "sdk/install_sdks.h"
+#include "tuning.h"
 
 namespace app {
 
@@ -121,7 +122,8 @@ bool InstallServices(const Options& o, Services& out) {
   sdkOptions.consent.geography =
       o.consent == "eea" ? sdk::ConsentGeography::Eea : sdk::ConsentGeography::None;
   sdkOptions.recorder = out.recorder;
-  sdk::InstallSimulatedSdks(sdkOptions);
+  sdk::SimulatedSdks sdks = sdk::InstallSimulatedSdks(sdkOptions);
+  ApplyConfig(o, *sdks.remoteConfig);
   sdk::HapticsSimulator::Install();
   // The two ad networks draw from their own generators, seeded apart from each other.
   sdk::SimulatedAdSdkOptions ads;

@@ -9,6 +9,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   xvfb xauth ccache
+  python3-matplotlib chromium  # the balance report's charts, and the browser its test draws it in
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -132,4 +132,43 @@ TEST_F(BotPieces, ATakenCellIsWorthNothingAndTheTrackEndIsNoPiece) {
   EXPECT_LT(app::Bot::ChooseX(pieces, 0, 0, 100, 5, 20, 1.5f), -1.0f);
 }
 
+// An overlooked hazard does not turn the chain aside: a careless steerer drives into it.
+TEST_F(BotPieces, AnOverlookedObstacleIsDrivenInto) {
+  std::vector<app::Bot::Piece> pieces = Build({{"obstacle", {0, 0, 110}, 0, 2.8f}});
+  ASSERT_EQ(pieces.size(), 1u);
+  EXPECT_LT(app::Bot::Worth(pieces[0]), 0.0f);
+  EXPECT_GT(std::fabs(app::Bot::ChooseX(pieces, 0, 0, 100, 5, 20, 1.5f)), 1.5f);
+  pieces[0].overlooked = true;
+  EXPECT_EQ(app::Bot::Worth(pieces[0]), 0.0f);
+  EXPECT_LT(std::fabs(app::Bot::ChooseX(pieces, 0, 0, 100, 5, 20, 1.5f)), 0.3f);
+}
+
 }  // namespace
+
+// A careless steerer overlooks its share of the pieces, the same ones for the same seed and level.
+TEST(BotMistakes, OverlooksTheShareItIsGivenAndTheSameOnesEachTime) {
+  struct Case {
+    double mistakes;
+    double low, high;
+  };
+  for (const Case c : {Case{0.0, 0.0, 0.0}, Case{0.1, 0.08, 0.12}, Case{0.3, 0.27, 0.33},
+                       Case{1.0, 1.0, 1.0}}) {
+    int overlooked = 0, same = 0, sameOtherSeed = 0;
+    const int pieces = 4000;
+    for (int i = 0; i < pieces; ++i) {
+      const bool a = app::Bot::Overlooks(7, 1 + i % 12, static_cast<size_t>(i / 12), c.mistakes);
+      overlooked += a;
+      same += a == app::Bot::Overlooks(7, 1 + i % 12, static_cast<size_t>(i / 12), c.mistakes);
+      sameOtherSeed +=
+          a == app::Bot::Overlooks(8, 1 + i % 12, static_cast<size_t>(i / 12), c.mistakes);
+    }
+    const double share = static_cast<double>(overlooked) / pieces;
+    EXPECT_GE(share, c.low) << c.mistakes;
+    EXPECT_LE(share, c.high) << c.mistakes;
+    EXPECT_EQ(same, pieces) << c.mistakes;
+    if (c.mistakes > 0 && c.mistakes < 1) {
+      EXPECT_LT(sameOtherSeed, pieces) << c.mistakes;
+    }
+  }
+}
+

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "level/level_content.h"
 #include "options.h"
 #include "platform/json.h"
 #include "state/game_constants.h"
@@ -225,6 +226,61 @@ TEST(Campaign, TheBotTakesTheExtrasOfferOnEveryEvenLevel) {
   EXPECT_EQ(extrasOn, std::vector<int>{4});
 }
 
+// A designer's overrides hold from the first level on: no idle visits without Show_Meta, and the
+// level-complete interstitial only from StartInter on.
+TEST(Campaign, RemoteValuesGivenForTheRunHoldFromTheFirstLevel) {
+  const fs::path dir = FreshDir("config");
+  app::Options o = Campaign(dir, 3, 7);
+  o.config = {{"Show_Meta", "false"}, {"StartInter", "3"}};
+  app::CampaignResult r = app::PlayCampaign(o);
+  ASSERT_TRUE(r.finished) << r.failure;
+  ASSERT_EQ(r.rows.size(), 3u);
+  for (const app::LevelRow& row : r.rows) {
+    EXPECT_FALSE(row.idleVisit) << "level " << row.level;
+    const auto inter = row.adsByFormat.find("Interstitial");
+    const int shown = inter == row.adsByFormat.end() ? 0 : inter->second;
+    if (row.level < 3) {
+      EXPECT_EQ(shown, 0) << "level " << row.level;
+    } else {
+      EXPECT_GE(shown, 1) << "level " << row.level;
+    }
+  }
+  const json report = json::parse(app::ReportJson(o, r));
+  EXPECT_EQ(report["config"], json({{"Show_Meta", "false"}, {"StartInter", "3"}}));
+  // The shipped values, for contrast: the idle scene comes after every level.
+  const fs::path plain = FreshDir("config_plain");
+  app::CampaignResult shipped = app::PlayCampaign(Campaign(plain, 1, 7));
+  ASSERT_TRUE(shipped.finished) << shipped.failure;
+  EXPECT_TRUE(shipped.rows[0].idleVisit);
+}
+
+// --content plays a folder of its own: here the second rocket costs one coin, so the bot buys it
+// on its first visit to the shop.
+TEST(Campaign, AContentFolderOfItsOwnIsPlayed) {
+  const fs::path content = FreshDir("content_folder");
+  fs::copy(game::ContentDir(), content, fs::copy_options::recursive);
+  json rockets = ReadJson(content / "rockets.json");
+  ASSERT_GE(rockets["rockets"].size(), 2u);
+  rockets["rockets"][1]["rocket"]["price"] = 1;
+  std::ofstream(content / "rockets.json") << rockets.dump(2);
+
+  const fs::path dir = FreshDir("content_run");
+  app::Options o = Campaign(dir, 2, 3);
+  o.content = content.string();
+  app::CampaignResult r = app::PlayCampaign(o);
+  ASSERT_TRUE(r.finished) << r.failure;
+  ASSERT_EQ(r.rows.size(), 2u);
+  const std::vector<std::string>& bought = r.rows[1].purchases;
+  EXPECT_NE(std::find(bought.begin(), bought.end(), "Unlock_Rocket: With_Cash: Rocket_1"),
+            bought.end());
+  EXPECT_EQ(r.rows[1].rockets.at(1).price, 1);
+  EXPECT_TRUE(r.rows[1].rockets.at(1).unlocked);
+  // The next run without --content plays the shipped folder again.
+  app::CampaignResult again = app::PlayCampaign(Campaign(FreshDir("content_again"), 1, 3));
+  ASSERT_TRUE(again.finished) << again.failure;
+  EXPECT_GT(again.rows[0].rockets.at(1).price, 1);
+}
+
 // The program itself: a bad option or value is refused with exit code 2 before anything is
 // written, neither the data directory nor the report.
 TEST(CampaignOptions, BadOptionsExitWithTwoAndWriteNothing) {
@@ -233,7 +289,11 @@ TEST(CampaignOptions, BadOptionsExitWithTwoAndWriteNothing) {
   fs::remove(report);
   const char* cases[] = {"--levels 0",       "--levels three",  "--levels",     "--seed -4",
                          "--ads sometimes",  "--bot-ads maybe", "--consent us", "--frames -1",
-                         "--unknown-option", "--report"};
+                         "--unknown-option", "--report", "--bot-skill sloppy",
+                         "--bot-skill 1.5", "--bot-skill -0.1", "--config StartInter=soon",
+                         "--config StartInter=-2", "--config Show_Meta=yes",
+                         "--config NoSuchKey=1", "--config StartInter", "--config =3",
+                         "--content /no/such/folder"};
   for (const char* bad : cases) {
     std::string command = std::string("'") + VOLTLIFT_EXE + "' --headless --data-dir '" +
                           dir.string() + "' --report '" + report.string() + "' " + bad +

@@ -1,5 +1,6 @@
 #include "economy/rocket_upgrade.h"
 #include "economy_fixture.h"
+#include "level/level_content.h"
 
 namespace economy_test {
 namespace {
@@ -10,7 +11,22 @@ namespace b = scenes::buttons;
 
 class RocketShopTest : public EconomyFixture {
  protected:
+  // The shop's rules on rockets of the test's own (the shipped prices are tuned content): as
+  // many as the scene has models, with the record's defaults (speed 300, efficiency 200, charge
+  // 15), the first one unlocked and the second priced 1500.
+  static void OwnRockets() {
+    std::string error;
+    const auto file = game::LoadRocketFile(game::ContentDir() + "/rockets.json", error);
+    ASSERT_TRUE(file) << error;
+    std::vector<game::Rocket> own(file->rockets.size());
+    ASSERT_GE(own.size(), 2u);
+    own[0].unlocked = true;
+    own[0].price = 0;
+    own[1].price = 1500;
+    GameConstants::Instance().rocketList = own;
+  }
   RocketUpgrade* Open(int coins) {
+    OwnRockets();
     GameConstants::Instance().currentLevelNo = 2;
     GameConstants::Instance().Coins = coins;
     EnterGame();

@@ -79,12 +79,15 @@ TEST_F(UnlockTest, WithEveryPictureDoneTheScreenIsPassedThrough) {
   GameConstants& gc = GameConstants::Instance();
   gc.showMeta = false;
   gc.currentLevelNo = 4;
-  gc.rocketUnlockIndex = 4;  // the shipped scene has four rockets to unlock
   EnterGame();
+  // Past the last picture: every rocket after the first has one.
+  const int done = game::GameManager::inst->allRockets->childCount() - 1;
+  ASSERT_GT(done, 0);
+  gc.rocketUnlockIndex = done;
   game::GameManager::inst->CompleteGamePlay();
   Frames(1);
   ASSERT_TRUE(Press(b::kClaim));
-  ASSERT_TRUE(RunUntil([&] { return gc.rocketUnlockIndex == 5; }, 200));
+  ASSERT_TRUE(RunUntil([&] { return gc.rocketUnlockIndex == done + 1; }, 200));
   Frames(1);
   EXPECT_EQ(gc.currentLevelNo, 5);
   EXPECT_EQ(engine::SceneManager::GetActiveSceneBuildIndex(), game::GameManager::kRestartScene);

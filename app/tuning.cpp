@@ -1,0 +1,170 @@
+#include "tuning.h"
+
+#include <CLI/CLI.hpp>
+#include <charconv>
+#include <climits>
+#include <filesystem>
+#include <functional>
+
+#include "level/level_content.h"
+#include "sdk/remote_config_simulator.h"
+#include "state/game_constants.h"
+#include "state/save_data_progress.h"
+
+namespace app {
+
+namespace {
+
+using game::GameConstants;
+
+enum class Type { Bool, Count, Text };
+
+struct Key {
+  const char* name;
+  Type type;
+  bool remote;  // held by the remote config service (else a game-state field only)
+  // Writes the value into the game state; null when the game state has no field of its own for
+  // it (the version-gated keys, which the fetch resolves against the app's version).
+  std::function<void(GameConstants&, const std::string&)> write;
+};
+
+bool AsBool(const std::string& v) { return v == "true"; }
+int AsCount(const std::string& v) {
+  int n = 0;
+  std::from_chars(v.data(), v.data() + v.size(), n);
+  return n;
+}
+
+const std::vector<Key>& Keys() {
+  static const std::vector<Key> keys = {
+      {"Move_Camera", Type::Bool, true,
+       [](GameConstants& gc, const std::string& v) { gc.moveCamera = AsBool(v); }},
+      {"Internet_Must", Type::Bool, true,
+       [](GameConstants& gc, const std::string& v) { gc.checkInternet = AsBool(v); }},
+      {"MaxAdmob_Impression", Type::Bool, true,
+       [](GameConstants& gc, const std::string& v) { gc.MaxAdmobImpression = AsBool(v); }},
+      {"Show_Ads_With_Version", Type::Bool, true, nullptr},
+      {"Version_Number", Type::Text, true, nullptr},
+      {"LevelPerAd", Type::Count, true,
+       [](GameConstants& gc, const std::string& v) { gc.levelPerAd = AsCount(v); }},
+      {"StartInter", Type::Count, true,
+       [](GameConstants& gc, const std::string& v) { gc.startInterFrom = AsCount(v); }},
+      {"UpdateBatteryLevel", Type::Count, true,
+       [](GameConstants& gc, const std::string& v) { gc.UpgradeBatteryLevel = AsCount(v); }},
+      {"Off_Ads_For_Version", Type::Bool, true, nullptr},
+      {"Show_Meta", Type::Bool, true,
+       [](GameConstants& gc, const std::string& v) { gc.showMeta = AsBool(v); }},
+      {"Off_AppOpen", Type::Bool, true,
+       [](GameConstants& gc, const std::string& v) { gc.offAppOpenAd = AsBool(v); }},
+      // Not fetched: the game keeps the value it had when the remote object was made.
+      {"adPerMeta", Type::Count, false,
+       [](GameConstants& gc, const std::string& v) { gc.adPerMeta = AsCount(v); }},
+  };
+  return keys;
+}
+
+const Key* Find(const std::string& name) {
+  for (const Key& k : Keys())
+    if (name == k.name) return &k;
+  return nullptr;
+}
+
+std::string KeyList() {
+  std::string list;
+  for (const Key& k : Keys()) list += (list.empty() ? "" : ", ") + std::string(k.name);
+  return list;
+}
+
+}  // namespace
+
+std::vector<std::string> ConfigKeys() {
+  std::vector<std::string> names;
+  for (const Key& k : Keys()) names.emplace_back(k.name);
+  return names;
+}
+
+std::string CheckConfig(const std::string& key, const std::string& value) {
+  const Key* k = Find(key);
+  if (!k) return "there is no setting '" + key + "' (one of " + KeyList() + ")";
+  switch (k->type) {
+    case Type::Bool:
+      if (value != "true" && value != "false")
+        return key + " is true or false, not '" + value + "'";
+      break;
+    case Type::Count: {
+      int n = -1;
+      auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), n);
+      if (value.empty() || ec != std::errc() || end != value.data() + value.size() || n < 0)
+        return key + " is a whole number from 0 to " + std::to_string(INT_MAX) + ", not '" +
+               value + "'";
+      break;
+    }
+    case Type::Text:
+      break;
+  }
+  return {};
+}
+
+void AddTuningOptions(CLI::App& cli, Options& o) {
+  cli.add_option_function<std::string>(
+         "--bot-skill",
+         [&o](const std::string& v) {
+           o.botMistakes = v == "careful"    ? kCarefulMistakes
+                           : v == "careless" ? kCarelessMistakes
+                                             : std::stod(v);
+         },
+         "How often the bot overlooks a piece: careful, careless or a share from 0 to 1")
+      ->check(CLI::Validator(
+          [](std::string& v) -> std::string {
+            if (v == "careful" || v == "careless") return {};
+            double share = -1;
+            auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), share);
+            if (v.empty() || ec != std::errc() || end != v.data() + v.size() || share < 0 ||
+                share > 1)
+              return "careful, careless or a share from 0 to 1, not '" + v + "'";
+            return {};
+          },
+          "SKILL"));
+  cli.add_option_function<std::vector<std::string>>(
+         "--config",
+         [&o](const std::vector<std::string>& all) {
+           for (const std::string& kv : all) {
+             const size_t eq = kv.find('=');
+             o.config.emplace_back(kv.substr(0, eq), kv.substr(eq + 1));
+           }
+         },
+         "KEY=VALUE: a remote-configuration value or game-state field for this run (repeatable; "
+         "keys: " +
+             KeyList() + ")")
+      ->check(CLI::Validator(
+          [](std::string& kv) -> std::string {
+            const size_t eq = kv.find('=');
+            if (eq == std::string::npos || eq == 0) return "KEY=VALUE, not '" + kv + "'";
+            return CheckConfig(kv.substr(0, eq), kv.substr(eq + 1));
+          },
+          "KEY=VALUE"));
+  cli.add_option("--content", o.content,
+                 "Build the game from this content folder instead of the shipped one")
+      ->check(CLI::ExistingDirectory);
+}
+
+void ApplyContent(const Options& o) {
+  // Empty: the shipped folder again (a run in a test process never inherits an earlier one's).
+  game::SetContentDir(o.content.empty() ? std::string()
+                                        : std::filesystem::absolute(o.content).string());
+}
+
+void ApplyConfig(const Options& o, sdk::RemoteConfigSimulator& remote) {
+  if (o.config.empty()) return;
+  // The saved game comes first, so what it holds does not cover the override.
+  game::SaveDataProgress::LoadData();
+  GameConstants& gc = GameConstants::Instance();
+  for (const auto& [name, value] : o.config) {
+    const Key* k = Find(name);
+    if (!k) continue;  // refused when parsed
+    if (k->remote) remote.SetHeldValue(name, value);
+    if (k->write) k->write(gc, value);
+  }
+}
+
+}  // namespace app
