@@ -3,7 +3,11 @@
 #include <cstdio>
 #include <filesystem>
 
+#ifdef VOLTLIFT_WEB
+#include "backend/web/web_preference_store.h"
+#else
 #include "engine/preference_store_sqlite.h"
+#endif
 #include "level/level_content.h"
 #include "platform/preference_store.h"
 #include "sdk/haptics_simulator.h"
@@ -25,7 +29,16 @@ bool InstallServices(const Options& o, Services& out) {
   fs::permissions(dir, fs::perms::owner_all, fs::perm_options::replace, ec);
   engine::SetDataDirectory(dir);
   out.dataDirectory = engine::DataDirectory().string();
+#ifdef VOLTLIFT_WEB
+  // The page keeps the player's game in the browser's storage; a bot's campaign starts afresh
+  // and keeps its game for the page's lifetime only, like a new data directory.
+  if (o.headless)
+    engine::Prefs::Install(std::make_shared<engine::MemoryPreferenceStore>());
+  else
+    backend::InstallWebPreferenceStore();
+#else
   engine::InstallDefaultPreferenceStore();
+#endif
 
   out.recorder = std::make_shared<sdk::EventRecorder>();
   sdk::SimulatedSdkOptions sdkOptions;

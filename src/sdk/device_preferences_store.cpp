@@ -44,7 +44,8 @@ void DevicePreferencesStore::Load() {
 void DevicePreferencesStore::Save() {
   if (!path_) return;
   Json doc = Json::object();
-  for (const auto& [key, value] : values_) std::visit([&](const auto& v) { doc[key] = v; }, value);
+  for (const auto& entry : values_)
+    std::visit([&](const auto& v) { doc[entry.first] = v; }, entry.second);
   // Written beside the file and renamed over it, so a crash leaves the old or the new file.
   std::string temp = *path_ + ".tmp";
   std::error_code ec;

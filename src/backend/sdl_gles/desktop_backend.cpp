@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 #include <stb/stb_image_write.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -64,6 +65,21 @@ float DisplayDpi(SDL_Window* window, int windowWidth, int drawableWidth) {
     return ddpi;
   // Unknown: a desktop's 96 per point, times the high-DPI factor.
   return 96.0f * static_cast<float>(drawableWidth) / static_cast<float>(std::max(1, windowWidth));
+}
+
+// The assets folder next to the running program: <exe dir>/../assets, else <exe dir>/assets,
+// else "assets" in the working directory.
+std::string DefaultAssetsDir() {
+  std::string base;
+  if (char* p = SDL_GetBasePath()) {
+    base = p;
+    SDL_free(p);
+  }
+  struct stat info {};
+  for (const std::string& candidate : {base + "../assets", base + "assets"})
+    if (!base.empty() && stat(candidate.c_str(), &info) == 0 && S_ISDIR(info.st_mode))
+      return candidate;
+  return "assets";
 }
 
 double Percentile(std::vector<double> values, double p) {
