@@ -4,7 +4,8 @@
 // the native headless run of the same options does, event for event.
 //
 // What the page and its tests can ask (window.Module):
-//  _voltlift_state()         JSON: scene, coins, level, loading bar, chain length and head x
+//  _voltlift_state()         JSON: scene, coins, level, loading bar, chain length and head x,
+//                            the sound setting, game time
 //  _voltlift_button(name)    "x,y" of a shown button's middle in CSS pixels of the canvas, or ""
 //  _voltlift_frame_report()  frame work and draw calls since the last _voltlift_frame_reset()
 // Module.voltliftEventLog() (the page's glue) reads the event log, events.jsonl.
@@ -101,9 +102,10 @@ EMSCRIPTEN_KEEPALIVE const char* voltlift_state() {
     }
   std::snprintf(text, sizeof text,
                 "{\"scene\":%d,\"coins\":%d,\"level\":%d,\"loading\":%.3f,\"chain\":%d,"
-                "\"headX\":%.4f,\"reachEnd\":%s,\"time\":%.3f}",
+                "\"headX\":%.4f,\"reachEnd\":%s,\"sound\":%s,\"time\":%.3f}",
                 scene, gc.Coins, gc.currentLevelNo, loading, chain, headX,
-                game::GameConstants::reachEnd ? "true" : "false", engine::Time::timeAsDouble());
+                game::GameConstants::reachEnd ? "true" : "false", gc.Sound ? "true" : "false",
+                engine::Time::timeAsDouble());
   gAnswer = text;
   return gAnswer.c_str();
 }

@@ -121,7 +121,9 @@ TEST(FloatText, ParsingReadsWhatFromCharsReads) {
   for (const Case& c : cases) {
     std::optional<double> parsed = engine::ParseDouble(c.text);
     ASSERT_EQ(parsed.has_value(), c.number) << '"' << c.text << '"';
-    if (c.number) EXPECT_EQ(*parsed, c.value) << c.text;
+    if (c.number) {
+      EXPECT_EQ(*parsed, c.value) << c.text;
+    }
     // Where from_chars reads the whole text as a number, ours does too, with the same value.
     double native = 0;
     std::string_view t(c.text);

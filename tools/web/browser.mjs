@@ -17,10 +17,12 @@ export async function launch() {
   });
 }
 
-// A phone held upright: 390 x 844 CSS pixels at 3 device pixels each, touch, a phone's browser.
+// A phone held upright: 390 x 844 CSS pixels, touch, a phone's browser. One device pixel per
+// CSS pixel, because SwiftShader draws every pixel on the CPU; sharper screens are checked
+// with `deviceScaleFactor` set where it matters.
 export const phone = {
   viewport: { width: 390, height: 844 },
-  deviceScaleFactor: 3,
+  deviceScaleFactor: 1,
   isMobile: true,
   hasTouch: true,
   userAgent: 'Mozilla/5.0 (Linux; Android 14; Pixel 8) AppleWebKit/537.36 (KHTML, like Gecko) ' +
