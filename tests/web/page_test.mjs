@@ -14,6 +14,7 @@ import { execFileSync } from 'node:child_process';
 import { fileURLToPath } from 'node:url';
 import { serve } from '../../tools/web/serve.mjs';
 import { launch, phone } from '../../tools/web/browser.mjs';
+import { state, poll, tapButton, openGame } from '../../tools/web/game_page.mjs';
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
 const site = path.join(root, 'build/web/web');
@@ -27,49 +28,6 @@ function check(ok, message) {
     console.error(`FAIL ${current}: ${message}`);
   }
   return ok;
-}
-
-async function state(page) {
-  return JSON.parse(await page.evaluate(() => UTF8ToString(Module._voltlift_state())));
-}
-
-async function waitFor(page, test, seconds) {
-  const end = Date.now() + seconds * 1000;
-  let s = null;
-  while (Date.now() < end) {
-    s = await state(page);
-    if (test(s)) return s;
-    await page.waitForTimeout(100);
-  }
-  return null;
-}
-
-async function open(context, url, lines) {
-  const page = await context.newPage();
-  page.on('console', (m) => lines.push({ type: m.type(), text: m.text() }));
-  page.on('pageerror', (e) => lines.push({ type: 'error', text: e.message }));
-  await page.goto(url);
-  await page.waitForFunction(() => window.Module && Module.calledRun, null, { timeout: 30000 });
-  return page;
-}
-
-async function tapButton(page, name, seconds = 20) {
-  const end = Date.now() + seconds * 1000;
-  while (Date.now() < end) {
-    const at = await page.evaluate((n) => {
-      const text = UTF8ToString(Module._voltlift_button(stringToNewUTF8(n)));
-      if (!text) return null;
-      const [x, y] = text.split(',').map(Number);
-      const c = document.getElementById('canvas'), b = c.getBoundingClientRect();
-      return { x: b.left + x * b.width / c.width, y: b.top + y * b.height / c.height };
-    }, name);
-    if (at) {
-      await page.touchscreen.tap(at.x, at.y);
-      return true;
-    }
-    await page.waitForTimeout(100);
-  }
-  return false;
 }
 
 // Makes the page look hidden or shown to itself, as switching tabs or apps on a phone does.
@@ -90,13 +48,13 @@ try {
     current = 'sound and focus';
     const lines = [];
     const context = await browser.newContext(phone);
-    const page = await open(context, url, lines);
-    check(await waitFor(page, (s) => s.scene === 0 && s.time > 1, 30), 'the launch scene did not run');
+    const page = await openGame(context, url, lines);
+    check(await poll(page, (s) => s.scene === 0 && s.time > 1, 30), 'the launch scene did not run');
     check((await audioState(page)) === 'none', 'sound started before the player touched the page');
-    check(await tapButton(page, 'AcceptButton'), 'no Accept button');
+    check(await tapButton(page, 'AcceptButton', 20), 'no Accept button');
     await page.waitForTimeout(500);
     check((await audioState(page)) === 'running', `sound did not start with the first touch (${await audioState(page)})`);
-    check(await waitFor(page, (s) => s.scene === 2, 40), 'the game scene did not come');
+    check(await poll(page, (s) => s.scene === 2, 40), 'the game scene did not come');
     await page.waitForTimeout(1000);
 
     await page.evaluate(() => localStorage.removeItem('voltlift.GameData'));
@@ -128,10 +86,10 @@ try {
         throw new DOMException('The quota has been exceeded.', 'QuotaExceededError');
       };
     });
-    const page = await open(context, url, lines);
-    check(await waitFor(page, (s) => s.scene === 0 && s.time > 1, 30), 'the launch scene did not run');
-    check(await tapButton(page, 'AcceptButton'), 'no Accept button');
-    check(await waitFor(page, (s) => s.scene === 2, 40), 'the game did not go on without storage');
+    const page = await openGame(context, url, lines);
+    check(await poll(page, (s) => s.scene === 0 && s.time > 1, 30), 'the launch scene did not run');
+    check(await tapButton(page, 'AcceptButton', 20), 'no Accept button');
+    check(await poll(page, (s) => s.scene === 2, 40), 'the game did not go on without storage');
     const warnings = lines.filter((l) => /cannot be saved/.test(l.text));
     check(warnings.length === 1, `${warnings.length} warnings about the storage, not one`);
     const errors = lines.filter((l) => l.type === 'error');

@@ -1,11 +1,13 @@
 // The browser build played in Chromium as on a phone: portrait viewport, touch, a phone's
-// browser. A first launch from empty storage: the page loads without a console error, a touch
-// on Accept passes the policy, the loading bar fills, a tap in the settings switches sound
-// exactly once (by touch and by mouse), a swipe starts the run and a drag moves the chain, the
-// level finishes and pays, and a reload keeps the coins.
+// browser. A first launch from empty storage: the page loads without a console error (a missing
+// icon counts), a touch on Accept passes the policy, the loading bar fills, one tap or one click
+// on the sound switch switches it exactly once, a swipe starts the run and a drag moves the
+// chain (a second finger resting on the screen does not take it over), the level finishes and
+// pays, the canvas fits a sharp phone screen, its turns and a desktop window, and a reload keeps
+// the coins.
 //
-// The game is read back through the page's hooks (_voltlift_state, _voltlift_button); what
-// reaches the screen is kept as screenshots in the artifacts folder (first argument, default
+// The game is read back through the page's hooks (tools/web/game_page.mjs); what reaches the
+// screen is kept as screenshots in the artifacts folder (first argument, default
 // build/web/artifacts) for whoever changes the page to look at.
 //
 //   node tests/web/play_test.mjs [ARTIFACTS]      (after ./tools/web.sh)
@@ -14,44 +16,23 @@ import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { serve } from '../../tools/web/serve.mjs';
 import { launch, phone } from '../../tools/web/browser.mjs';
+import { state, poll, buttonAt, tapButton, openGame, Finger } from '../../tools/web/game_page.mjs';
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
 const site = path.join(root, 'build/web/web');
 const artifacts = path.resolve(process.argv[2] || path.join(root, 'build/web/artifacts'));
 fs.mkdirSync(artifacts, { recursive: true });
+const debug = !!process.env.VOLTLIFT_TEST_DEBUG;
 
 let step = 'start';
-const problems = [];
 function fail(message) {
   throw new Error(`${step}: ${message}`);
 }
 
-async function state(page) {
-  return JSON.parse(await page.evaluate(() => UTF8ToString(Module._voltlift_state())));
-}
-
-// Waits until `test(state)` holds, reading the game every 100 ms of real time.
 async function waitFor(page, what, test, seconds) {
-  const end = Date.now() + seconds * 1000;
-  let s = null;
-  while (Date.now() < end) {
-    s = await state(page);
-    if (test(s)) return s;
-    await page.waitForTimeout(100);
-  }
-  fail(`${what} did not happen within ${seconds} s (last state ${JSON.stringify(s)})`);
-}
-
-// The middle of a shown button in CSS pixels of the page, or null.
-async function buttonAt(page, name) {
-  return page.evaluate((n) => {
-    const text = UTF8ToString(Module._voltlift_button(stringToNewUTF8(n)));
-    if (!text) return null;
-    const [x, y] = text.split(',').map(Number);
-    const canvas = document.getElementById('canvas');
-    const box = canvas.getBoundingClientRect();
-    return { x: box.left + x * box.width / canvas.width, y: box.top + y * box.height / canvas.height };
-  }, name);
+  const s = await poll(page, test, seconds);
+  if (!s) fail(`${what} did not happen within ${seconds} s (last state ${JSON.stringify(await state(page))})`);
+  return s;
 }
 
 async function waitForButton(page, name, seconds) {
@@ -64,25 +45,12 @@ async function waitForButton(page, name, seconds) {
   fail(`the button ${name} was not shown within ${seconds} s`);
 }
 
+async function tap(page, name, seconds = 10) {
+  if (!(await tapButton(page, name, seconds))) fail(`the button ${name} was not shown within ${seconds} s`);
+}
+
 async function shot(page, name) {
   await page.screenshot({ path: path.join(artifacts, `${name}.png`) });
-}
-
-// Real touch events through the browser's input pipeline (touchstart, touchmove, touchend).
-async function touchDrag(cdp, from, to, steps = 12, holdMs = 16) {
-  await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [{ x: from.x, y: from.y, id: 1 }] });
-  for (let i = 1; i <= steps; ++i) {
-    const x = from.x + (to.x - from.x) * i / steps, y = from.y + (to.y - from.y) * i / steps;
-    await cdp.send('Input.dispatchTouchEvent', { type: 'touchMove', touchPoints: [{ x, y, id: 1 }] });
-    await new Promise((r) => setTimeout(r, holdMs));
-  }
-  await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
-}
-
-async function tap(page, name, seconds = 10) {
-  const at = await waitForButton(page, name, seconds);
-  await page.touchscreen.tap(at.x, at.y);
-  return at;
 }
 
 // The canvas: the whole screen on a phone held upright, a centred portrait frame on a wide
@@ -107,27 +75,13 @@ async function checkGeometry(page, viewport, what) {
   if (g.scrollable) fail(`on ${what} the page scrolls`);
 }
 
-async function openPage(context, url) {
-  const page = await context.newPage();
-  page.on('console', (m) => {
-    if (m.type() === 'error') problems.push(`console error (${step}): ${m.text()}`);
-  });
-  page.on('pageerror', (e) => problems.push(`page error (${step}): ${e.message}`));
-  page.on('response', (r) => {
-    if (r.status() >= 400) problems.push(`${r.status()} for ${r.url()} (${step})`);
-  });
-  page.on('requestfailed', (r) => problems.push(`request failed (${step}): ${r.url()}`));
-  await page.goto(url);
-  await page.waitForFunction(() => window.Module && Module.calledRun, null, { timeout: 30000 });
-  return page;
-}
-
 const { server, url } = await serve(site);
 const browser = await launch();
+const lines = [];
 let exitCode = 0;
 try {
   const context = await browser.newContext(phone);
-  let page = await openPage(context, url);
+  let page = await openGame(context, url, lines);
   const cdp = await context.newCDPSession(page);
 
   step = 'policy';
@@ -149,7 +103,6 @@ try {
   const startCoins = entered.coins;
 
   step = 'settings';
-  // One tap switches the sound once, whether it is a touch or a click.
   await page.waitForTimeout(800);
   await tap(page, 'SettingsBtn');
   await waitForButton(page, 'SoundToggle', 10);
@@ -183,27 +136,25 @@ try {
   step = 'run';
   const mid = { x: phone.viewport.width / 2, y: phone.viewport.height * 0.72 };
   const before = await state(page);
-  await touchDrag(cdp, mid, { x: mid.x + 60, y: mid.y }, 10);
+  const finger = new Finger(cdp);
+  await finger.down(mid.x, mid.y);
+  await finger.move(mid.x + 60, mid.y, 10, 16);
+  await finger.up();
   const running = await waitFor(page, 'the run', (s) => s.chain > 0 && s.time > before.time, 5);
   await page.waitForTimeout(700);
   const x0 = (await state(page)).headX;
   // A second finger resting on the screen must not take the drag over.
-  await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [{ x: mid.x, y: mid.y, id: 1 }] });
-  await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [{ x: mid.x, y: mid.y, id: 1 }, { x: 40, y: 300, id: 2 }] });
-  for (let i = 1; i <= 12; ++i) {
-    await cdp.send('Input.dispatchTouchEvent', { type: 'touchMove', touchPoints: [{ x: mid.x - 9 * i, y: mid.y, id: 1 }, { x: 40, y: 300, id: 2 }] });
-    await page.waitForTimeout(30);
-  }
+  await finger.down(mid.x, mid.y);
+  finger.others = [{ x: 40, y: 300, id: 2 }];
+  await finger.down(mid.x, mid.y);
+  await finger.move(mid.x - 108, mid.y, 12);
   await page.waitForTimeout(300);
   const x1 = (await state(page)).headX;
   await shot(page, '5-drag-left');
-  for (let i = 1; i <= 24; ++i) {
-    await cdp.send('Input.dispatchTouchEvent', { type: 'touchMove', touchPoints: [{ x: mid.x - 108 + 9 * i, y: mid.y, id: 1 }, { x: 40, y: 300, id: 2 }] });
-    await page.waitForTimeout(30);
-  }
+  await finger.move(mid.x + 108, mid.y, 24);
   await page.waitForTimeout(300);
   const x2 = (await state(page)).headX;
-  await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+  await finger.up();
   await shot(page, '6-drag-right');
   if (!(x1 < x0 - 0.3)) fail(`dragging left did not move the chain left (x ${x0} -> ${x1})`);
   if (!(x2 > x1 + 0.3)) fail(`dragging right did not move the chain right (x ${x1} -> ${x2})`);
@@ -219,13 +170,13 @@ try {
     for (const name of ['ExtraBatteryDeclineBtn', 'ClaimBtn', 'UnlockSkipBtn']) {
       const at = await buttonAt(page, name);
       if (!at) continue;
-      if (process.env.VOLTLIFT_TEST_DEBUG) console.log(`tap ${name}`);
+      if (debug) console.log(`tap ${name}`);
       if (name === 'ClaimBtn') await shot(page, '8-level-complete');
       await page.touchscreen.tap(at.x, at.y);
       await page.waitForTimeout(700);
     }
     const s = await state(page);
-    if (process.env.VOLTLIFT_TEST_DEBUG) console.log(JSON.stringify(s));
+    if (debug) console.log(JSON.stringify(s));
     if (s.coins > startCoins) paid = s;
     await page.waitForTimeout(200);
   }
@@ -239,7 +190,7 @@ try {
   // A sharp phone screen, turned to landscape and back, and a wide desktop window.
   {
     const sharp = await browser.newContext({ ...phone, deviceScaleFactor: 3 });
-    const p = await openPage(sharp, url);
+    const p = await openGame(sharp, url, lines);
     await waitFor(p, 'the game on a sharp screen', (s) => s.scene >= 0 && s.time > 0, 30);
     await checkGeometry(p, phone.viewport, 'a phone at 3 pixels per point');
     await p.setViewportSize({ width: 844, height: 390 });
@@ -250,7 +201,7 @@ try {
     await checkGeometry(p, phone.viewport, 'the phone turned back');
     await sharp.close();
     const desk = await browser.newContext({ viewport: { width: 1280, height: 720 } });
-    const d = await openPage(desk, url);
+    const d = await openGame(desk, url, lines);
     await waitFor(d, 'the game on a desktop', (s) => s.scene >= 0 && s.time > 0, 30);
     await checkGeometry(d, { width: 1280, height: 720 }, 'a desktop window');
     await d.screenshot({ path: path.join(artifacts, '11-desktop.png') });
@@ -274,9 +225,8 @@ try {
   await browser.close();
   server.close();
 }
-if (problems.length) {
-  for (const p of problems) console.error(`FAIL ${p}`);
-  exitCode = 1;
-}
+const errors = lines.filter((l) => l.type === 'error');
+for (const e of errors) console.error(`FAIL console: ${e.text}`);
+if (errors.length) exitCode = 1;
 console.log(exitCode === 0 ? `browser test passed (screenshots in ${artifacts})` : 'browser test FAILED');
 process.exit(exitCode);
