@@ -5,7 +5,7 @@
 //
 // What the page and its tests can ask (window.Module):
 //  _voltlift_state()         JSON: scene, coins, level, loading bar, chain length and head x,
-//                            the sound setting, game time
+//                            the sound setting, whether the policy panel shows, game time
 //  _voltlift_button(name)    "x,y" of a shown button's middle in CSS pixels of the canvas, or ""
 //  _voltlift_frame_report()  frame work and draw calls since the last _voltlift_frame_reset()
 // Module.voltliftEventLog() (the page's glue) reads the event log, events.jsonl.
@@ -91,6 +91,8 @@ EMSCRIPTEN_KEEPALIVE const char* voltlift_state() {
   float loading = -1;
   if (auto* loader = engine::FindObjectOfType<game::SmoothLoader>(false))
     loading = loader->currentValue;
+  engine::Button* accept = engine::UI::FindButton(scenes::kAcceptButtonName);
+  const bool policy = accept && accept->IsInteractable();
   int chain = 0;
   float headX = 0;
   if (game::GameManager* gm = game::GameManager::inst.get())
@@ -102,10 +104,10 @@ EMSCRIPTEN_KEEPALIVE const char* voltlift_state() {
     }
   std::snprintf(text, sizeof text,
                 "{\"scene\":%d,\"coins\":%d,\"level\":%d,\"loading\":%.3f,\"chain\":%d,"
-                "\"headX\":%.4f,\"reachEnd\":%s,\"sound\":%s,\"time\":%.3f}",
+                "\"headX\":%.4f,\"reachEnd\":%s,\"sound\":%s,\"policy\":%s,\"time\":%.3f}",
                 scene, gc.Coins, gc.currentLevelNo, loading, chain, headX,
                 game::GameConstants::reachEnd ? "true" : "false", gc.Sound ? "true" : "false",
-                engine::Time::timeAsDouble());
+                policy ? "true" : "false", engine::Time::timeAsDouble());
   gAnswer = text;
   return gAnswer.c_str();
 }
