@@ -41,8 +41,12 @@ if [ ! -d tools/web/node_modules/playwright-core ]; then
   (cd tools/web && npm install --no-audit --no-fund --no-package-lock --loglevel=error)
 fi
 
-# Emscripten's JavaScript optimiser needs Debian's node modules.
+# Emscripten's JavaScript optimiser needs Debian's node modules. With ccache installed, the
+# compiler's results are cached between builds (emcc runs clang through the wrapper).
 export NODE_PATH=/usr/share/nodejs
+if [ -z "${EM_COMPILER_WRAPPER:-}" ] && command -v ccache >/dev/null; then
+  export EM_COMPILER_WRAPPER=ccache
+fi
 cmake --preset web >/dev/null
 cmake --build --preset web -j "${VOLTLIFT_JOBS:-$(nproc)}"
 echo "Built build/web/web: $(cd build/web/web && ls | tr '\n' ' ')"

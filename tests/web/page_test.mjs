@@ -3,6 +3,7 @@
 //  - a hidden tab loses focus and pauses: game time stops, the game is saved, sound stops; the
 //    tab shown again resumes;
 //  - storage that refuses every write gives one warning and the game plays on;
+//  - the consent answer outlives a reload (the data folder is kept in IndexedDB);
 //  - a bot's campaign in the page (?headless&seed=..) writes the same event log as the native
 //    headless run of the same options, when the native program is given as the first argument.
 //
@@ -92,6 +93,27 @@ try {
     check(await poll(page, (s) => s.scene === 2, 40), 'the game did not go on without storage');
     const warnings = lines.filter((l) => /cannot be saved/.test(l.text));
     check(warnings.length === 1, `${warnings.length} warnings about the storage, not one`);
+    const errors = lines.filter((l) => l.type === 'error');
+    check(errors.length === 0, `console errors: ${errors.map((l) => l.text).join(' | ')}`);
+    await context.close();
+  }
+  {
+    current = 'consent kept';
+    // The consent answer lives with the device's preferences in the data folder, which the
+    // page keeps in IndexedDB: answered once, it is not asked again after a reload.
+    const lines = [];
+    const context = await browser.newContext(phone);
+    const page = await openGame(context, `${url}?consent=eea`, lines);
+    check(await tapButton(page, 'AcceptButton', 30), 'no Accept button');
+    check(await tapButton(page, 'ConsentAcceptButton', 30), 'the consent form was not shown');
+    check(await poll(page, (s) => s.scene === 2, 40), 'the game did not start after the consent');
+    await page.evaluate(() => Module.voltliftKeepData());
+    await page.waitForTimeout(1000);
+    await page.reload();
+    await page.waitForFunction(() => window.Module && Module.calledRun, null, { timeout: 30000 });
+    const asked = await tapButton(page, 'ConsentAcceptButton', 8);
+    check(!asked, 'the consent form was shown again after a reload');
+    check(await poll(page, (s) => s.scene === 2, 40), 'the game did not start after the reload');
     const errors = lines.filter((l) => l.type === 'error');
     check(errors.length === 0, `console errors: ${errors.map((l) => l.text).join(' | ')}`);
     await context.close();

@@ -56,6 +56,19 @@ async function shot(page, name) {
 // The canvas: the whole screen on a phone held upright, a centred portrait frame on a wide
 // screen, drawn at the device's pixels; the page itself never scrolls.
 async function checkGeometry(page, viewport, what) {
+  // A resize reaches the game with the page's next events; a slow machine may take a moment.
+  const end = Date.now() + 10000;
+  for (;;) {
+    try {
+      return await geometryHolds(page, viewport, what);
+    } catch (e) {
+      if (Date.now() > end) throw e;
+      await page.waitForTimeout(250);
+    }
+  }
+}
+
+async function geometryHolds(page, viewport, what) {
   const g = await page.evaluate(() => {
     const c = document.getElementById('canvas');
     const b = c.getBoundingClientRect();

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "backend/sdl_gles/assets.h"
+#include "backend/sdl_gles/frame_report.h"
 #include "backend/sdl_gles/gl.h"
 #include "backend/sdl_gles/gl_renderer.h"
 #include "backend/sdl_gles/sdl_audio.h"
@@ -80,13 +81,6 @@ std::string DefaultAssetsDir() {
     if (!base.empty() && stat(candidate.c_str(), &info) == 0 && S_ISDIR(info.st_mode))
       return candidate;
   return "assets";
-}
-
-double Percentile(std::vector<double> values, double p) {
-  if (values.empty()) return 0;
-  auto k = static_cast<size_t>(p * static_cast<double>(values.size() - 1) + 0.5);
-  std::nth_element(values.begin(), values.begin() + static_cast<ptrdiff_t>(k), values.end());
-  return values[k];
 }
 
 }  // namespace

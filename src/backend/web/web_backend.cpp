@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "backend/sdl_gles/frame_report.h"
 #include "backend/sdl_gles/gl.h"
 #include "backend/sdl_gles/gl_renderer.h"
 #include "backend/web/web_audio.h"
@@ -95,15 +96,15 @@ EM_BOOL OnOrientation(int, const EmscriptenOrientationChangeEvent*, void* user) 
   return EM_FALSE;
 }
 
-// Reloading or closing the page: the last chance to save, as when an app is sent away.
-const char* OnBeforeUnload(int, const void*, void* user) {
-  SetHidden(*static_cast<Loop*>(user), true);
-  return nullptr;
-}
-
 void UnlockAudio(void* user) {
   auto& l = *static_cast<Loop*>(user);
   if (!l.options.mute) l.audio.Unlock();
+}
+
+void SwitchSound(void* user) {
+  auto& l = *static_cast<Loop*>(user);
+  l.audio.SetMuted(!l.audio.muted());
+  if (!l.audio.muted()) l.audio.Unlock();
 }
 
 void Stop(Loop& l) {
@@ -137,13 +138,6 @@ void Frame(void* user) {
   if (l.options.frames > 0 && l.frames >= l.options.frames) Stop(l);
 }
 
-double Percentile(std::vector<double> values, double p) {
-  if (values.empty()) return 0;
-  auto k = static_cast<size_t>(p * static_cast<double>(values.size() - 1) + 0.5);
-  std::nth_element(values.begin(), values.begin() + static_cast<ptrdiff_t>(k), values.end());
-  return values[k];
-}
-
 }  // namespace
 
 bool StartWeb(engine::Engine& engine, const WebOptions& options) {
@@ -166,10 +160,6 @@ bool StartWeb(engine::Engine& engine, const WebOptions& options) {
   attributes.powerPreference = EM_WEBGL_POWER_PREFERENCE_HIGH_PERFORMANCE;
   l.context = emscripten_webgl_create_context(canvas, &attributes);
   if (l.context <= 0) {
-    attributes.antialias = EM_FALSE;
-    l.context = emscripten_webgl_create_context(canvas, &attributes);
-  }
-  if (l.context <= 0) {
     engine::Debug::LogError("This browser cannot draw the game: it offers no WebGL2.");
     return false;
   }
@@ -181,6 +171,7 @@ bool StartWeb(engine::Engine& engine, const WebOptions& options) {
 
   l.audio.SetMuted(options.mute);
   l.input.onGesture = UnlockAudio;
+  l.input.onSoundKey = SwitchSound;
   l.input.gestureContext = &l;
   l.input.Attach(canvas);
   RefreshSize(l);
@@ -190,7 +181,6 @@ bool StartWeb(engine::Engine& engine, const WebOptions& options) {
   emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, &l, EM_FALSE, OnFocus);
   emscripten_set_resize_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, &l, EM_FALSE, OnResize);
   emscripten_set_orientationchange_callback(&l, EM_FALSE, OnOrientation);
-  emscripten_set_beforeunload_callback(&l, OnBeforeUnload);
   EmscriptenVisibilityChangeEvent visibility;
   if (emscripten_get_visibility_status(&visibility) == EMSCRIPTEN_RESULT_SUCCESS &&
       visibility.hidden)
@@ -203,26 +193,7 @@ bool StartWeb(engine::Engine& engine, const WebOptions& options) {
 }
 
 std::string FrameReport() {
-  if (!gLoop || gLoop->work.empty()) return {};
-  const std::vector<double>& work = gLoop->work;
-  double sum = 0, max = 0;
-  for (double w : work) {
-    sum += w;
-    max = std::max(max, w);
-  }
-  double calls = 0;
-  int maxCalls = 0;
-  for (int c : gLoop->drawCalls) {
-    calls += c;
-    maxCalls = std::max(maxCalls, c);
-  }
-  const double n = static_cast<double>(work.size());
-  char line[200];
-  std::snprintf(line, sizeof line,
-                "frame work ms: mean %.2f, median %.2f, p99 %.2f, max %.2f; draw calls mean %.1f, "
-                "max %d",
-                sum / n, Percentile(work, 0.5), Percentile(work, 0.99), max, calls / n, maxCalls);
-  return line;
+  return gLoop ? FrameWorkReport(gLoop->work, gLoop->drawCalls) : std::string();
 }
 
 void ResetFrameReport() {

@@ -88,10 +88,15 @@ EM_BOOL OnWindowMouseUp(int, const EmscriptenMouseEvent* e, void* user) {
 EM_BOOL OnKey(int type, const EmscriptenKeyboardEvent* e, void* user) {
   auto& in = *static_cast<WebInput*>(user);
   KeyCode key = MapKeyCode(e->code);
-  if (key == KeyCode::None) return EM_FALSE;  // the browser's own keys keep working
-  if (!e->repeat) InputWriter::Key(key, type == EMSCRIPTEN_EVENT_KEYDOWN);
-  if (type == EMSCRIPTEN_EVENT_KEYUP) Gesture(in);
-  return EM_TRUE;  // arrows and space must not scroll the page
+  if (key == KeyCode::None) return EM_FALSE;
+  const bool down = type == EMSCRIPTEN_EVENT_KEYDOWN;
+  if (!e->repeat) InputWriter::Key(key, down);
+  if (key == KeyCode::F8 && down && !e->repeat && in.onSoundKey) in.onSoundKey(in.gestureContext);
+  if (!down) Gesture(in);
+  // Arrows and space would scroll the page; every other key keeps its browser meaning too
+  // (F5 reloads, F12 opens the tools, Tab moves the focus).
+  return key == KeyCode::Space || key == KeyCode::UpArrow || key == KeyCode::DownArrow ||
+         key == KeyCode::LeftArrow || key == KeyCode::RightArrow;
 }
 
 }  // namespace

@@ -33,8 +33,10 @@ class WebInput {
 
   double lastTouchMs = -1e9;
   bool mouseHeld = false;
-  // Called on the first key press, touch or click (sound may start only after one).
+  // Called after each key press, touch or click (sound may start only after one), and for F8,
+  // the player's sound switch as on the desktop; both get `gestureContext`.
   void (*onGesture)(void*) = nullptr;
+  void (*onSoundKey)(void*) = nullptr;
   void* gestureContext = nullptr;
 
  private:
