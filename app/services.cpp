@@ -10,8 +10,12 @@
 #include <filesystem>
 
 #include "engine/engine.h"
-#include "engine/preference_store_sqlite.h"
 #include "engine/private_file.h"
+#ifdef VOLTLIFT_WEB
+#include "backend/web/web_preference_store.h"
+#else
+#include "engine/preference_store_sqlite.h"
+#endif
 #include "level/level_content.h"
 #include "platform/preference_store.h"
 #include "progress_saver.h"
@@ -105,6 +109,14 @@ bool OpenDataDirectory(const Options& o, Services& out) {
 bool InstallServices(const Options& o, Services& out) {
   engine::SetDataDirectory(out.dataDirectory);
   out.dataDirectory = engine::DataDirectory().string();
+#ifdef VOLTLIFT_WEB
+  // The page keeps the player's game in the browser's storage; a bot's campaign starts afresh
+  // and keeps its game for the page's lifetime only, like a new data directory.
+  if (o.headless)
+    engine::Prefs::Install(std::make_shared<engine::MemoryPreferenceStore>());
+  else
+    backend::InstallWebPreferenceStore();
+#else
   std::shared_ptr<engine::SqlitePreferenceStore> store = engine::InstallDefaultPreferenceStore();
   if (!store->persistent()) {
     // The store says why in the log; playing on would keep nothing.
@@ -112,6 +124,7 @@ bool InstallServices(const Options& o, Services& out) {
         " (the log says why); not starting");
     return false;
   }
+#endif
 
   engine::Engine::Current().GetSystem<ProgressSaver>();
 

@@ -1,12 +1,12 @@
 #include "ads/admob_ads_manager.h"
 
 #include <algorithm>
-#include <charconv>
 #include <memory>
 
 #include "ads/ad_analytics.h"
 #include "ads/ads_config.h"
 #include "ads/max_ads_manager.h"
+#include "engine/float_text.h"
 #include "state/game_constants.h"
 
 namespace game {
@@ -47,9 +47,7 @@ const char* SlotName(int slot) {
 
 // A reward amount as the log shows it: whole amounts without a fraction.
 std::string AmountText(double amount) {
-  char buffer[32];
-  auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, amount);
-  return ec == std::errc() ? std::string(buffer, end) : std::string("?");
+  return engine::ShortestText(amount);
 }
 
 // Handlers registered on an advert or a view: they do nothing once the manager is gone.

@@ -1,11 +1,11 @@
 #include "engine/json.h"
 
-#include <bit>
-#include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
+#include "engine/float_text.h"
 #include "engine/log.h"
 
 namespace engine::json_detail {
@@ -19,13 +19,15 @@ constexpr double kFloatOverflow = 0x1.ffffffp+127;
 // the same value as the text it was read from whenever that had at most 15 digits (a float
 // needs 9), so rounding that text to a float rounds once, as reading it directly would.
 float FloatOf(double d) {
-  char buf[32];
-  auto written = std::to_chars(buf, buf + sizeof buf, d);
-  float f = static_cast<float>(d);
-  auto read = std::from_chars(buf, written.ptr, f);
-  // Out of a float's range (underflow): from_chars leaves f alone, the cast's value stands.
-  (void)read;
-  return f;
+  // Out of a float's range (underflow): the cast's value stands.
+  return engine::ParseFloat(ShortestText(d)).value_or(static_cast<float>(d));
+}
+
+// A float's bits (std::bit_cast is missing from the browser toolchain's library).
+uint32_t Bits(float f) {
+  uint32_t bits = 0;
+  std::memcpy(&bits, &f, sizeof bits);
+  return bits;
 }
 
 const char* KindOf(const Value& v) {
@@ -94,13 +96,10 @@ Value FloatValue(float f, const Path* at) {
   }
   // The shortest text that reads back as this float, kept as the double it spells, so the
   // double printer writes the same short text.
-  char buf[32];
-  auto written = std::to_chars(buf, buf + sizeof buf, f);
-  double d = f;
-  std::from_chars(buf, written.ptr, d);
+  double d = ParseDouble(ShortestText(f)).value_or(f);
   // For a handful of floats the short text sits so close to the midpoint between two floats
   // that going through a double lands on the neighbour; those are written exactly instead.
-  if (std::bit_cast<uint32_t>(FloatOf(d)) != std::bit_cast<uint32_t>(f)) d = f;
+  if (Bits(FloatOf(d)) != Bits(f)) d = f;
   return d;
 }
 

@@ -97,11 +97,15 @@ void ParticleSystem::Emit(int n) {
     p.color = startColor;
     p.rotation = NextRange(0.0f, 360.0f);
     p.spin = 0.0f;
-    Vector3 offset(NextRange(-1, 1), NextRange(-1, 1), NextRange(-1, 1));
+    // Drawn one at a time (z, y, x, as they always were): the order of a call's arguments is the
+    // compiler's, and the browser build's compiler takes them the other way round.
+    const float oz = NextRange(-1, 1), oy = NextRange(-1, 1), ox = NextRange(-1, 1);
+    Vector3 offset(ox, oy, oz);
     switch (kind) {
       case ParticleKind::Confetti: {
         p.position = origin + offset * radius * 0.5f;
-        Vector3 dir(NextRange(-0.5f, 0.5f), 1.0f, NextRange(-0.5f, 0.5f));
+        const float dz = NextRange(-0.5f, 0.5f), dx = NextRange(-0.5f, 0.5f);
+        Vector3 dir(dx, 1.0f, dz);
         p.velocity = rot * glm::normalize(dir) * startSpeed * NextRange(0.7f, 1.3f);
         const Color& c = kConfetti[static_cast<size_t>(NextRange(0, 5.999f))];
         p.color = {c.r * startColor.r, c.g * startColor.g, c.b * startColor.b, startColor.a};

@@ -94,7 +94,12 @@ void WriteRotation(Transform& t, Channel c, const Quaternion& q) {
 // A random unit vector using only the axes where `mask` is non-zero (so a flat shake stays flat).
 Vector3 RandomDirection(const Vector3& mask) {
   for (int attempt = 0; attempt < 16; ++attempt) {
-    Vector3 v(Random::Range(-1.0f, 1.0f), Random::Range(-1.0f, 1.0f), Random::Range(-1.0f, 1.0f));
+    // Drawn z, y, x, one after the other, as they always have been: as arguments of one call
+    // their order would be the compiler's, and the browser build's compiler chooses differently.
+    const float z = Random::Range(-1.0f, 1.0f);
+    const float y = Random::Range(-1.0f, 1.0f);
+    const float x = Random::Range(-1.0f, 1.0f);
+    Vector3 v(x, y, z);
     for (int i = 0; i < 3; ++i)
       if (mask[i] == 0.0f) v[i] = 0.0f;
     float len2 = glm::dot(v, v);

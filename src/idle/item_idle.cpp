@@ -133,8 +133,11 @@ void ItemIdle::GenerateCash() {
   if (!cash) return;
   engine::Vector3 base =
       transform().childCount() > 0 ? transform().GetChild(0)->position() : transform().position();
-  engine::Vector3 end = base + engine::Vector3(engine::Random::Range(-1.5f, 1.5f), 0,
-                                               engine::Random::Range(-1.0f, 1.0f));
+  // One draw after the other, depth first as it has always been drawn: as arguments of one call
+  // their order would be the compiler's, and the browser build's compiler chooses differently.
+  const float dz = engine::Random::Range(-1.0f, 1.0f);
+  const float dx = engine::Random::Range(-1.5f, 1.5f);
+  engine::Vector3 end = base + engine::Vector3(dx, 0, dz);
   tw::Jump(cash->transform(), end, 2.0f, 1, 0.7f);
 }
 

@@ -33,6 +33,7 @@
 #include <string_view>
 #include <utility>
 
+#include "engine/float_text.h"
 #include "engine/log.h"
 #include "engine/main_thread_queue.h"
 #include "platform/sdk_slot.h"
@@ -73,9 +74,7 @@ struct ConfigDefault {
   template <std::integral I>
   requires(!std::same_as<I, bool>) ConfigDefault(I n) : text(std::to_string(n)) {}
   ConfigDefault(double d) {
-    char buffer[32];
-    auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, d);
-    text.assign(buffer, ec == std::errc() ? end : buffer);
+    text = engine::ShortestText(d);
   }
   ConfigDefault(std::string s) : text(std::move(s)) {}
   ConfigDefault(const char* s) : text(s) {}
@@ -142,10 +141,8 @@ class RemoteValue {
     return std::nullopt;
   }
   static std::optional<double> ParseDouble(std::string_view text) {
-    double d = 0;
-    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), d);
-    if (ec == std::errc() && end == text.data() + text.size() && !text.empty() && std::isfinite(d))
-      return d;
+    std::optional<double> d = engine::ParseDouble(text);
+    if (d && std::isfinite(*d)) return d;
     return std::nullopt;
   }
 

@@ -26,6 +26,12 @@ engine::Task<platform::DependencyStatus> AppAnalyticsSimulator::CheckDependencie
   std::lock_guard lock(mutex_);
   if (check_) return check_->task();
   check_.emplace(engine::MainThreadQueue::Current().dispatcher());
+#ifdef VOLTLIFT_SINGLE_THREADED
+  // No threads in this build (the browser's main thread): the check answers at once, here, which
+  // is where a campaign finds it on native builds too (it waits for the answer before playing).
+  checkThreadId_ = std::this_thread::get_id();
+  check_->SetResult(profile_.dependencyStatus);
+#else
   worker_ = std::thread([this, source = *check_] {
     std::unique_lock guard(mutex_);
     auto delay = std::chrono::duration<double>(std::max(0.0, profile_.dependencyCheckSeconds));
@@ -38,6 +44,7 @@ engine::Task<platform::DependencyStatus> AppAnalyticsSimulator::CheckDependencie
     else
       source.SetResult(profile_.dependencyStatus);
   });
+#endif
   return check_->task();
 }
 

@@ -47,7 +47,8 @@ void DevicePreferencesStore::Load() {
 void DevicePreferencesStore::Save() {
   if (!path_) return;
   Json doc = Json::object();
-  for (const auto& entry : values_) std::visit([&](const auto& v) { doc[entry.first] = v; }, entry.second);
+  for (const auto& entry : values_)
+    std::visit([&](const auto& v) { doc[entry.first] = v; }, entry.second);
   // Written beside the file under a fresh name and renamed over it, so a crash leaves the old
   // or the new file, and nothing put in the way beforehand is written through.
   std::error_code ec;

@@ -272,7 +272,11 @@ void SecondaryAdsSimulator::Load(SecondaryAdFormat format, const std::string& un
       onAnswer(nullptr, SecondaryAdError{3, "No fill."});
       return;
     }
-    auto ad = std::make_shared<SimFullScreenAd>(weak, format, c->NewResponse(), c->NewValue());
+    // Drawn one after the other: as arguments of one call their order would be the compiler's
+    // choice, and a run would differ between toolchains. The value comes first, as it always has.
+    platform::SecondaryPaidValue value = c->NewValue();
+    platform::SecondaryServingInfo response = c->NewResponse();
+    auto ad = std::make_shared<SimFullScreenAd>(weak, format, std::move(response), value);
     onAnswer(std::move(ad), std::nullopt);
   });
   (void)unit;

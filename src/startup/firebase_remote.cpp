@@ -1,9 +1,9 @@
 #include "startup/firebase_remote.h"
 
-#include <charconv>
 #include <cstdint>
 #include <string_view>
 
+#include "engine/float_text.h"
 #include "state/game_constants.h"
 #include "state/save_data_progress.h"
 
@@ -16,11 +16,8 @@ namespace {
 
 // Game seconds to the millisecond, without trailing zeros ("1860", "10.433").
 std::string SecondsText(double seconds) {
-  char buffer[64];
-  auto [end, ec] =
-      std::to_chars(buffer, buffer + sizeof buffer, seconds, std::chars_format::fixed, 3);
-  if (ec != std::errc()) return "?";
-  std::string text(buffer, end);
+  std::string text = engine::FixedText(seconds, 3);
+  if (text.size() > 64) return "?";
   while (text.back() == '0') text.pop_back();
   if (text.back() == '.') text.pop_back();
   return text;

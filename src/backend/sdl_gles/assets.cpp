@@ -1,6 +1,5 @@
 #include "backend/sdl_gles/assets.h"
 
-#include <SDL.h>
 #include <sys/stat.h>
 
 namespace backend {
@@ -38,19 +37,6 @@ std::string AssetPath(const std::string& root, std::string_view folder, std::str
 bool FileExists(const std::string& path) {
   struct stat info {};
   return !path.empty() && stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
-}
-
-std::string DefaultAssetsDir() {
-  std::string base;
-  if (char* p = SDL_GetBasePath()) {
-    base = p;
-    SDL_free(p);
-  }
-  struct stat info {};
-  for (const std::string& candidate : {base + "../assets", base + "assets"})
-    if (!base.empty() && stat(candidate.c_str(), &info) == 0 && S_ISDIR(info.st_mode))
-      return candidate;
-  return "assets";
 }
 
 }  // namespace backend

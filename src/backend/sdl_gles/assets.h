@@ -1,4 +1,4 @@
-// Where the desktop backend finds its files: fonts/, pictures/<id>.png and audio/<clip>.wav
+// Where the renderer finds its files: fonts/, pictures/<id>.png and audio/<clip>.wav
 // under one assets folder.
 #pragma once
 
@@ -12,10 +12,6 @@ namespace backend {
 // and '/' between non-empty parts; no "." or ".." parts; at most 128 characters).
 std::string AssetPath(const std::string& root, std::string_view folder, std::string_view name,
                       std::string_view extension);
-
-// The assets folder next to the running program: <exe dir>/../assets, else <exe dir>/assets,
-// else "assets" in the working directory.
-std::string DefaultAssetsDir();
 
 bool FileExists(const std::string& path);
 

@@ -2,12 +2,14 @@
 
 #include <SDL.h>
 #include <stb/stb_image_write.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <vector>
 
 #include "backend/sdl_gles/assets.h"
+#include "backend/sdl_gles/frame_report.h"
 #include "backend/sdl_gles/gl.h"
 #include "backend/sdl_gles/gl_renderer.h"
 #include "backend/sdl_gles/sdl_audio.h"
@@ -67,11 +69,19 @@ float DisplayDpi(SDL_Window* window, int windowWidth, int drawableWidth) {
   return 96.0f * static_cast<float>(drawableWidth) / static_cast<float>(std::max(1, windowWidth));
 }
 
-double Percentile(std::vector<double> values, double p) {
-  if (values.empty()) return 0;
-  auto k = static_cast<size_t>(p * static_cast<double>(values.size() - 1) + 0.5);
-  std::nth_element(values.begin(), values.begin() + static_cast<ptrdiff_t>(k), values.end());
-  return values[k];
+// The assets folder next to the running program: <exe dir>/../assets, else <exe dir>/assets,
+// else "assets" in the working directory.
+std::string DefaultAssetsDir() {
+  std::string base;
+  if (char* p = SDL_GetBasePath()) {
+    base = p;
+    SDL_free(p);
+  }
+  struct stat info {};
+  for (const std::string& candidate : {base + "../assets", base + "assets"})
+    if (!base.empty() && stat(candidate.c_str(), &info) == 0 && S_ISDIR(info.st_mode))
+      return candidate;
+  return "assets";
 }
 
 }  // namespace

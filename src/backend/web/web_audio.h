@@ -1,0 +1,46 @@
+// Sound through the Web Audio API: the frame's AudioCommands go to the tone synthesiser, whose
+// samples a script processor node pulls on the page's main thread. Browsers let a page start
+// sound only after the player touched, clicked or typed, so the context is made then (Unlock).
+// Sounds asked for before that are dropped, as they would play late, except loops (music), which
+// start at the unlock as they stand then. No Web Audio: one warning, silence.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "backend/sdl_gles/tone_synth.h"
+#include "engine/render_list.h"
+
+namespace backend {
+
+class WebAudio {
+ public:
+  WebAudio() = default;
+  ~WebAudio();
+  WebAudio(const WebAudio&) = delete;
+  WebAudio& operator=(const WebAudio&) = delete;
+
+  // From a user gesture: makes the audio context (once) and lets it run.
+  void Unlock();
+  bool started() const { return synth_ != nullptr; }
+
+  void Submit(const std::vector<engine::AudioCommand>& commands);
+  void SetMuted(bool muted);
+  bool muted() const { return muted_; }
+  // The tab hidden: the context is suspended, so sound stops at once; shown: it runs again.
+  void SetPaused(bool paused);
+
+  // For the node's callback: `frames` interleaved stereo samples.
+  void Mix(float* out, int frames);
+
+ private:
+  std::unique_ptr<ToneSynth> synth_;
+  // Before the unlock: the loops playing, by source, and whether each is paused.
+  std::map<uint64_t, std::pair<engine::AudioCommand, bool>> loops_;
+  bool muted_ = false;
+  bool paused_ = false;
+  bool failed_ = false;
+};
+
+}  // namespace backend

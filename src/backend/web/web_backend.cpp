@@ -1,0 +1,205 @@
+#include "backend/web/web_backend.h"
+
+#include <emscripten.h>
+#include <emscripten/html5.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+#include "backend/sdl_gles/frame_report.h"
+#include "backend/sdl_gles/gl.h"
+#include "backend/sdl_gles/gl_renderer.h"
+#include "backend/web/web_audio.h"
+#include "backend/web/web_input.h"
+#include "engine/engine.h"
+#include "engine/log.h"
+#include "engine/render_system.h"
+
+namespace backend {
+
+namespace {
+
+struct Loop {
+  engine::Engine* engine = nullptr;
+  WebOptions options;
+  EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context = 0;
+  GlRenderer renderer;
+  WebAudio audio;
+  WebInput input;
+  int width = 1, height = 1;
+  double lastMs = 0;
+  uint64_t frames = 0;
+  bool hidden = false, focused = true, stopped = false;
+  std::vector<double> work;  // ms per frame
+  std::vector<int> drawCalls;
+};
+
+Loop* gLoop = nullptr;
+
+void RefreshSize(Loop& l) {
+  const char* canvas = l.options.canvas.c_str();
+  double cssW = 0, cssH = 0;
+  emscripten_get_element_css_size(canvas, &cssW, &cssH);
+  const double ratio = std::max(1.0, emscripten_get_device_pixel_ratio());
+  int w = std::max(1, static_cast<int>(cssW * ratio + 0.5));
+  int h = std::max(1, static_cast<int>(cssH * ratio + 0.5));
+  if (w != l.width || h != l.height) {
+    emscripten_set_canvas_element_size(canvas, w, h);
+    l.width = w;
+    l.height = h;
+  }
+  l.input.SetSizes(cssW, cssH, w, h);
+  l.engine->SetScreenSize(w, h, static_cast<float>(96.0 * ratio));
+}
+
+void SetHidden(Loop& l, bool hidden) {
+  if (l.hidden == hidden) return;
+  l.hidden = hidden;
+  if (hidden) {
+    // As a phone does when the app goes to the background: focus first, then the pause.
+    l.input.ReleaseAll();
+    if (l.focused) l.engine->SetFocus(false);
+    l.engine->SetPause(true);
+    l.audio.SetPaused(true);
+  } else {
+    l.audio.SetPaused(false);
+    l.engine->SetPause(false);
+    if (l.focused) l.engine->SetFocus(true);
+    l.lastMs = emscripten_get_now();  // the time away is not frame time
+  }
+}
+
+EM_BOOL OnVisibility(int, const EmscriptenVisibilityChangeEvent* e, void* user) {
+  SetHidden(*static_cast<Loop*>(user), e->hidden != 0);
+  return EM_FALSE;
+}
+
+EM_BOOL OnFocus(int type, const EmscriptenFocusEvent*, void* user) {
+  auto& l = *static_cast<Loop*>(user);
+  const bool focused = type == EMSCRIPTEN_EVENT_FOCUS;
+  if (focused == l.focused) return EM_FALSE;
+  l.focused = focused;
+  if (!focused) l.input.ReleaseAll();
+  if (!l.hidden) l.engine->SetFocus(focused);
+  return EM_FALSE;
+}
+
+EM_BOOL OnResize(int, const EmscriptenUiEvent*, void* user) {
+  RefreshSize(*static_cast<Loop*>(user));
+  return EM_FALSE;
+}
+
+EM_BOOL OnOrientation(int, const EmscriptenOrientationChangeEvent*, void* user) {
+  RefreshSize(*static_cast<Loop*>(user));
+  return EM_FALSE;
+}
+
+void UnlockAudio(void* user) {
+  auto& l = *static_cast<Loop*>(user);
+  if (!l.options.mute) l.audio.Unlock();
+}
+
+void SwitchSound(void* user) {
+  auto& l = *static_cast<Loop*>(user);
+  l.audio.SetMuted(!l.audio.muted());
+  if (!l.audio.muted()) l.audio.Unlock();
+}
+
+void Stop(Loop& l) {
+  if (l.stopped) return;
+  l.stopped = true;
+  emscripten_cancel_main_loop();
+  l.renderer.Shutdown();
+}
+
+void Frame(void* user) {
+  auto& l = *static_cast<Loop*>(user);
+  if (l.stopped) return;
+  if (l.hidden) return;  // paused; browsers rarely call us then anyway
+  const double now = emscripten_get_now();
+  const double dt = l.frames == 0 ? 1.0 / 60.0 : (now - l.lastMs) / 1000.0;
+  l.lastMs = now;
+  emscripten_webgl_make_context_current(l.context);
+  l.engine->Frame(std::clamp(dt, 0.0, 0.25));
+  if (l.engine->hasQuit()) {
+    Stop(l);
+    return;
+  }
+  const engine::RenderList& list = engine::CurrentRenderList();
+  l.audio.Submit(list.audio);
+  l.renderer.Draw(list, l.width, l.height);
+  ++l.frames;
+  if (l.options.fpsReport) {
+    l.work.push_back(emscripten_get_now() - now);
+    l.drawCalls.push_back(l.renderer.stats().drawCalls);
+  }
+  if (l.options.frames > 0 && l.frames >= l.options.frames) Stop(l);
+}
+
+}  // namespace
+
+bool StartWeb(engine::Engine& engine, const WebOptions& options) {
+  auto loop = std::make_unique<Loop>();
+  Loop& l = *loop;
+  l.engine = &engine;
+  l.options = options;
+  const char* canvas = options.canvas.c_str();
+
+  EmscriptenWebGLContextAttributes attributes;
+  emscripten_webgl_init_context_attributes(&attributes);
+  attributes.majorVersion = 2;
+  attributes.minorVersion = 0;
+  attributes.alpha = EM_FALSE;
+  attributes.depth = EM_TRUE;
+  attributes.stencil = EM_FALSE;
+  attributes.antialias = EM_FALSE;
+  attributes.premultipliedAlpha = EM_FALSE;
+  attributes.preserveDrawingBuffer = EM_FALSE;
+  attributes.powerPreference = EM_WEBGL_POWER_PREFERENCE_HIGH_PERFORMANCE;
+  l.context = emscripten_webgl_create_context(canvas, &attributes);
+  if (l.context <= 0) {
+    engine::Debug::LogError("This browser cannot draw the game: it offers no WebGL2.");
+    return false;
+  }
+  emscripten_webgl_make_context_current(l.context);
+  engine::Debug::Log(std::string("WebGL2 context: ") +
+                     reinterpret_cast<const char*>(glGetString(GL_RENDERER)) + ", " +
+                     reinterpret_cast<const char*>(glGetString(GL_VERSION)) + ".");
+  if (!l.renderer.Init(options.assetsDir)) return false;
+
+  l.audio.SetMuted(options.mute);
+  l.input.onGesture = UnlockAudio;
+  l.input.onSoundKey = SwitchSound;
+  l.input.gestureContext = &l;
+  l.input.Attach(canvas);
+  RefreshSize(l);
+
+  emscripten_set_visibilitychange_callback(&l, EM_FALSE, OnVisibility);
+  emscripten_set_focus_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, &l, EM_FALSE, OnFocus);
+  emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, &l, EM_FALSE, OnFocus);
+  emscripten_set_resize_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, &l, EM_FALSE, OnResize);
+  emscripten_set_orientationchange_callback(&l, EM_FALSE, OnOrientation);
+  EmscriptenVisibilityChangeEvent visibility;
+  if (emscripten_get_visibility_status(&visibility) == EMSCRIPTEN_RESULT_SUCCESS &&
+      visibility.hidden)
+    SetHidden(l, true);
+
+  gLoop = loop.release();  // lives as long as the page
+  l.lastMs = emscripten_get_now();
+  emscripten_set_main_loop_arg(Frame, gLoop, 0, EM_FALSE);
+  return true;
+}
+
+std::string FrameReport() {
+  return gLoop ? FrameWorkReport(gLoop->work, gLoop->drawCalls) : std::string();
+}
+
+void ResetFrameReport() {
+  if (!gLoop) return;
+  gLoop->work.clear();
+  gLoop->drawCalls.clear();
+}
+
+}  // namespace backend

@@ -1,0 +1,155 @@
+// What the page does around the game, in Chromium as on a phone:
+//  - sound starts with the first touch, not before (as browsers require);
+//  - a hidden tab loses focus and pauses: game time stops, the game is saved, sound stops; the
+//    tab shown again resumes;
+//  - storage that refuses every write gives one warning and the game plays on;
+//  - the consent answer outlives a reload (the data folder is kept in IndexedDB);
+//  - a bot's campaign in the page (?headless&seed=..) writes the same event log as the native
+//    headless run of the same options, when the native program is given as the first argument.
+//
+//   node tests/web/page_test.mjs [path/to/native/voltlift]
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import { execFileSync } from 'node:child_process';
+import { fileURLToPath } from 'node:url';
+import { serve } from '../../tools/web/serve.mjs';
+import { launch, phone } from '../../tools/web/browser.mjs';
+import { state, poll, tapButton, openGame } from '../../tools/web/game_page.mjs';
+
+const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
+const site = path.join(root, 'build/web/web');
+const native = process.argv[2];
+
+let failures = 0;
+let current = '';
+function check(ok, message) {
+  if (!ok) {
+    ++failures;
+    console.error(`FAIL ${current}: ${message}`);
+  }
+  return ok;
+}
+
+// Makes the page look hidden or shown to itself, as switching tabs or apps on a phone does.
+async function setHidden(page, hidden) {
+  await page.evaluate((h) => {
+    Object.defineProperty(document, 'hidden', { configurable: true, get: () => h });
+    Object.defineProperty(document, 'visibilityState', { configurable: true, get: () => (h ? 'hidden' : 'visible') });
+    document.dispatchEvent(new Event('visibilitychange'));
+  }, hidden);
+}
+
+const audioState = (page) => page.evaluate(() => (Module.voltliftAudio ? Module.voltliftAudio.context.state : 'none'));
+
+const { server, url } = await serve(site);
+const browser = await launch();
+try {
+  {
+    current = 'sound and focus';
+    const lines = [];
+    const context = await browser.newContext(phone);
+    const page = await openGame(context, url, lines);
+    check(await poll(page, (s) => s.scene === 0 && s.time > 1, 30), 'the launch scene did not run');
+    check((await audioState(page)) === 'none', 'sound started before the player touched the page');
+    check(await tapButton(page, 'AcceptButton', 20), 'no Accept button');
+    await page.waitForTimeout(500);
+    check((await audioState(page)) === 'running', `sound did not start with the first touch (${await audioState(page)})`);
+    check(await poll(page, (s) => s.scene === 2, 40), 'the game scene did not come');
+    await page.waitForTimeout(1000);
+
+    await page.evaluate(() => localStorage.removeItem('voltlift.GameData'));
+    await setHidden(page, true);
+    const t0 = (await state(page)).time;
+    await page.waitForTimeout(1500);
+    const t1 = (await state(page)).time;
+    check(t1 === t0, `game time ran on in a hidden tab (${t0} -> ${t1})`);
+    const saved = await page.evaluate(() => localStorage.getItem('voltlift.GameData'));
+    check(saved && saved.startsWith('s:{') && JSON.parse(saved.slice(2)).Coins !== undefined,
+      `hiding the tab did not save the game (${saved && saved.slice(0, 60)})`);
+    check((await audioState(page)) === 'suspended', `sound went on in a hidden tab (${await audioState(page)})`);
+    await setHidden(page, false);
+    await page.waitForTimeout(1500);
+    const t2 = (await state(page)).time;
+    check(t2 > t1, `the game did not resume when the tab came back (${t1} -> ${t2})`);
+    check((await audioState(page)) === 'running', `sound did not resume (${await audioState(page)})`);
+    const errors = lines.filter((l) => l.type === 'error');
+    check(errors.length === 0, `console errors: ${errors.map((l) => l.text).join(' | ')}`);
+    await context.close();
+  }
+  {
+    current = 'refused storage';
+    const lines = [];
+    const context = await browser.newContext(phone);
+    // The quota reached: every write throws, as browsers do.
+    await context.addInitScript(() => {
+      Storage.prototype.setItem = function () {
+        throw new DOMException('The quota has been exceeded.', 'QuotaExceededError');
+      };
+    });
+    const page = await openGame(context, url, lines);
+    check(await poll(page, (s) => s.scene === 0 && s.time > 1, 30), 'the launch scene did not run');
+    check(await tapButton(page, 'AcceptButton', 20), 'no Accept button');
+    check(await poll(page, (s) => s.scene === 2, 40), 'the game did not go on without storage');
+    const warnings = lines.filter((l) => /cannot be saved/.test(l.text));
+    check(warnings.length === 1, `${warnings.length} warnings about the storage, not one`);
+    const errors = lines.filter((l) => l.type === 'error');
+    check(errors.length === 0, `console errors: ${errors.map((l) => l.text).join(' | ')}`);
+    await context.close();
+  }
+  {
+    current = 'consent kept';
+    // The consent answer lives with the device's preferences in the data folder, which the
+    // page keeps in IndexedDB: answered once, it is not asked again after a reload.
+    const lines = [];
+    const context = await browser.newContext(phone);
+    const page = await openGame(context, `${url}?consent=eea`, lines);
+    check(await tapButton(page, 'AcceptButton', 30), 'no Accept button');
+    check(await tapButton(page, 'ConsentAcceptButton', 30), 'the consent form was not shown');
+    check(await poll(page, (s) => s.scene === 2, 40), 'the game did not start after the consent');
+    await page.evaluate(() => Module.voltliftKeepData());
+    await page.waitForTimeout(1000);
+    await page.reload();
+    await page.waitForFunction(() => window.Module && Module.calledRun, null, { timeout: 30000 });
+    const asked = await tapButton(page, 'ConsentAcceptButton', 8);
+    check(!asked, 'the consent form was shown again after a reload');
+    check(await poll(page, (s) => s.scene === 2, 40), 'the game did not start after the reload');
+    const errors = lines.filter((l) => l.type === 'error');
+    check(errors.length === 0, `console errors: ${errors.map((l) => l.text).join(' | ')}`);
+    await context.close();
+  }
+  // Option sets of the page's query and the native command line.
+  const campaigns = [
+    { query: 'headless&levels=1&seed=3&ads=flaky&consent=eea', args: ['--levels', '1', '--seed', '3', '--ads', 'flaky', '--consent', 'eea'] },
+    { query: 'headless&levels=3&seed=5', args: ['--levels', '3', '--seed', '5'] },
+    { query: 'headless&levels=2&seed=8&ads=never&bot-ads=decline', args: ['--levels', '2', '--seed', '8', '--ads', 'never', '--bot-ads', 'decline'] },
+  ];
+  for (const run of native ? campaigns : []) {
+    current = `event log of ?${run.query}`;
+    const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'voltlift-native-'));
+    execFileSync(native, ['--headless', '--quiet', '--data-dir', dir, ...run.args], { stdio: 'inherit' });
+    const expected = fs.readFileSync(path.join(dir, 'events.jsonl'), 'utf8');
+    fs.rmSync(dir, { recursive: true, force: true });
+    const context = await browser.newContext(phone);
+    const page = await context.newPage();
+    const started = Date.now();
+    await page.goto(`${url}?${run.query}`);
+    await page.waitForFunction(() => window.voltliftCampaignDone === true, null, { timeout: 600000, polling: 500 });
+    const got = await page.evaluate(() => Module.voltliftEventLog());
+    const a = expected.split('\n'), b = got.split('\n');
+    let first = -1;
+    for (let i = 0; i < Math.max(a.length, b.length); ++i) if (a[i] !== b[i]) { first = i; break; }
+    check(a.length > 10, `the native run wrote only ${a.length - 1} events`);
+    check(first < 0, `the page's event log differs from the native one at line ${first + 1}:\n  native: ${a[first]}\n  page:   ${b[first]}`);
+    console.log(`${current}: ${a.length - 1} events, ${first < 0 ? 'the same' : 'different'} (${((Date.now() - started) / 1000).toFixed(1)} s in the page)`);
+    await context.close();
+  }
+} catch (e) {
+  ++failures;
+  console.error(`FAIL ${current}: ${e.message}`);
+} finally {
+  await browser.close();
+  server.close();
+}
+console.log(failures === 0 ? 'page test passed' : `page test FAILED (${failures})`);
+process.exit(failures === 0 ? 0 : 1);

@@ -1,0 +1,245 @@
+// The browser build played in Chromium as on a phone: portrait viewport, touch, a phone's
+// browser. A first launch from empty storage: the page loads without a console error (a missing
+// icon counts), a touch on Accept passes the policy, the loading bar fills, one tap or one click
+// on the sound switch switches it exactly once, a swipe starts the run and a drag moves the
+// chain (a second finger resting on the screen does not take it over), the level finishes and
+// pays, the canvas fits a sharp phone screen, its turns and a desktop window, and a reload keeps
+// the coins.
+//
+// The game is read back through the page's hooks (tools/web/game_page.mjs); what reaches the
+// screen is kept as screenshots in the artifacts folder (first argument, default
+// build/web/artifacts) for whoever changes the page to look at.
+//
+//   node tests/web/play_test.mjs [ARTIFACTS]      (after ./tools/web.sh)
+import fs from 'node:fs';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { serve } from '../../tools/web/serve.mjs';
+import { launch, phone } from '../../tools/web/browser.mjs';
+import { state, poll, buttonAt, tapButton, openGame, Finger } from '../../tools/web/game_page.mjs';
+
+const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
+const site = path.join(root, 'build/web/web');
+const artifacts = path.resolve(process.argv[2] || path.join(root, 'build/web/artifacts'));
+fs.mkdirSync(artifacts, { recursive: true });
+const debug = !!process.env.VOLTLIFT_TEST_DEBUG;
+
+let step = 'start';
+function fail(message) {
+  throw new Error(`${step}: ${message}`);
+}
+
+async function waitFor(page, what, test, seconds) {
+  const s = await poll(page, test, seconds);
+  if (!s) fail(`${what} did not happen within ${seconds} s (last state ${JSON.stringify(await state(page))})`);
+  return s;
+}
+
+async function waitForButton(page, name, seconds) {
+  const end = Date.now() + seconds * 1000;
+  while (Date.now() < end) {
+    const at = await buttonAt(page, name);
+    if (at) return at;
+    await page.waitForTimeout(100);
+  }
+  fail(`the button ${name} was not shown within ${seconds} s`);
+}
+
+async function tap(page, name, seconds = 10) {
+  if (!(await tapButton(page, name, seconds))) fail(`the button ${name} was not shown within ${seconds} s`);
+}
+
+async function shot(page, name) {
+  await page.screenshot({ path: path.join(artifacts, `${name}.png`) });
+}
+
+// The canvas: the whole screen on a phone held upright, a centred portrait frame on a wide
+// screen, drawn at the device's pixels; the page itself never scrolls.
+async function checkGeometry(page, viewport, what) {
+  // A resize reaches the game with the page's next events; a slow machine may take a moment.
+  const end = Date.now() + 10000;
+  for (;;) {
+    try {
+      return await geometryHolds(page, viewport, what);
+    } catch (e) {
+      if (Date.now() > end) throw e;
+      await page.waitForTimeout(250);
+    }
+  }
+}
+
+async function geometryHolds(page, viewport, what) {
+  const g = await page.evaluate(() => {
+    const c = document.getElementById('canvas');
+    const b = c.getBoundingClientRect();
+    return { w: c.width, h: c.height, left: b.left, top: b.top, cssW: b.width, cssH: b.height,
+      ratio: devicePixelRatio, scrollable: document.scrollingElement.scrollHeight > innerHeight };
+  });
+  const text = JSON.stringify(g);
+  if (g.cssH !== viewport.height || g.top !== 0) fail(`on ${what} the canvas is not the screen's height: ${text}`);
+  if (viewport.width < viewport.height) {
+    if (g.cssW !== viewport.width || g.left !== 0) fail(`on ${what} the canvas does not fill the screen: ${text}`);
+  } else {
+    if (Math.abs(g.cssW - viewport.height * 9 / 16) > 1) fail(`on ${what} the frame is not portrait: ${text}`);
+    if (Math.abs(g.left - (viewport.width - g.cssW) / 2) > 1) fail(`on ${what} the frame is not centred: ${text}`);
+  }
+  if (g.w !== Math.round(g.cssW * g.ratio) || g.h !== Math.round(g.cssH * g.ratio))
+    fail(`on ${what} the canvas does not draw at the device's pixels: ${text}`);
+  if (g.scrollable) fail(`on ${what} the page scrolls`);
+}
+
+const { server, url } = await serve(site);
+const browser = await launch();
+const lines = [];
+let exitCode = 0;
+try {
+  const context = await browser.newContext(phone);
+  let page = await openGame(context, url, lines);
+  const cdp = await context.newCDPSession(page);
+
+  step = 'policy';
+  await waitFor(page, 'the launch scene', (s) => s.scene === 0, 20);
+  await waitForButton(page, 'AcceptButton', 20);
+  await shot(page, '1-policy');
+  await checkGeometry(page, phone.viewport, 'the phone');
+  await tap(page, 'AcceptButton');
+
+  step = 'loading';
+  const loading = await waitFor(page, 'the loading bar', (s) => s.scene === 1 && s.loading > 0.2 && s.loading < 0.9, 15);
+  await shot(page, '2-loading');
+  let filled = loading.loading;
+  const entered = await waitFor(page, 'the game scene', (s) => {
+    if (s.scene === 1) filled = Math.max(filled, s.loading);
+    return s.scene === 2;
+  }, 30);
+  if (filled < 0.85) fail(`the loading bar reached only ${filled} before the game came in`);
+  const startCoins = entered.coins;
+
+  step = 'settings';
+  await page.waitForTimeout(800);
+  await tap(page, 'SettingsBtn');
+  await waitForButton(page, 'SoundToggle', 10);
+  await page.waitForTimeout(500);
+  const soundBefore = (await state(page)).sound;
+  // Once: the setting changes, and is still changed a second later (a second press would have
+  // switched it back by then).
+  const switchedOnce = async (how, want) => {
+    await waitFor(page, `the sound switch (${how})`, (s) => s.sound === want, 5);
+    await page.waitForTimeout(1000);
+    if ((await state(page)).sound !== want) fail(`one ${how} switched the sound more than once`);
+  };
+  await tap(page, 'SoundToggle');
+  await switchedOnce('tap', !soundBefore);
+  const toggle = await buttonAt(page, 'SoundToggle');
+  await page.mouse.click(toggle.x, toggle.y);
+  await switchedOnce('click', soundBefore);
+  await shot(page, '3-settings');
+  await tap(page, 'SettingCloseBtn');
+  await page.waitForTimeout(600);
+
+  step = 'start screen';
+  // The battery offer may cover the start screen on a first level.
+  const skip = await buttonAt(page, 'BatteryUpgradeSkipBtn');
+  if (skip) {
+    await page.touchscreen.tap(skip.x, skip.y);
+    await page.waitForTimeout(800);
+  }
+  await shot(page, '4-start');
+
+  step = 'run';
+  const mid = { x: phone.viewport.width / 2, y: phone.viewport.height * 0.72 };
+  const before = await state(page);
+  const finger = new Finger(cdp);
+  await finger.down(mid.x, mid.y);
+  await finger.move(mid.x + 60, mid.y, 10, 16);
+  await finger.up();
+  const running = await waitFor(page, 'the run', (s) => s.chain > 0 && s.time > before.time, 5);
+  await page.waitForTimeout(700);
+  const x0 = (await state(page)).headX;
+  // A second finger resting on the screen must not take the drag over.
+  await finger.down(mid.x, mid.y);
+  finger.others = [{ x: 40, y: 300, id: 2 }];
+  await finger.down(mid.x, mid.y);
+  await finger.move(mid.x - 108, mid.y, 12);
+  await page.waitForTimeout(300);
+  const x1 = (await state(page)).headX;
+  await shot(page, '5-drag-left');
+  await finger.move(mid.x + 108, mid.y, 24);
+  await page.waitForTimeout(300);
+  const x2 = (await state(page)).headX;
+  await finger.up();
+  await shot(page, '6-drag-right');
+  if (!(x1 < x0 - 0.3)) fail(`dragging left did not move the chain left (x ${x0} -> ${x1})`);
+  if (!(x2 > x1 + 0.3)) fail(`dragging right did not move the chain right (x ${x1} -> ${x2})`);
+  console.log(`chain ${running.chain} batteries, head x ${x0.toFixed(2)} -> ${x1.toFixed(2)} -> ${x2.toFixed(2)}`);
+
+  step = 'finish';
+  await waitFor(page, 'the end of the track', (s) => s.reachEnd, 120);
+  await shot(page, '7-finish');
+  // The finale's offers are declined; the plain payout is claimed.
+  const end = Date.now() + 90000;
+  let paid = null;
+  while (Date.now() < end && !paid) {
+    for (const name of ['ExtraBatteryDeclineBtn', 'ClaimBtn', 'UnlockSkipBtn']) {
+      const at = await buttonAt(page, name);
+      if (!at) continue;
+      if (debug) console.log(`tap ${name}`);
+      if (name === 'ClaimBtn') await shot(page, '8-level-complete');
+      await page.touchscreen.tap(at.x, at.y);
+      await page.waitForTimeout(700);
+    }
+    const s = await state(page);
+    if (debug) console.log(JSON.stringify(s));
+    if (s.coins > startCoins) paid = s;
+    await page.waitForTimeout(200);
+  }
+  if (!paid) fail(`the level paid nothing (coins stayed ${startCoins})`);
+  await page.waitForTimeout(1500);
+  await shot(page, '9-paid');
+  const coins = (await state(page)).coins;
+  console.log(`level paid: coins ${startCoins} -> ${coins}`);
+
+  step = 'screens';
+  // A sharp phone screen, turned to landscape and back, and a wide desktop window.
+  {
+    const sharp = await browser.newContext({ ...phone, deviceScaleFactor: 3 });
+    const p = await openGame(sharp, url, lines);
+    await waitFor(p, 'the game on a sharp screen', (s) => s.scene >= 0 && s.time > 0, 30);
+    await checkGeometry(p, phone.viewport, 'a phone at 3 pixels per point');
+    await p.setViewportSize({ width: 844, height: 390 });
+    await p.waitForTimeout(800);
+    await checkGeometry(p, { width: 844, height: 390 }, 'the phone turned sideways');
+    await p.setViewportSize(phone.viewport);
+    await p.waitForTimeout(800);
+    await checkGeometry(p, phone.viewport, 'the phone turned back');
+    await sharp.close();
+    const desk = await browser.newContext({ viewport: { width: 1280, height: 720 } });
+    const d = await openGame(desk, url, lines);
+    await waitFor(d, 'the game on a desktop', (s) => s.scene >= 0 && s.time > 0, 30);
+    await checkGeometry(d, { width: 1280, height: 720 }, 'a desktop window');
+    await d.screenshot({ path: path.join(artifacts, '11-desktop.png') });
+    await desk.close();
+  }
+
+  step = 'reload';
+  await page.reload();
+  await page.waitForFunction(() => window.Module && Module.calledRun, null, { timeout: 30000 });
+  const back = await waitFor(page, 'the game after the reload', (s) => s.scene >= 0, 20);
+  await page.waitForTimeout(1000);
+  const kept = (await state(page)).coins;
+  await shot(page, '10-reloaded');
+  if (kept !== coins) fail(`the reload lost coins: ${coins} before, ${kept} after (scene ${back.scene})`);
+  if (await buttonAt(page, 'AcceptButton')) fail('the policy was asked again after the reload');
+  console.log(`after the reload: coins ${kept}`);
+} catch (e) {
+  console.error(`FAIL ${e.message}`);
+  exitCode = 1;
+} finally {
+  await browser.close();
+  server.close();
+}
+const errors = lines.filter((l) => l.type === 'error');
+for (const e of errors) console.error(`FAIL console: ${e.text}`);
+if (errors.length) exitCode = 1;
+console.log(exitCode === 0 ? `browser test passed (screenshots in ${artifacts})` : 'browser test FAILED');
+process.exit(exitCode);
