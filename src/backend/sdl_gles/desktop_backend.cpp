@@ -69,8 +69,9 @@ float DisplayDpi(SDL_Window* window, int windowWidth, int drawableWidth) {
   return 96.0f * static_cast<float>(drawableWidth) / static_cast<float>(std::max(1, windowWidth));
 }
 
-// The assets folder next to the running program: <exe dir>/../assets, else <exe dir>/assets,
-// else "assets" in the working directory.
+
+}  // namespace
+
 std::string DefaultAssetsDir() {
   std::string base;
   if (char* p = SDL_GetBasePath()) {
@@ -83,8 +84,6 @@ std::string DefaultAssetsDir() {
       return candidate;
   return "assets";
 }
-
-}  // namespace
 
 bool DisplayAvailable() {
   const char* driver = std::getenv("SDL_VIDEODRIVER");

@@ -62,6 +62,10 @@ DesktopResult RunDesktop(engine::Engine& engine, const DesktopOptions& options,
                          std::string* why = nullptr, DesktopReport* report = nullptr);
 
 // Writes RGBA pixels (top row first) as a PNG. False (logged) when the file cannot be written.
+// The assets folder next to the running program: <exe dir>/../assets, else <exe dir>/assets,
+// else "assets" in the working directory.
+std::string DefaultAssetsDir();
+
 bool WritePng(const std::string& path, int width, int height, const uint8_t* rgba);
 
 }  // namespace backend
