@@ -48,7 +48,7 @@ class EconomyEventsTest : public EconomyFixture {
 TEST_F(EconomyEventsTest, EnergyAndTheShopSellAtExactlyThePriceAndSayWhatWasBought) {
   struct Purchase {
     const char* name;
-    int coins;  // exactly the price
+    int coins;  // exactly the price (the shop's from the shipped first and second rockets)
     bool shop;
     const char* button;
     const char* appEvent;
@@ -58,11 +58,11 @@ TEST_F(EconomyEventsTest, EnergyAndTheShopSellAtExactlyThePriceAndSayWhatWasBoug
   };
   const Purchase purchases[] = {
       {"Energy", 100, false, b::kEnergy, "Energy_Add", "With_Cash", 1, "Energy_Add: With_Cash: 1"},
-      {"Speed", 300, true, b::kSpeedPrice, "Update_Rocket", "With_Cash", "Rocket_Speed",
+      {"Speed", 250, true, b::kSpeedPrice, "Update_Rocket", "With_Cash", "Rocket_Speed",
        "Update_Rocket: With_Cash: Rocket_Speed"},
-      {"Efficiency", 200, true, b::kEfficiencyPrice, "Update_Rocket", "With_Cash",
+      {"Efficiency", 150, true, b::kEfficiencyPrice, "Update_Rocket", "With_Cash",
        "Rocket_Efficiency", "Update_Rocket: With_Cash: Rocket_Efficiency"},
-      {"Unlock", 1500, true, b::kUnlock, "Unlock_Rocket", "With_Cash", "Rocket_1",
+      {"Unlock", 800, true, b::kUnlock, "Unlock_Rocket", "With_Cash", "Rocket_1",
        "Unlock_Rocket: With_Cash: Rocket_1"},
   };
   for (const Purchase& p : purchases) {

@@ -46,6 +46,7 @@ TEST_F(ChainTest, FollowersChaseTrailPointsGapStepsApartAndTheOldestEarlyOn) {
 TEST_F(ChainTest, ABatteryThatJoinsFindsItsTrailPointInsteadOfLurching) {
   game::PlayerSettings s;
   s.initialBatteries = 2;
+  s.Gap = 10;
   s.donutGap = -1;
   Build({}, s, false);
   move->bodySpeed = 20;
@@ -113,7 +114,9 @@ TEST_F(ChainTest, FollowersSlideSidewaysTowardsTheLinkAheadAndDownToTheTrack) {
 }
 
 TEST_F(ChainTest, EmptyChainStillGrowsTheTrailAndMovesNothingElse) {
-  Build({}, {}, false);
+  game::PlayerSettings s;
+  s.Gap = 10;
+  Build({}, s, false);
   GameObject* only = pc->BodyParts[0].get();
   engine::Destroy(only);
   Frames(1);
