@@ -324,7 +324,7 @@ def band_chart(grouped, variants, field, title, ylabel, scale=1.0, marks=None):
 
 
 def sinks_chart(rows, variants):
-    fig, axes = plt.subplots(1, 2, figsize=(11, 4.2), sharey=True)
+    fig, axes = plt.subplots(1, 2, figsize=(11, 4.2))
     for ax, ads in zip(axes, ("accept", "decline")):
         mine = [r for r in rows if r["profile"].startswith(ads) and r["variant"] == variants[0]]
         levels = sorted({r["level"] for r in mine})
@@ -339,7 +339,8 @@ def sinks_chart(rows, variants):
         ax.set_title(f"adverts {ads.rstrip('e')}ed [{variants[0]}]: coins per level (mean)")
         ax.set_xlabel("level")
         ax.grid(alpha=0.3)
-    axes[0].set_ylabel("coins")
+    for ax in axes:
+        ax.set_ylabel("coins")
     axes[0].legend(fontsize=8)
     return png(fig)
 
