@@ -382,7 +382,9 @@ float Bot::Worth(const Piece& p) {
     case PieceKind::Discharge:
       return -3.0f - p.halfLength;
     case PieceKind::Obstacle:
-      return -12.0f;
+      // It knocks batteries off and throws the chain back: worse than the longest draining
+      // zone, or a chain down to its head would ram it for ever rather than cross a zone.
+      return -40.0f;
     case PieceKind::Robot: {
       game::Robot* robot = go->GetComponent<game::Robot>();
       engine::Transform* sockets = robot ? robot->socket.get() : nullptr;

@@ -5,6 +5,7 @@
 #include <climits>
 #include <filesystem>
 #include <functional>
+#include <type_traits>
 
 #include "level/level_content.h"
 #include "sdk/remote_config_simulator.h"
@@ -35,30 +36,32 @@ int AsCount(const std::string& v) {
   return n;
 }
 
+// Writes a --config value into a game-state field of its type.
+template <class T>
+std::function<void(GameConstants&, const std::string&)> Into(T GameConstants::*field) {
+  return [field](GameConstants& gc, const std::string& v) {
+    if constexpr (std::is_same_v<T, bool>)
+      gc.*field = AsBool(v);
+    else
+      gc.*field = AsCount(v);
+  };
+}
+
 const std::vector<Key>& Keys() {
   static const std::vector<Key> keys = {
-      {"Move_Camera", Type::Bool, true,
-       [](GameConstants& gc, const std::string& v) { gc.moveCamera = AsBool(v); }},
-      {"Internet_Must", Type::Bool, true,
-       [](GameConstants& gc, const std::string& v) { gc.checkInternet = AsBool(v); }},
-      {"MaxAdmob_Impression", Type::Bool, true,
-       [](GameConstants& gc, const std::string& v) { gc.MaxAdmobImpression = AsBool(v); }},
+      {"Move_Camera", Type::Bool, true, Into(&GameConstants::moveCamera)},
+      {"Internet_Must", Type::Bool, true, Into(&GameConstants::checkInternet)},
+      {"MaxAdmob_Impression", Type::Bool, true, Into(&GameConstants::MaxAdmobImpression)},
       {"Show_Ads_With_Version", Type::Bool, true, nullptr},
       {"Version_Number", Type::Text, true, nullptr},
-      {"LevelPerAd", Type::Count, true,
-       [](GameConstants& gc, const std::string& v) { gc.levelPerAd = AsCount(v); }},
-      {"StartInter", Type::Count, true,
-       [](GameConstants& gc, const std::string& v) { gc.startInterFrom = AsCount(v); }},
-      {"UpdateBatteryLevel", Type::Count, true,
-       [](GameConstants& gc, const std::string& v) { gc.UpgradeBatteryLevel = AsCount(v); }},
+      {"LevelPerAd", Type::Count, true, Into(&GameConstants::levelPerAd)},
+      {"StartInter", Type::Count, true, Into(&GameConstants::startInterFrom)},
+      {"UpdateBatteryLevel", Type::Count, true, Into(&GameConstants::UpgradeBatteryLevel)},
       {"Off_Ads_For_Version", Type::Bool, true, nullptr},
-      {"Show_Meta", Type::Bool, true,
-       [](GameConstants& gc, const std::string& v) { gc.showMeta = AsBool(v); }},
-      {"Off_AppOpen", Type::Bool, true,
-       [](GameConstants& gc, const std::string& v) { gc.offAppOpenAd = AsBool(v); }},
+      {"Show_Meta", Type::Bool, true, Into(&GameConstants::showMeta)},
+      {"Off_AppOpen", Type::Bool, true, Into(&GameConstants::offAppOpenAd)},
       // Not fetched: the game keeps the value it had when the remote object was made.
-      {"adPerMeta", Type::Count, false,
-       [](GameConstants& gc, const std::string& v) { gc.adPerMeta = AsCount(v); }},
+      {"adPerMeta", Type::Count, false, Into(&GameConstants::adPerMeta)},
   };
   return keys;
 }

@@ -146,15 +146,16 @@ def bought_level(report, rocket):
 def something_to_buy(lv):
     """A level offers something to buy when a lasting purchase (a rocket, a rocket upgrade, an
     idle station, the battery upgrade) was made in it, or when at its close the balance pays for
-    a locked rocket or an upgrade step of the rocket flown. Energy is used up on the track and
+    a locked rocket no worse than the one flown, or an upgrade step of the rocket flown. Energy is used up on the track and
     does not count; nor do the idle character's upgrades, which the bot does not shop for."""
     if any(not p.startswith("Energy_Add") for p in lv["purchases"]):
         return True
     balance = lv["coinsBalance"]
     rockets = lv["rockets"]
-    if any(not r["unlocked"] and r["price"] <= balance for r in rockets):
-        return True
     sel = lv["selectedRocket"]
+    # A locked rocket behind the one flown is no step up, so it is not worth buying.
+    if any(not r["unlocked"] and r["price"] <= balance for r in rockets[max(sel, 0):]):
+        return True
     if 0 <= sel < len(rockets) and rockets[sel]["unlocked"]:
         r = rockets[sel]
         if r["speed"] < UPGRADE_STEPS and r["speedPrice"] * (r["speed"] + 1) <= balance:
@@ -324,7 +325,7 @@ def band_chart(grouped, variants, field, title, ylabel, scale=1.0, marks=None):
 
 
 def sinks_chart(rows, variants):
-    fig, axes = plt.subplots(1, 2, figsize=(11, 4.2), sharey=True)
+    fig, axes = plt.subplots(1, 2, figsize=(11, 4.2))
     for ax, ads in zip(axes, ("accept", "decline")):
         mine = [r for r in rows if r["profile"].startswith(ads) and r["variant"] == variants[0]]
         levels = sorted({r["level"] for r in mine})
@@ -339,7 +340,8 @@ def sinks_chart(rows, variants):
         ax.set_title(f"adverts {ads.rstrip('e')}ed [{variants[0]}]: coins per level (mean)")
         ax.set_xlabel("level")
         ax.grid(alpha=0.3)
-    axes[0].set_ylabel("coins")
+    for ax in axes:
+        ax.set_ylabel("coins")
     axes[0].legend(fontsize=8)
     return png(fig)
 
