@@ -154,6 +154,8 @@ bool StartWeb(engine::Engine& engine, const WebOptions& options) {
   attributes.alpha = EM_FALSE;
   attributes.depth = EM_TRUE;
   attributes.stencil = EM_FALSE;
+  // No multisampling: phones' screens have pixels too small to show the steps, and in a
+  // software-drawn browser it costs a third of the frame rate.
   attributes.antialias = EM_FALSE;
   attributes.premultipliedAlpha = EM_FALSE;
   attributes.preserveDrawingBuffer = EM_FALSE;
