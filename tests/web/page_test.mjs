@@ -4,6 +4,7 @@
 //    tab shown again resumes;
 //  - storage that refuses every write gives one warning and the game plays on;
 //  - the consent answer outlives a reload (the data folder is kept in IndexedDB);
+//  - options the page does not understand give a warning, and the game starts with its defaults;
 //  - a bot's campaign in the page (?headless&seed=..) writes the same event log as the native
 //    headless run of the same options, when the native program is given as the first argument.
 //
@@ -93,6 +94,19 @@ try {
     check(await poll(page, (s) => s.scene === 2, 40), 'the game did not go on without storage');
     const warnings = lines.filter((l) => /cannot be saved/.test(l.text));
     check(warnings.length === 1, `${warnings.length} warnings about the storage, not one`);
+    const errors = lines.filter((l) => l.type === 'error');
+    check(errors.length === 0, `console errors: ${errors.map((l) => l.text).join(' | ')}`);
+    await context.close();
+  }
+  {
+    current = 'bad options';
+    // A mangled address still plays: a warning says what was not understood.
+    const lines = [];
+    const context = await browser.newContext(phone);
+    const page = await openGame(context, `${url}?seed=abc&ads=sometimes`, lines);
+    check(await poll(page, (s) => s.scene === 0 && s.time > 1, 30), 'the game did not start with its defaults');
+    check(lines.some((l) => l.type === 'warning' && /options were not understood/.test(l.text)),
+      'no warning about the options');
     const errors = lines.filter((l) => l.type === 'error');
     check(errors.length === 0, `console errors: ${errors.map((l) => l.text).join(' | ')}`);
     await context.close();
