@@ -2,6 +2,7 @@
 //  - sound starts with the first touch, not before (as browsers require);
 //  - a hidden tab loses focus and pauses: game time stops, the game is saved, sound stops; the
 //    tab shown again resumes;
+//  - a lost drawing context: the game runs on and draws again once the browser gives it back;
 //  - storage that refuses every write gives one warning and the game plays on;
 //  - the consent answer outlives a reload (the data folder is kept in IndexedDB);
 //  - options the page does not understand give a warning, and the game starts with its defaults;
@@ -74,6 +75,21 @@ try {
     const t2 = (await state(page)).time;
     check(t2 > t1, `the game did not resume when the tab came back (${t1} -> ${t2})`);
     check((await audioState(page)) === 'running', `sound did not resume (${await audioState(page)})`);
+
+    current = 'drawing context lost';
+    // The browser takes the GL context away and gives it back: the game runs on and draws again.
+    await page.evaluate(() => {
+      const gl = document.getElementById('canvas').getContext('webgl2');
+      Module.loseContext = gl.getExtension('WEBGL_lose_context');
+      Module.loseContext.loseContext();
+    });
+    await page.waitForTimeout(800);
+    const lost = (await state(page)).time;
+    await page.evaluate(() => Module.loseContext.restoreContext());
+    check(await poll(page, (s) => s.time > lost + 0.5, 10), 'the game stopped with the context');
+    await page.waitForTimeout(1000);
+    check(lines.some((l) => /drawing again/.test(l.text)), 'the renderer did not start again');
+    await page.screenshot({ path: path.join(root, 'build/web/artifacts/context-restored.png') });
     const errors = lines.filter((l) => l.type === 'error');
     check(errors.length === 0, `console errors: ${errors.map((l) => l.text).join(' | ')}`);
     await context.close();
