@@ -8,7 +8,8 @@
 //                            where the idle scene's character stands,
 //                            the sound setting, whether the policy panel shows, game time
 //  _voltlift_button(name)    "x,y" of a shown button's middle in CSS pixels of the canvas, or ""
-//  _voltlift_frame_report()  frame work and draw calls since the last _voltlift_frame_reset()
+//  _voltlift_frame_report()  frame work and draw calls since the last _voltlift_frame_reset(),
+//                            with ?fps-report ("" otherwise)
 // Module.voltliftEventLog() (the page's glue) reads the event log, events.jsonl.
 #include <emscripten.h>
 
@@ -77,7 +78,7 @@ int Play(const app::Options& o) {
                                                                               : scenes::kLaunchScene);
   backend::WebOptions web;
   web.mute = o.mute;
-  web.fpsReport = true;
+  web.fpsReport = o.fpsReport;
   web.frames = o.frames.value_or(0);
   return backend::StartWeb(eng, web) ? 0 : 1;
 }
