@@ -5,9 +5,11 @@
 //
 // What the page and its tests can ask (window.Module):
 //  _voltlift_state()         JSON: scene, coins, level, loading bar, chain length and head x,
+//                            where the idle scene's character stands,
 //                            the sound setting, whether the policy panel shows, game time
 //  _voltlift_button(name)    "x,y" of a shown button's middle in CSS pixels of the canvas, or ""
-//  _voltlift_frame_report()  frame work and draw calls since the last _voltlift_frame_reset()
+//  _voltlift_frame_report()  frame work and draw calls since the last _voltlift_frame_reset(),
+//                            with ?fps-report ("" otherwise)
 // Module.voltliftEventLog() (the page's glue) reads the event log, events.jsonl.
 #include <emscripten.h>
 
@@ -22,6 +24,7 @@
 #include "engine/log.h"
 #include "engine/scene.h"
 #include "engine/ui.h"
+#include "idle/character_movement.h"
 #include "level/game_manager.h"
 #include "level/level_content.h"
 #include "level/player_controller.h"
@@ -75,7 +78,7 @@ int Play(const app::Options& o) {
                                                                               : scenes::kLaunchScene);
   backend::WebOptions web;
   web.mute = o.mute;
-  web.fpsReport = true;
+  web.fpsReport = o.fpsReport;
   web.frames = o.frames.value_or(0);
   return backend::StartWeb(eng, web) ? 0 : 1;
 }
@@ -95,6 +98,9 @@ EMSCRIPTEN_KEEPALIVE const char* voltlift_state() {
   const bool policy = accept && accept->IsInteractable();
   int chain = 0;
   float headX = 0;
+  engine::Vector3 walker{0, 0, 0};
+  if (auto* character = engine::FindObjectOfType<game::CharacterMovement>(false))
+    walker = character->transform().position();
   if (game::GameManager* gm = game::GameManager::inst.get())
     if (game::PlayerController* pc = gm->playerController.get()) {
       for (const auto& part : pc->BodyParts)
@@ -104,8 +110,9 @@ EMSCRIPTEN_KEEPALIVE const char* voltlift_state() {
     }
   std::snprintf(text, sizeof text,
                 "{\"scene\":%d,\"coins\":%d,\"level\":%d,\"loading\":%.3f,\"chain\":%d,"
-                "\"headX\":%.4f,\"reachEnd\":%s,\"sound\":%s,\"policy\":%s,\"time\":%.3f}",
-                scene, gc.Coins, gc.currentLevelNo, loading, chain, headX,
+                "\"headX\":%.4f,\"walkerX\":%.4f,\"walkerZ\":%.4f,\"reachEnd\":%s,\"sound\":%s,"
+                "\"policy\":%s,\"time\":%.3f}",
+                scene, gc.Coins, gc.currentLevelNo, loading, chain, headX, walker.x, walker.z,
                 game::GameConstants::reachEnd ? "true" : "false", gc.Sound ? "true" : "false",
                 policy ? "true" : "false", engine::Time::timeAsDouble());
   gAnswer = text;

@@ -64,7 +64,7 @@ try {
 
   // Mid-run frames: through the policy and loading into a run, then five seconds of steering.
   const context = await browser.newContext(phone);
-  const page = await openGame(context, url);
+  const page = await openGame(context, `${url}?fps-report`);
   const cdp = await context.newCDPSession(page);
   await tapButton(page, 'AcceptButton', 30);
   await poll(page, (s) => s.scene === 2, 60);

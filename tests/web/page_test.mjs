@@ -2,8 +2,10 @@
 //  - sound starts with the first touch, not before (as browsers require);
 //  - a hidden tab loses focus and pauses: game time stops, the game is saved, sound stops; the
 //    tab shown again resumes;
+//  - a lost drawing context: the game runs on and draws again once the browser gives it back;
 //  - storage that refuses every write gives one warning and the game plays on;
 //  - the consent answer outlives a reload (the data folder is kept in IndexedDB);
+//  - options the page does not understand give a warning, and the game starts with its defaults;
 //  - a bot's campaign in the page (?headless&seed=..) writes the same event log as the native
 //    headless run of the same options, when the native program is given as the first argument.
 //
@@ -42,14 +44,27 @@ async function setHidden(page, hidden) {
 
 const audioState = (page) => page.evaluate(() => (Module.voltliftAudio ? Module.voltliftAudio.context.state : 'none'));
 
+// Runs `body(page, lines)` in a fresh phone (empty storage) opened at `query`, then checks that
+// the console saw no error. `init` runs in the page before the game does.
+async function inFreshPhone(name, query, body, init) {
+  current = name;
+  const lines = [];
+  const context = await browser.newContext(phone);
+  try {
+    if (init) await context.addInitScript(init);
+    const page = await openGame(context, url + query, lines);
+    await body(page, lines);
+    const errors = lines.filter((l) => l.type === 'error');
+    check(errors.length === 0, `console errors: ${errors.map((l) => l.text).join(' | ')}`);
+  } finally {
+    await context.close();
+  }
+}
+
 const { server, url } = await serve(site);
 const browser = await launch();
 try {
-  {
-    current = 'sound and focus';
-    const lines = [];
-    const context = await browser.newContext(phone);
-    const page = await openGame(context, url, lines);
+  await inFreshPhone('sound and focus', '', async (page, lines) => {
     check(await poll(page, (s) => s.scene === 0 && s.time > 1, 30), 'the launch scene did not run');
     check((await audioState(page)) === 'none', 'sound started before the player touched the page');
     check(await tapButton(page, 'AcceptButton', 20), 'no Accept button');
@@ -73,37 +88,44 @@ try {
     const t2 = (await state(page)).time;
     check(t2 > t1, `the game did not resume when the tab came back (${t1} -> ${t2})`);
     check((await audioState(page)) === 'running', `sound did not resume (${await audioState(page)})`);
-    const errors = lines.filter((l) => l.type === 'error');
-    check(errors.length === 0, `console errors: ${errors.map((l) => l.text).join(' | ')}`);
-    await context.close();
-  }
-  {
-    current = 'refused storage';
-    const lines = [];
-    const context = await browser.newContext(phone);
-    // The quota reached: every write throws, as browsers do.
-    await context.addInitScript(() => {
-      Storage.prototype.setItem = function () {
-        throw new DOMException('The quota has been exceeded.', 'QuotaExceededError');
-      };
+
+    current = 'drawing context lost';
+    // The browser takes the GL context away and gives it back: the game runs on and draws again.
+    await page.evaluate(() => {
+      const gl = document.getElementById('canvas').getContext('webgl2');
+      Module.loseContext = gl.getExtension('WEBGL_lose_context');
+      Module.loseContext.loseContext();
     });
-    const page = await openGame(context, url, lines);
+    await page.waitForTimeout(800);
+    const lost = (await state(page)).time;
+    await page.evaluate(() => Module.loseContext.restoreContext());
+    check(await poll(page, (s) => s.time > lost + 0.5, 10), 'the game stopped with the context');
+    await page.waitForTimeout(1000);
+    check(lines.some((l) => /drawing again/.test(l.text)), 'the renderer did not start again');
+    await page.screenshot({ path: path.join(root, 'build/web/artifacts/context-restored.png') });
+  });
+  // The quota reached: every write throws, as browsers do.
+  const fullStorage = () => {
+    Storage.prototype.setItem = function () {
+      throw new DOMException('The quota has been exceeded.', 'QuotaExceededError');
+    };
+  };
+  await inFreshPhone('refused storage', '', async (page, lines) => {
     check(await poll(page, (s) => s.scene === 0 && s.time > 1, 30), 'the launch scene did not run');
     check(await tapButton(page, 'AcceptButton', 20), 'no Accept button');
     check(await poll(page, (s) => s.scene === 2, 40), 'the game did not go on without storage');
     const warnings = lines.filter((l) => /cannot be saved/.test(l.text));
     check(warnings.length === 1, `${warnings.length} warnings about the storage, not one`);
-    const errors = lines.filter((l) => l.type === 'error');
-    check(errors.length === 0, `console errors: ${errors.map((l) => l.text).join(' | ')}`);
-    await context.close();
-  }
-  {
-    current = 'consent kept';
-    // The consent answer lives with the device's preferences in the data folder, which the
-    // page keeps in IndexedDB: answered once, it is not asked again after a reload.
-    const lines = [];
-    const context = await browser.newContext(phone);
-    const page = await openGame(context, `${url}?consent=eea`, lines);
+  }, fullStorage);
+  // A mangled address still plays: a warning says what was not understood.
+  await inFreshPhone('bad options', '?seed=abc&ads=sometimes', async (page, lines) => {
+    check(await poll(page, (s) => s.scene === 0 && s.time > 1, 30), 'the game did not start with its defaults');
+    check(lines.some((l) => l.type === 'warning' && /options were not understood/.test(l.text)),
+      'no warning about the options');
+  });
+  // The consent answer lives with the device's preferences in the data folder, which the page
+  // keeps in IndexedDB: answered once, it is not asked again after a reload.
+  await inFreshPhone('consent kept', '?consent=eea', async (page) => {
     check(await tapButton(page, 'AcceptButton', 30), 'no Accept button');
     check(await tapButton(page, 'ConsentAcceptButton', 30), 'the consent form was not shown');
     check(await poll(page, (s) => s.scene === 2, 40), 'the game did not start after the consent');
@@ -114,10 +136,7 @@ try {
     const asked = await tapButton(page, 'ConsentAcceptButton', 8);
     check(!asked, 'the consent form was shown again after a reload');
     check(await poll(page, (s) => s.scene === 2, 40), 'the game did not start after the reload');
-    const errors = lines.filter((l) => l.type === 'error');
-    check(errors.length === 0, `console errors: ${errors.map((l) => l.text).join(' | ')}`);
-    await context.close();
-  }
+  });
   // Option sets of the page's query and the native command line.
   const campaigns = [
     { query: 'headless&levels=1&seed=3&ads=flaky&consent=eea', args: ['--levels', '1', '--seed', '3', '--ads', 'flaky', '--consent', 'eea'] },

@@ -3,8 +3,8 @@
 // icon counts), a touch on Accept passes the policy, the loading bar fills, one tap or one click
 // on the sound switch switches it exactly once, a swipe starts the run and a drag moves the
 // chain (a second finger resting on the screen does not take it over), the level finishes and
-// pays, the canvas fits a sharp phone screen, its turns and a desktop window, and a reload keeps
-// the coins.
+// pays, a drag in the idle scene works the joystick, the canvas fits a sharp phone screen, its
+// turns and a desktop window, and a reload keeps the coins.
 //
 // The game is read back through the page's hooks (tools/web/game_page.mjs); what reaches the
 // screen is kept as screenshots in the artifacts folder (first argument, default
@@ -198,6 +198,22 @@ try {
   await shot(page, '9-paid');
   const coins = (await state(page)).coins;
   console.log(`level paid: coins ${startCoins} -> ${coins}`);
+
+  step = 'idle scene';
+  // The idle visit after the level: a finger drag works the joystick and walks the character.
+  await waitFor(page, 'the idle scene', (s) => s.scene === 4, 30);
+  await page.waitForTimeout(1000);
+  const standing = await state(page);
+  await finger.down(mid.x, mid.y - 100);
+  await finger.move(mid.x + 70, mid.y - 100, 6);
+  await page.waitForTimeout(2500);
+  await shot(page, '9b-joystick');
+  await finger.up();
+  const walked = await state(page);
+  const distance = Math.hypot(walked.walkerX - standing.walkerX, walked.walkerZ - standing.walkerZ);
+  if (!(distance > 0.5)) fail(`the joystick did not walk the character (moved ${distance.toFixed(2)})`);
+  if (!(walked.walkerX > standing.walkerX)) fail(`a drag to the right walked ${JSON.stringify([standing, walked])}`);
+  console.log(`joystick: the character walked ${distance.toFixed(2)} units`);
 
   step = 'screens';
   // A sharp phone screen, turned to landscape and back, and a wide desktop window.

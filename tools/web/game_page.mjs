@@ -1,6 +1,7 @@
 // Reading and touching the game in a page, for the browser tests and the budget script.
 
-// The game as its hook reports it: scene, coins, level, loading, chain, headX, reachEnd,
+// The game as its hook reports it: scene, coins, level, loading, chain, headX, walkerX and
+// walkerZ (the idle scene's character), reachEnd,
 // sound, policy (the policy panel shows), time.
 export async function state(page) {
   return JSON.parse(await page.evaluate(() => UTF8ToString(Module._voltlift_state())));

@@ -4,7 +4,6 @@
 #include <emscripten/html5.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <memory>
 #include <vector>
 
@@ -32,6 +31,7 @@ struct Loop {
   double lastMs = 0;
   uint64_t frames = 0;
   bool hidden = false, focused = true, stopped = false;
+  bool contextLost = false;  // the browser took the GL context away; nothing is drawn meanwhile
   std::vector<double> work;  // ms per frame
   std::vector<int> drawCalls;
 };
@@ -96,6 +96,28 @@ EM_BOOL OnOrientation(int, const EmscriptenOrientationChangeEvent*, void* user) 
   return EM_FALSE;
 }
 
+// Phones' browsers take the GL context away under memory pressure or after a long time in the
+// background. The game runs on; once the context is back, the renderer builds its GL objects
+// again, as at the start.
+EM_BOOL OnContextLost(int, const void*, void* user) {
+  auto& l = *static_cast<Loop*>(user);
+  l.contextLost = true;
+  engine::Debug::LogWarning("The browser took the game's drawing context away; the game goes on "
+                            "and draws again when it is back.");
+  return EM_TRUE;  // asks for it back
+}
+
+EM_BOOL OnContextRestored(int, const void*, void* user) {
+  auto& l = *static_cast<Loop*>(user);
+  emscripten_webgl_make_context_current(l.context);
+  l.contextLost = !l.renderer.Init(l.options.assetsDir);
+  if (l.contextLost)
+    engine::Debug::LogError("The drawing context came back, but the renderer could not start.");
+  else
+    engine::Debug::Log("The drawing context is back; drawing again.");
+  return EM_TRUE;
+}
+
 void UnlockAudio(void* user) {
   auto& l = *static_cast<Loop*>(user);
   if (!l.options.mute) l.audio.Unlock();
@@ -129,7 +151,7 @@ void Frame(void* user) {
   }
   const engine::RenderList& list = engine::CurrentRenderList();
   l.audio.Submit(list.audio);
-  l.renderer.Draw(list, l.width, l.height);
+  if (!l.contextLost) l.renderer.Draw(list, l.width, l.height);
   ++l.frames;
   if (l.options.fpsReport) {
     l.work.push_back(emscripten_get_now() - now);
@@ -154,6 +176,8 @@ bool StartWeb(engine::Engine& engine, const WebOptions& options) {
   attributes.alpha = EM_FALSE;
   attributes.depth = EM_TRUE;
   attributes.stencil = EM_FALSE;
+  // No multisampling: phones' screens have pixels too small to show the steps, and in a
+  // software-drawn browser it costs a third of the frame rate.
   attributes.antialias = EM_FALSE;
   attributes.premultipliedAlpha = EM_FALSE;
   attributes.preserveDrawingBuffer = EM_FALSE;
@@ -176,6 +200,8 @@ bool StartWeb(engine::Engine& engine, const WebOptions& options) {
   l.input.Attach(canvas);
   RefreshSize(l);
 
+  emscripten_set_webglcontextlost_callback(canvas, &l, EM_FALSE, OnContextLost);
+  emscripten_set_webglcontextrestored_callback(canvas, &l, EM_FALSE, OnContextRestored);
   emscripten_set_visibilitychange_callback(&l, EM_FALSE, OnVisibility);
   emscripten_set_focus_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, &l, EM_FALSE, OnFocus);
   emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, &l, EM_FALSE, OnFocus);
