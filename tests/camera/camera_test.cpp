@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "camera/camera_follower.h"
 #include "camera/qm_advanced_cam_follow.h"
 #include "camera/qm_camera_shake.h"
@@ -55,6 +57,77 @@ TEST_F(FollowCameraTest, FirstStepJumpsToTheGoalThenEasesByOneOverLaziness) {
   Vector3 f = cam_->transform().forward();
   Vector3 want = glm::normalize(Vector3{0, 0, 60} - cam_->transform().position());
   EXPECT_TRUE(engine::Vec3::Approximately(f, want, 1e-3f));
+}
+
+// The camera looks at the track's centre line (x = 0) at the first target's height and depth,
+// not at the target itself.
+TEST_F(FollowCameraTest, ItLooksAtTheCentreLineNotAtAnOffCentreTarget) {
+  qm_advancedCamFollow* cam = Build({4, 1, 30});
+  cam->laziness = 1;
+  eng().Frame(0.02);
+  eng().Frame(0.02);
+  const Vector3 at = cam_->transform().position();
+  const Vector3 want = glm::normalize(Vector3{0, 1, 30} - at);
+  EXPECT_TRUE(engine::Vec3::Approximately(cam_->transform().forward(), want, 1e-3f));
+  EXPECT_NEAR(at.x, 4, 1e-2) << "it stands behind the target, turned towards the centre line";
+}
+
+// With limits, the framed centre stays inside the camera's box, half a screen in from its sides.
+TEST_F(FollowCameraTest, LimitsKeepTheCentreHalfAScreenInsideTheBox) {
+  qm_advancedCamFollow* cam = nullptr;
+  engine::BoxCollider* box = nullptr;
+  LoadScene(2, [&] {
+    target_ = GameObject::Create("Player");
+    target_->transform().SetPosition({100, 0, 0});  // the camera stands 10 in front of z 0
+    cam_ = GameObject::Create("Main Camera");
+    cam_->AddComponent<engine::Camera>();
+    box = cam_->AddComponent<engine::BoxCollider>();
+    box->size = {10, 1000, 1000};
+    cam = cam_->AddComponent<qm_advancedCamFollow>();
+    cam->targets = {&target_->transform()};
+    cam->useLimits = true;
+    cam->followTargetsCenter = false;
+    cam->generalRotationOffset = {0, 0, 0};
+    cam->laziness = 1;
+  });
+  eng().Frame(0.02);
+  ASSERT_TRUE(cam->useLimits);
+  for (float targetX : {100.0f, -100.0f}) {
+    target_->transform().SetPosition({targetX, 0, 0});
+    // The screen's width in the world at the camera's depth, as the next step measures it.
+    engine::Camera* view = engine::Camera::main();
+    const float depth = -cam_->transform().position().z;
+    const float w = view->ScreenToWorldPoint({static_cast<float>(engine::Screen::width()),
+                                              static_cast<float>(engine::Screen::height()), depth})
+                        .x -
+                    view->ScreenToWorldPoint({0, 0, depth}).x;
+    ASSERT_GT(w, 0.0f);
+    box->size = {w + 4, 1000, 1000};  // two units of room on each side
+    const float boxCentre = cam_->transform().position().x;
+    eng().Frame(0.02);
+    EXPECT_NEAR(cam->framedCenter().x, boxCentre + (targetX > 0 ? 2.0f : -2.0f), 1e-3)
+        << "target at x " << targetX;
+    EXPECT_NEAR(cam->framedCenter().y, 0, 1e-3) << "inside the box on y: left alone";
+  }
+}
+
+// A shake step draws x, y and z in that order and turns the camera in its own frame.
+TEST_F(FollowCameraTest, AShakeStepTurnsTheCameraInItsOwnFrameByAnglesDrawnXThenYThenZ) {
+  Build({0, 0, 0}, true);
+  qm_cameraShake* shake = qm_cameraShake::Instance.get();
+  ASSERT_TRUE(shake);
+  const engine::Quaternion start = engine::Quat::Euler(25, 40, 0);
+  cam_->transform().SetRotation(start);
+  shake->Shake(1.5f);
+  engine::Random::InitState(77);
+  const float x = engine::Random::Range(-1.5f, 1.5f);
+  const float y = engine::Random::Range(-1.5f, 1.5f);
+  const float z = engine::Random::Range(-1.5f, 1.5f);
+  engine::Random::InitState(77);
+  shake->ApplyShake();
+  const engine::Quaternion want = start * engine::Quat::Euler(x, y, z);
+  EXPECT_NEAR(std::abs(glm::dot(cam_->transform().rotation(), want)), 1.0f, 1e-6f);
+  EXPECT_FLOAT_EQ(shake->magnitude(), 1.5f * 0.93f);
 }
 
 TEST_F(FollowCameraTest, BoundsOfCollidersWidenTheFramedCentre) {

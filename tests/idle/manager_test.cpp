@@ -1,6 +1,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "idle/idle_ui_manager.h"
 #include "idle_fixture.h"
 
@@ -38,6 +40,47 @@ TEST_F(ManagerTest, StartMoveDrawingFiveMakesSixBatteriesAndSendsTheLastMadeFirs
   EXPECT_FALSE(Manager().moreBattery->activeSelf());
   Seconds(15.2 - (Now() - start));
   EXPECT_TRUE(Manager().moreBattery->activeSelf());
+}
+
+// The draws cover their whole ranges, whatever the seed: the spawn makes n + 1 batteries for n
+// from 5 to 9, a rocket asks for 2 to 6 batteries, and a flown rocket lays out 10 to 16 bundles.
+TEST_F(ManagerTest, TheSpawnAndTheRocketDrawFromTheirWholeRanges) {
+  GameConstants::Instance().currentLevelNo = 3;  // above 1 the rocket draws its count
+  std::set<size_t> made;
+  std::set<int> counts, bundles;
+  for (uint64_t seed = 1; seed <= 60; ++seed) {
+    engine::Random::InitState(seed);
+    LoadIdle();
+    Frames(1);
+    made.insert(Manager().batteries.size());
+    counts.insert(Rocket().batteryCount);
+    Rocket().FlyRocket();
+    Frames(1);
+    bundles.insert(Rocket().rewardCash());
+    counts.insert(Rocket().batteryCount);
+  }
+  EXPECT_EQ(made, (std::set<size_t>{6, 7, 8, 9, 10}));
+  EXPECT_EQ(counts, (std::set<int>{2, 3, 4, 5, 6}));
+  EXPECT_EQ(bundles, (std::set<int>{10, 11, 12, 13, 14, 15, 16}));
+}
+
+TEST_F(ManagerTest, TheFinalMachineHandsOneBatteryEvery0_3Seconds) {
+  GameConstants::Instance().PlayerCapacity = 4;
+  LoadIdle();
+  Frames(1);
+  for (int i = 0; i < 4; ++i) DeliverBattery();
+  Teleport(Machine("Final").transform().position());
+  std::vector<double> picks;
+  int held = Manager().holderIndex;
+  const double start = Now();
+  while (Now() - start < 2.0) {
+    Frames(1);
+    if (Manager().holderIndex != held) picks.push_back(Now());
+    held = Manager().holderIndex;
+  }
+  ASSERT_EQ(picks.size(), 4u);
+  for (size_t k = 1; k < picks.size(); ++k)
+    EXPECT_NEAR(picks[k] - picks[k - 1], 0.3, 0.03) << "pick " << k;
 }
 
 TEST_F(ManagerTest, ThePlayerPicksNewestFirstUpToItsCapacityAndTheRestWaits) {

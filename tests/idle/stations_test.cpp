@@ -157,6 +157,17 @@ TEST_F(VisitTest, AFirstVisitSavesTheScenePricesAndPointsTheArrowAtTheFirstStati
                                           Station(0).transform().position()));
 }
 
+// The arrow is a first-level help: at level 2 it is gone, on a first visit as on any other.
+TEST_F(VisitTest, TheArrowShowsAtLevelOneOnlyAndNotAtLevelTwo) {
+  for (int level : {1, 2}) {
+    GameConstants::Instance().UnlockedItems.clear();
+    GameConstants::Instance().currentLevelNo = level;
+    LoadIdle(Priced({100, 250, 500}));
+    Frames(2);
+    EXPECT_EQ(Arrow().activeSelf(), level == 1) << "level " << level;
+  }
+}
+
 TEST_F(VisitTest, ALaterVisitRestoresEachStationFromItsSavedPriceAndShowsNoArrowFromLevelTwo) {
   GameConstants::Instance().UnlockedItems = {0, 120, 500};
   GameConstants::Instance().currentLevelNo = 3;

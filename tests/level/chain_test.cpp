@@ -2,6 +2,9 @@
 // start, charging zones, obstacles and picking dropped batteries up again.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include "chain_scene.h"
 #include "level/pickup_movement.h"
 
@@ -173,6 +176,62 @@ TEST_F(ChainTest, SteeringIsClampedInTheSameFrameAndTheRunStartsOnlyOnceThePlaye
   RunFor(1);
   EXPECT_NEAR(parts.player->transform().position().z - z, 20, 1.0)
       << "forward at 20 units per second";
+}
+
+TEST_F(ChainTest, ForwardSpeedClimbsBackAtTenUnitsPerSecondSquaredAndStopsAtTheMaximum) {
+  Build({}, {}, false);
+  move->playerSpeed = 3;  // as a robot leaves it
+  Seconds(1.0);
+  EXPECT_NEAR(move->playerSpeed, 13.0f, 0.2f);
+  EXPECT_FLOAT_EQ(move->bodySpeed, move->playerSpeed);
+  Seconds(1.0);
+  EXPECT_GE(move->playerSpeed, 20.0f);
+  EXPECT_LT(move->playerSpeed, 20.2f) << "at most one frame's climb above the maximum";
+  const float top = move->playerSpeed;
+  Seconds(1.0);
+  EXPECT_FLOAT_EQ(move->playerSpeed, top);
+}
+
+// A knocked-off battery jumps ahead of the player: x within 1 of where it was, down to the
+// track, and a whole 18 to 29 units further along.
+TEST_F(ChainTest, KnockedOffBatteriesLandEighteenToTwentyNineUnitsAhead) {
+  game::PlayerSettings s;
+  s.initialBatteries = 11;
+  Build({}, s, false);
+  int nearest = 100, farthest = 0;
+  for (int round = 0; round < 5; ++round) {
+    const Vector3 from = parts.player->transform().position();
+    pc->RemoveBodyParts(1);
+    ASSERT_EQ(pc->DroppedParts.size(), 10u);
+    RunFor(0.7);  // the 0.6 s jumps land
+    for (const auto& part : pc->DroppedParts) {
+      const Vector3 at = part->transform().position();
+      const float ahead = at.z - from.z;
+      EXPECT_FLOAT_EQ(ahead, std::round(ahead)) << "a whole number of units";
+      EXPECT_GE(ahead, 18.0f);
+      EXPECT_LE(ahead, 29.0f);
+      EXPECT_LE(std::abs(at.x - from.x), 1.0f);
+      EXPECT_FLOAT_EQ(at.y, 0.0f);
+      nearest = std::min(nearest, static_cast<int>(ahead));
+      farthest = std::max(farthest, static_cast<int>(ahead));
+    }
+    while (!pc->DroppedParts.empty()) pc->GrowSnake(pc->DroppedParts.front().get());
+  }
+  EXPECT_LE(nearest, 19) << "fifty jumps cover the range";
+  EXPECT_GE(farthest, 28);
+}
+
+// The pulse walks the chain 0.1 s per battery, then waits 0.3 s before another may start.
+TEST_F(ChainTest, TheChainPulseEndsThreeTenthsOfASecondAfterTheHead) {
+  game::PlayerSettings s;
+  s.initialBatteries = 3;
+  Build({}, s, false);
+  pc->AddCellToCurrentBattery();
+  EXPECT_FALSE(pc->tweenCompleted);
+  RunFor(0.55);
+  EXPECT_FALSE(pc->tweenCompleted) << "three batteries take 0.3 s, then the 0.3 s wait";
+  RunFor(0.1);
+  EXPECT_TRUE(pc->tweenCompleted);
 }
 
 TEST_F(ChainTest, ChargingZoneAddsACellAtOnceAndOneEvery0_2Seconds) {

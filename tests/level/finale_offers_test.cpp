@@ -10,7 +10,18 @@ namespace {
 
 namespace b = scenes::buttons;
 
-class FinaleOffersTest : public FinaleScene {};
+class FinaleOffersTest : public FinaleScene {
+ protected:
+  // A chain of four: a 10 s flight, long enough for the booster offer, launched.
+  void LaunchTenSecondFlight(bool rewardedReady) {
+    SceneOptions o;
+    o.batteries = 4;
+    Build(o);
+    if (rewardedReady) RewardedReady();
+    Finish();
+    ASSERT_TRUE(RunFor(20, [&] { return Launched(); }));
+  }
+};
 
 struct ExtrasCase {
   int level;
@@ -106,12 +117,7 @@ TEST_F(FinaleOffersTest, AcceptingWithoutAnAdvertDoesNothingAndTheFinaleWaitsUnt
 }
 
 TEST_F(FinaleOffersTest, BoosterTakenFourSecondsIntoATenSecondFlightEndsItInAbout375RealSeconds) {
-  SceneOptions o;
-  o.batteries = 4;
-  Build(o);
-  RewardedReady();
-  Finish();
-  ASSERT_TRUE(RunFor(20, [&] { return Launched(); }));
+  LaunchTenSecondFlight(true);
   const double launch = Now();
   RunFor(4.0);
   ASSERT_TRUE(BoosterShown());
@@ -178,12 +184,7 @@ TEST_F(FinaleOffersTest, TheBoosterAdvertPausesTheFlightSoItsRewardBoostsThatFli
 }
 
 TEST_F(FinaleOffersTest, ABoosterRewardThatComesAfterTheFlightLeavesTheSpeedAlone) {
-  SceneOptions o;
-  o.batteries = 4;
-  Build(o);
-  RewardedReady();
-  Finish();
-  ASSERT_TRUE(RunFor(20, [&] { return Launched(); }));
+  LaunchTenSecondFlight(true);
   RunFor(4.0);
   ASSERT_TRUE(engine::UI::PressButton(b::kBooster));
   primary->Displayed();
@@ -197,12 +198,7 @@ TEST_F(FinaleOffersTest, ABoosterRewardThatComesAfterTheFlightLeavesTheSpeedAlon
 }
 
 TEST_F(FinaleOffersTest, LeavingTheGameSceneDuringABoostLeavesNormalSpeed) {
-  SceneOptions o;
-  o.batteries = 4;
-  Build(o);
-  RewardedReady();
-  Finish();
-  ASSERT_TRUE(RunFor(20, [&] { return Launched(); }));
+  LaunchTenSecondFlight(true);
   RunFor(2.0);
   ASSERT_TRUE(engine::UI::PressButton(b::kBooster));
   WatchAdvert();
@@ -215,11 +211,7 @@ TEST_F(FinaleOffersTest, LeavingTheGameSceneDuringABoostLeavesNormalSpeed) {
 }
 
 TEST_F(FinaleOffersTest, BoosterWithoutAnAdvertKeepsNormalSpeed) {
-  SceneOptions o;
-  o.batteries = 4;
-  Build(o);
-  Finish();
-  ASSERT_TRUE(RunFor(20, [&] { return Launched(); }));
+  LaunchTenSecondFlight(false);
   ASSERT_TRUE(RunFor(2, [&] { return BoosterShown(); }));
   ASSERT_TRUE(engine::UI::PressButton(b::kBooster));
   RunFor(1);
