@@ -12,6 +12,8 @@
 #include <sstream>
 #include <string>
 
+#include "support/files.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -24,12 +26,7 @@ fs::path FreshDir(const std::string& name) {
   return dir;
 }
 
-std::string ReadFile(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using testing_support::ReadFile;
 
 unsigned Mode(const fs::path& path) {
   struct stat st {};
