@@ -17,6 +17,7 @@
 #include "engine/preference_store_sqlite.h"
 #endif
 #include "level/level_content.h"
+#include "platform/haptics.h"
 #include "platform/preference_store.h"
 #include "progress_saver.h"
 #include "sdk/haptics_simulator.h"
@@ -33,6 +34,8 @@ namespace {
 // The recorder is only read for what came since the last frame (a few events, a few dozen at
 // most); the event log keeps everything.
 constexpr size_t kRecentEvents = 256;
+// Likewise the haptics device's history of plays (a few hundred a level).
+constexpr size_t kRecentHaptics = 256;
 
 void Say(const std::string& line) {
   std::fprintf(stderr, "voltlift: %s\n", line.c_str());
@@ -137,7 +140,9 @@ bool InstallServices(const Options& o, Services& out) {
   sdkOptions.recorder = out.recorder;
   sdk::SimulatedSdks sdks = sdk::InstallSimulatedSdks(sdkOptions);
   ApplyConfig(o, *sdks.remoteConfig);
-  sdk::HapticsSimulator::Install();
+  // Nothing here reads the plays back; the counts still cover the launch.
+  platform::Haptics::Install(
+      std::make_shared<sdk::HapticsSimulator>(sdk::HapticsSimulator::Sink{}, kRecentHaptics));
   // The two ad networks draw from their own generators, seeded apart from each other.
   sdk::SimulatedAdSdkOptions ads;
   sdk::AdNetworkProfileNamed(o.ads, o.seed * 2 + 1, ads.primary);

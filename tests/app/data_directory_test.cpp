@@ -15,6 +15,7 @@
 #include <string>
 #include <thread>
 
+#include "support/files.h"
 #include "support/program.h"
 
 namespace {
@@ -39,12 +40,7 @@ Outcome ShortRun(const fs::path& dir, const std::string& more = "") {
   return Voltlift("--headless --frames 30 --quiet --data-dir '" + dir.string() + "' " + more);
 }
 
-std::string ReadFile(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using testing_support::ReadFile;
 
 unsigned Mode(const fs::path& path) {
   struct stat st {};

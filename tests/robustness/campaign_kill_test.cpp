@@ -37,6 +37,7 @@
 #include "campaign.h"
 #include "engine/preference_store.h"
 #include "options.h"
+#include "support/files.h"
 #include "support/program.h"
 
 namespace {
@@ -51,12 +52,7 @@ fs::path FreshDir(const std::string& name) {
   return dir;
 }
 
-std::string ReadFile(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using testing_support::ReadFile;
 
 struct Config {
   const char* name;

@@ -215,3 +215,18 @@ TEST_F(EventLogTest, AttributionHoldsRecordsUntilStartedAndDropsUnusableOnes) {
 }
 
 }  // namespace
+
+// A recorder with a limit keeps the latest events only, and counts them all.
+TEST(EventRecorderLimit, KeepsTheLatestAndCountsEveryEvent) {
+  sdk::EventRecorder recent(3);
+  for (int i = 0; i < 5; ++i) recent.Write(sdk::Json{{"n", i}});
+  EXPECT_EQ(recent.total(), 5u);
+  ASSERT_EQ(recent.events().size(), 3u);
+  EXPECT_EQ(recent.events().front()["n"], 2);
+  EXPECT_EQ(recent.events().back()["n"], 4);
+  sdk::EventRecorder all;
+  for (int i = 0; i < 5; ++i) all.Write(sdk::Json{{"n", i}});
+  EXPECT_EQ(all.events().size(), 5u);
+  all.Clear();
+  EXPECT_EQ(all.total(), 0u);
+}
