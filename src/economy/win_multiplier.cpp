@@ -148,7 +148,19 @@ void WinMultiplier::ShowUnlockPanel() {
   Refresh();
 }
 
+void WinMultiplier::OnDisable() {
+  CreditPendingPayout();
+}
+
+void WinMultiplier::CreditPendingPayout() {
+  if (pendingPayout_ < 0) return;
+  const int coins = pendingPayout_;
+  pendingPayout_ = -1;
+  CoinSystem::UpdateCoins(coins);
+}
+
 void WinMultiplier::NextLevel() {
+  CreditPendingPayout();
   UIManager* ui = UIManager::inst.get();
   if (!ui) return;
   UIManager::SetShown(ui->rocketUnlockPanel, true);
@@ -157,6 +169,7 @@ void WinMultiplier::NextLevel() {
 
 engine::Routine WinMultiplier::Payout(bool rewarded) {
   engine::Text* from = rewarded ? multiplyCoinsText.get() : currentCoinsText.get();
+  pendingPayout_ = rewarded ? watchAdsCoins : currentCoins;
   engine::Ref<engine::Transform> start;
   if (from && from->transform().childCount() > 0) start = from->transform().GetChild(0);
   for (int i = 0; i < 5; ++i) {
@@ -166,7 +179,7 @@ engine::Routine WinMultiplier::Payout(bool rewarded) {
   }
   SoundManager::Play(&SoundManager::winCoinReward);
   co_await engine::Seconds(1.0);
-  CoinSystem::UpdateCoins(rewarded ? watchAdsCoins : currentCoins);
+  CreditPendingPayout();
 }
 
 }  // namespace game

@@ -39,17 +39,23 @@ class WinMultiplier : public engine::Component {
 
   void Start() override;
   void OnEnable() override;
+  void OnDisable() override;
   void Update() override;
 
  private:
   void ShowUnlockPanel();
   void RewardedPayout();
   engine::Routine Payout(bool rewarded);
+  void CreditPendingPayout();
   void SetPointerRunning(bool running);
   void StopSweep();
   void ShowAmount();
 
   int watchAdsCoins = 0;
+  // The coins a started payout has still to credit (-1: none). A screen that goes away before
+  // its coins have flown (a slow phone's long frames) credits them as it leaves, so no payout
+  // is ever lost.
+  int pendingPayout_ = -1;
   int shownCoins_ = -1;
 };
 

@@ -111,6 +111,23 @@ TEST_F(WinMultiplierTest, ThePlainPayoutCreditsTheRunCoinsThenShowsTheUnlockScre
   EXPECT_EQ(Coins(), 350);
 }
 
+// On a phone drawing a few frames a second each wait of the coin flights lasts a whole frame,
+// so the screen's two-second switch can come before the flights end: the coins are credited as
+// the screen leaves, once, whatever the frame rate.
+TEST_F(WinMultiplierTest, ThePayoutIsCreditedOnceEvenWhenLongFramesEndTheScreenFirst) {
+  for (double frame : {1.0 / 60, 0.2, 0.3, 1.0 / 3}) {
+    SCOPED_TRACE(frame);
+    Complete(250, 100);
+    ASSERT_TRUE(Press(b::kClaim));
+    for (double played = 0; played < 3.0; played += frame) eng().Frame(frame);
+    EXPECT_FALSE(Shown(Ui().completePanel));
+    EXPECT_TRUE(Shown(Ui().rocketUnlockPanel));
+    EXPECT_EQ(Coins(), 350);
+    TearDown();
+    SetUp();
+  }
+}
+
 TEST_F(WinMultiplierTest, ARewardedPayoutCreditsTheMultipliedCoinsInsteadOfThePlainOnes) {
   WinMultiplier* win = Complete(200, 100);
   StartAdsWithRewarded();
