@@ -7,7 +7,7 @@ packages=(
   libsdl2-dev libgles-dev libegl-dev libgl1-mesa-dri libglm-dev nlohmann-json3-dev libsqlite3-dev libstb-dev
   fonts-dejavu-core libfmt-dev libcli11-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth xdotool
+  xvfb xauth xdotool xdg-utils
 )
 missing=()
 for p in "${packages[@]}"; do
