@@ -83,10 +83,13 @@ TEST_F(XInputTest, AClickOpensThePolicyOnceAndADragStartsTheRun) {
       << "pid=$!\n"
       << "w=$(timeout 60 xdotool search --sync --name '^Voltlift$' | head -1)\n"
       << "[ -n \"$w\" ] || { kill $pid; exit 3; }\n"
-      << "sleep 1\n"
-      << "xdotool mousemove --window $w " << policy << " click 1\n"
-      << "for i in $(seq 50); do [ -s '" << (dir / "calls").string()
-      << "' ] && break; sleep 0.2; done\n"
+      // Click until the handler has been called: a click before the first frame is
+      // drawn hits nothing (a slow machine), and a click that lands presses once.
+      << "for i in $(seq 15); do\n"
+      << "  xdotool mousemove --window $w " << policy << " click 1\n"
+      << "  for j in $(seq 10); do [ -s '" << (dir / "calls").string()
+      << "' ] && break 2; sleep 0.2; done\n"
+      << "done\n"
       << "sleep 1\n"
       << "xdotool mousemove --window $w " << accept
       << " click 1\n"
