@@ -11,6 +11,7 @@
 #include "level/player_controller.h"
 #include "platform/engine.h"
 #include "scenes/level_pieces.h"
+#include "state/game_constants.h"
 #include "state/launch_reset.h"
 
 namespace {
@@ -63,6 +64,45 @@ BENCHMARK(BM_ChainFollowStep)
     ->Arg(100)
     ->Arg(1000)
     ->Complexity(benchmark::oN)
+    ->Unit(benchmark::kMicrosecond);
+
+// Whole frames at 60 Hz of a moving chain (the player running, the links following), with the
+// render list built, drawn as the steps left it (0) or smoothed between steps (1): the price of
+// drawing the chain without judder.
+void BM_ChainFrame(benchmark::State& state) {
+  engine::LogSink previous = engine::Debug::SetSink(nullptr);
+  engine::LaunchConfig config;
+  config.smoothFixedSteps = state.range(1) != 0;
+  engine::Engine& eng = engine::Engine::StartLaunch(config);
+  game::ResetLaunchStatics();
+  const int batteries = static_cast<int>(state.range(0));
+  engine::SceneManager::RegisterScene(2, "Chain", [&] {
+    game::PlayerSettings s;
+    s.initialBatteries = batteries;
+    game::BuildPlayer(nullptr, s);
+  });
+  eng.LoadSceneNow(2);
+  game::GameConstants::IsPlayerMoving = true;
+  for (int i = 0; i < 600; ++i) eng.Frame(1.0 / 60.0);
+
+  const uint64_t allocsBefore = bench::Allocations();
+  uint64_t frames = 0;
+  for (auto _ : state) {
+    eng.Frame(1.0 / 60.0);
+    ++frames;
+  }
+  state.counters["allocs_per_frame"] = static_cast<double>(bench::Allocations() - allocsBefore) /
+                                       static_cast<double>(frames ? frames : 1);
+  state.counters["batteries"] = batteries;
+  engine::Engine::EndLaunch();
+  game::ResetLaunchStatics();
+  engine::Debug::SetSink(previous);
+}
+BENCHMARK(BM_ChainFrame)
+    ->Args({10, 0})
+    ->Args({10, 1})
+    ->Args({100, 0})
+    ->Args({100, 1})
     ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

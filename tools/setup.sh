@@ -8,7 +8,7 @@ packages=(
   fonts-dejavu-core libfmt-dev libcli11-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
-  xvfb xauth ccache
+  xvfb xauth xdotool xdg-utils ccache
   python3-matplotlib chromium  # the balance report's charts, and the browser its test draws it in
 )
 missing=()

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/game_object.h"
+#include "engine/ui.h"
 
 namespace engine::detail {
 
@@ -30,6 +31,8 @@ void StepMotion::EndStep() {
   for (Entry& e : noting_) {
     Transform* t = e.transform.get();
     if (!t || t->parent_ != e.parent) continue;  // gone, or now in another parent's space
+    // UI rects are laid out while the frame is drawn; a shifted pose must not be laid out.
+    if (RectTransform::On(t->gameObject())) continue;
     e.toPosition = t->localPosition_;
     e.toRotation = t->localRotation_;
     const float distance = glm::length(e.toPosition - e.fromPosition);

@@ -16,7 +16,8 @@
 //    run does the same with or without it;
 //  - a transform that was reparented, created, or moved more than kTeleportDistance (or turned
 //    more than 90 degrees) within one step is drawn where it is: a jump is not smoothed;
-//  - only position and rotation are smoothed, never scale;
+//  - only position and rotation are smoothed, never scale, and never UI rects (the UI lays them
+//    out while the frame is drawn, so it must see their true poses);
 //  - the cost is per transform moved in the last step, nothing per idle object, and no
 //    allocation per frame once the lists have grown; with LaunchConfig::smoothFixedSteps off
 //    (headless runs) nothing is recorded at all.

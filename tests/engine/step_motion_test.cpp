@@ -140,4 +140,29 @@ TEST_F(StepMotionTest, AnObjectThatStopsIsDrawnWhereItStopped) {
   EXPECT_TRUE(Vec3::Approximately(DrawnModel(), mover->transform().position() + Vector3(0, 1, 0)));
 }
 
+// Slides a UI rect in the physics step, as a trigger callback might.
+class StepSlider : public Component {
+ public:
+  void FixedUpdate() override {
+    transform().SetLocalPosition(transform().localPosition() + Vector3(2, 0, 0));
+  }
+};
+
+TEST_F(StepMotionTest, UiRectsMovedInAStepAreDrawnWhereTheLayoutHasThem) {
+  RectTransform* rect = nullptr;
+  LoadScene(2, [&] {
+    GameObject* canvas = GameObject::Create("Canvas");
+    canvas->AddComponent<Canvas>();
+    GameObject* image = GameObject::Create("Image", &canvas->transform());
+    image->AddComponent<Image>();
+    image->AddComponent<StepSlider>();
+    rect = &RectTransform::Of(*image);
+  });
+  for (int i = 0; i < 12; ++i) {
+    Frames(1);
+    const UIQuad& quad = CurrentRenderList().quads.at(0);
+    EXPECT_NEAR((quad.min.x + quad.max.x) * 0.5f, rect->screenRect().center().x, 1e-3f) << i;
+  }
+}
+
 }  // namespace
