@@ -192,6 +192,8 @@ bool StartWeb(engine::Engine& engine, const WebOptions& options) {
                      reinterpret_cast<const char*>(glGetString(GL_RENDERER)) + ", " +
                      reinterpret_cast<const char*>(glGetString(GL_VERSION)) + ".");
   if (!l.renderer.Init(options.assetsDir)) return false;
+  // The display's frames do not fall on the 50 Hz physics steps: draw between them.
+  engine.SetSmoothFixedSteps(true);
 
   l.audio.SetMuted(options.mute);
   l.input.onGesture = UnlockAudio;
