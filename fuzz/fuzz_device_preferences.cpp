@@ -6,7 +6,8 @@
 extern "C" int LLVMFuzzerInitialize(int*, char***) { return fuzz::QuietStart(); }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const std::filesystem::path& dir = fuzz::FreshScratch();
+  const fuzz::Scratch scratch;
+  const std::filesystem::path& dir = scratch.dir();
   const std::string path = (dir / "device_preferences.json").string();
   fuzz::WriteFile(path, fuzz::Text(data, size));
   sdk::DevicePreferencesStore store(path);

@@ -6,7 +6,8 @@
 extern "C" int LLVMFuzzerInitialize(int*, char***) { return fuzz::QuietStart(); }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const std::filesystem::path& dir = fuzz::FreshScratch();
+  const fuzz::Scratch scratch;
+  const std::filesystem::path& dir = scratch.dir();
   fuzz::WriteFile(dir / engine::SqlitePreferenceStore::kFileName, fuzz::Text(data, size));
   {
     engine::SqlitePreferenceStore store(dir);

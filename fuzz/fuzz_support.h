@@ -1,5 +1,5 @@
 // Shared by the fuzz targets: a quiet log, a failed expectation that stops the run (so libFuzzer
-// keeps the input), and a private scratch directory for parsers that read files.
+// keeps the input), and a scratch directory per input for parsers that read files.
 #pragma once
 
 #include <cstdint>
@@ -41,32 +41,32 @@ inline std::string_view Text(const uint8_t* data, size_t size) {
   return {reinterpret_cast<const char*>(data), size};
 }
 
-// A directory of this process, emptied on each call and removed when the run ends. In memory
-// (/dev/shm) where there is one: the stores sync every write, which on a disk would cost more
-// than the parsing under test.
-inline const std::filesystem::path& FreshScratch() {
-  struct Scratch {
-    std::filesystem::path dir;
-    Scratch() {
-      std::error_code ec;
-      std::filesystem::path base = std::filesystem::is_directory("/dev/shm", ec)
-                                       ? std::filesystem::path("/dev/shm")
-                                       : std::filesystem::temp_directory_path();
-      std::string pattern = (base / "voltlift-fuzz-XXXXXX").string();
-      if (!::mkdtemp(pattern.data())) std::abort();
-      dir = pattern;
-    }
-    ~Scratch() {
-      std::error_code ec;
-      std::filesystem::remove_all(dir, ec);
-    }
-  };
-  static const Scratch scratch;
-  std::error_code ec;
-  for (const auto& entry : std::filesystem::directory_iterator(scratch.dir, ec))
-    std::filesystem::remove_all(entry.path(), ec);
-  return scratch.dir;
-}
+// A directory of its own for one input, removed with everything in it when the input is done
+// (libFuzzer ends a run without running destructors, so nothing may outlive the input). In
+// memory (/dev/shm) where there is one: the stores sync every write, which on a disk would cost
+// more than the parsing under test.
+class Scratch {
+ public:
+  Scratch() {
+    std::error_code ec;
+    std::filesystem::path base = std::filesystem::is_directory("/dev/shm", ec)
+                                     ? std::filesystem::path("/dev/shm")
+                                     : std::filesystem::temp_directory_path();
+    std::string pattern = (base / "voltlift-fuzz-XXXXXX").string();
+    if (!::mkdtemp(pattern.data())) std::abort();
+    dir_ = pattern;
+  }
+  ~Scratch() {
+    std::error_code ec;
+    std::filesystem::remove_all(dir_, ec);
+  }
+  Scratch(const Scratch&) = delete;
+  Scratch& operator=(const Scratch&) = delete;
+  const std::filesystem::path& dir() const { return dir_; }
+
+ private:
+  std::filesystem::path dir_;
+};
 
 // Writes `bytes` to `path`, whole.
 inline void WriteFile(const std::filesystem::path& path, std::string_view bytes) {
