@@ -1,13 +1,13 @@
 #include "state/save_data_progress.h"
 
 #include <algorithm>
-#include <charconv>
 #include <climits>
 #include <memory>
 #include <optional>
 #include <string>
 #include <variant>
 
+#include "engine/float_text.h"
 #include "platform/engine.h"
 #include "platform/json.h"
 #include "platform/preference_store.h"
@@ -34,11 +34,7 @@ void KeepUnreadableRecord(const std::string& why) {
 }
 
 std::string Text(int n) { return std::to_string(n); }
-std::string Text(float f) {
-  char buf[32];
-  auto written = std::to_chars(buf, buf + sizeof buf, f);
-  return std::string(buf, written.ptr);
-}
+std::string Text(float f) { return engine::ShortestText(f); }
 
 // A loaded value outside what the game can play with is used as the nearest value inside. The
 // stored record keeps what it holds until the next save writes the state.
