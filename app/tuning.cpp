@@ -5,8 +5,10 @@
 #include <climits>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <type_traits>
 
+#include "engine/float_text.h"
 #include "level/level_content.h"
 #include "sdk/remote_config_simulator.h"
 #include "state/game_constants.h"
@@ -114,16 +116,14 @@ void AddTuningOptions(CLI::App& cli, Options& o) {
          [&o](const std::string& v) {
            o.botMistakes = v == "careful"    ? kCarefulMistakes
                            : v == "careless" ? kCarelessMistakes
-                                             : std::stod(v);
+                                             : engine::ParseDouble(v).value_or(0);
          },
          "How often the bot overlooks a piece: careful, careless or a share from 0 to 1")
       ->check(CLI::Validator(
           [](std::string& v) -> std::string {
             if (v == "careful" || v == "careless") return {};
-            double share = -1;
-            auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), share);
-            if (v.empty() || ec != std::errc() || end != v.data() + v.size() || share < 0 ||
-                share > 1)
+            const std::optional<double> share = engine::ParseDouble(v);
+            if (!share || !(*share >= 0 && *share <= 1))  // NaN too
               return "careful, careless or a share from 0 to 1, not '" + v + "'";
             return {};
           },

@@ -27,7 +27,6 @@ namespace {
 
 // Screen colours beyond the house palette.
 constexpr Color kDim{0.02f, 0.03f, 0.08f, 0.72f};
-constexpr Color kDeep{0.05f, 0.07f, 0.14f, 0.94f};
 // The payout and unlock screens hide the flight behind them completely.
 constexpr Color kScreen{0.05f, 0.07f, 0.14f, 1};
 constexpr Color kCover{0.1f, 0.11f, 0.17f, 0.97f};
