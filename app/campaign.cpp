@@ -10,6 +10,7 @@
 
 #include "backend/headless/headless_backend.h"
 #include "bot.h"
+#include "engine/render_system.h"
 #include "level/game_manager.h"
 #include "level/player_controller.h"
 #include "platform/app_analytics.h"
@@ -170,7 +171,7 @@ class CampaignLog {
 
 }  // namespace
 
-CampaignResult PlayCampaign(const Options& o) {
+CampaignResult PlayCampaign(const Options& o, bool fullRenderLists) {
   CampaignResult result;
   std::string contentError;
   if (!scenes::CheckGameContent(contentError)) {
@@ -184,6 +185,7 @@ CampaignResult PlayCampaign(const Options& o) {
   config.platform = "headless";
   game::ResetLaunchStatics();
   engine::Engine& eng = engine::Engine::StartLaunch(config);
+  engine::RenderSystem::Get().SetDrawing(fullRenderLists);
 
   Services services;
   if (!InstallServices(o, services)) {

@@ -47,7 +47,9 @@ struct CampaignResult {
 int RunCampaign(const Options& options);
 
 // The same without printing, for tests. The launch is ended (and the game saved) on return.
-CampaignResult PlayCampaign(const Options& options);
+// Nothing draws a campaign, so its render lists carry only what the engine reads itself;
+// `fullRenderLists` builds them whole as a window would (to check that it changes nothing).
+CampaignResult PlayCampaign(const Options& options, bool fullRenderLists = false);
 
 std::string ReportJson(const Options& options, const CampaignResult& result);
 std::string SummaryTable(const CampaignResult& result);

@@ -510,24 +510,24 @@ void UISystem::Walk(Transform& t, const Matrix4& world, const Rect& rect, Select
     if (!c->HasUIRole(Component::kGraphicRole)) continue;
     auto* g = static_cast<Graphic*>(c.get());
     if (!g->enabled() || g->isDestroying()) continue;
-    Color color = Mul(g->color, g->tint_);
-    if (g->HasUIRole(Component::kImageRole)) {
+    // When nothing draws, only the hit list is wanted.
+    if (list.drawn && g->HasUIRole(Component::kImageRole)) {
       auto* image = static_cast<Image*>(g);
       list.uiOrder.push_back(static_cast<int>(list.quads.size()));
       UIQuad& q = list.quads.emplace_back();
       q.min = center - half;
       q.max = center + half;
-      q.color = color;
+      q.color = Mul(g->color, g->tint_);
       q.picture = image->sprite;
       q.fillAmount = image->fillAmount();
       q.fillMethod = static_cast<uint8_t>(image->fillMethod);
       q.rotation = angle * Mathf::Rad2Deg;
-    } else if (g->HasUIRole(Component::kTextRole)) {
+    } else if (list.drawn && g->HasUIRole(Component::kTextRole)) {
       auto* text = static_cast<Text*>(g);
       list.uiOrder.push_back(-static_cast<int>(list.screenTexts.size()) - 1);
       TextRun& r = list.screenTexts.emplace_back();
       r.text = text->text;
-      r.color = color;
+      r.color = Mul(g->color, g->tint_);
       r.fontSize = text->fontSize * scale.y;
       r.align = text->alignment;
       r.min = center - half;

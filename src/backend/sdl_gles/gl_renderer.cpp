@@ -683,21 +683,22 @@ void GlRenderer::Impl::DrawMeshes(const engine::RenderList& list, const Vector3&
   instances.clear();
   for (uint32_t index : batcher.order()) {
     const engine::MeshDraw& d = list.meshes[index];
+    const engine::Material& material = d.look();
     MeshInstance inst;
     std::memcpy(inst.model, glm::value_ptr(d.world), sizeof(inst.model));
-    SetColor(inst.color, d.material.color);
-    const Color& e = d.material.emission;
+    SetColor(inst.color, material.color);
+    const Color& e = material.emission;
     inst.emission[0] = e.r * e.a;
     inst.emission[1] = e.g * e.a;
     inst.emission[2] = e.b * e.a;
-    inst.emission[3] = d.material.unlit ? 1.0f : 0.0f;
-    inst.uvTransform[0] = d.material.textureScale.x;
-    inst.uvTransform[1] = d.material.textureScale.y;
-    inst.uvTransform[2] = d.material.textureOffset.x;
-    inst.uvTransform[3] = d.material.textureOffset.y;
+    inst.emission[3] = material.unlit ? 1.0f : 0.0f;
+    inst.uvTransform[0] = material.textureScale.x;
+    inst.uvTransform[1] = material.textureScale.y;
+    inst.uvTransform[2] = material.textureOffset.x;
+    inst.uvTransform[3] = material.textureOffset.y;
     instances.push_back(inst);
     // Small glowing things get a soft halo, so charge reads at a glance.
-    if (d.material.unlit && !d.material.transparent && e.a > 0.0f && e.r + e.g + e.b > 0.3f) {
+    if (material.unlit && !material.transparent && e.a > 0.0f && e.r + e.g + e.b > 0.3f) {
       float size = std::max({glm::length(Vector3(d.world[0])), glm::length(Vector3(d.world[1])),
                              glm::length(Vector3(d.world[2]))});
       if (size < 2.5f) {
