@@ -34,7 +34,9 @@ ParseResult ParseOptions(int argc, char** argv) {
   cli.add_option("--screenshot", o.screenshot,
                  "Render in a window, write the last frame as a PNG, exit");
   cli.add_flag("--mute", o.mute, "No sound");
-  cli.add_flag("--fps-report", o.fpsReport, "Print frame times and draw calls at the end");
+  cli.add_flag("--fps-report", o.fpsReport,
+               "Print the work of a frame (mean, median, p99, max) and draw calls at the end");
+  cli.add_flag("--unpaced", o.unpaced, "Draw frames back to back, without holding to 60 Hz");
   try {
     cli.parse(argc, argv);
   } catch (const CLI::CallForHelp& e) {

@@ -26,6 +26,7 @@ struct Options {
   std::string screenshot;
   bool mute = false;
   bool fpsReport = false;
+  bool unpaced = false;  // no vsync or 60 Hz sleep: frames run back to back (measuring)
 };
 
 struct ParseResult {
