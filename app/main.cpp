@@ -6,8 +6,11 @@
 
 #include "backend/headless/headless_backend.h"
 #include "campaign.h"
+#include "level/level_content.h"
+#include "locate.h"
 #include "engine/engine.h"
 #include "engine/log.h"
+#include "engine/render_system.h"
 #include "engine/scene.h"
 #include "options.h"
 #include "scenes/game_scene.h"
@@ -58,6 +61,7 @@ void EndLaunch() {
 int RunScene(const engine::LaunchConfig& config, const app::Options& o) {
   engine::Engine* eng = Launch(config, o);
   if (!eng) return 2;
+  engine::RenderSystem::Get().SetDrawing(false);  // nothing draws a headless run
   backend::HeadlessBackend headless(*eng);
   uint64_t ran = headless.Step(o.frames.value_or(600));
   engine::Debug::Log("Ran " + std::to_string(ran) + " frames headless.");
@@ -81,6 +85,8 @@ int main(int argc, char** argv) {
   app::ParseResult parsed = app::ParseOptions(argc, argv);
   if (!parsed.options) return parsed.exitCode;
   const app::Options& o = *parsed.options;
+  const app::GameFiles files = app::LocateGameFiles(argc > 0 ? argv[0] : nullptr);
+  game::SetContentDir(files.content);
 
   engine::LaunchConfig config;
   config.seed = o.seed;
@@ -96,6 +102,8 @@ int main(int argc, char** argv) {
     options.screenshot = o.screenshot;
     options.mute = o.mute;
     options.fpsReport = o.fpsReport;
+    options.paced = !o.unpaced;
+    options.assetsDir = files.assets;
     std::string why;
     if (backend::DisplayAvailable()) {
       std::string error;
