@@ -15,6 +15,7 @@
 #include "backend/headless/stop_signals.h"
 #include "bot.h"
 #include "engine/private_file.h"
+#include "engine/render_system.h"
 #include "level/game_manager.h"
 #include "level/player_controller.h"
 #include "platform/app_analytics.h"
@@ -278,7 +279,7 @@ bool SettleDependencyCheck() {
   return true;
 }
 
-CampaignResult PlayCampaign(const Options& o, const CampaignHooks& hooks) {
+CampaignResult PlayCampaign(const Options& o, const CampaignHooks& hooks, bool fullRenderLists) {
   CampaignResult result;
   ApplyContent(o);
   std::string contentError;
@@ -318,6 +319,7 @@ CampaignResult PlayCampaign(const Options& o, const CampaignHooks& hooks) {
   config.platform = "headless";
   game::ResetLaunchStatics();
   engine::Engine& eng = engine::Engine::StartLaunch(config);
+  engine::RenderSystem::Get().SetDrawing(fullRenderLists);
   if (!InstallServices(o, services)) {
     engine::Engine::EndLaunch();
     game::ResetLaunchStatics();

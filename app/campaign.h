@@ -74,7 +74,10 @@ struct CampaignHooks {
 };
 
 // The same without printing, for tests. The launch is ended (and the game saved) on return.
-CampaignResult PlayCampaign(const Options& options, const CampaignHooks& hooks = {});
+// Nothing draws a campaign, so its render lists carry only what the engine reads itself;
+// `fullRenderLists` builds them whole as a window would (to check that it changes nothing).
+CampaignResult PlayCampaign(const Options& options, const CampaignHooks& hooks = {},
+                            bool fullRenderLists = false);
 
 // Waits (up to ten seconds of the machine's time) for the app analytics SDK's dependency check,
 // which answers on a thread of its own, so a run does not depend on how fast that thread is.

@@ -7,8 +7,11 @@
 #include "backend/headless/headless_backend.h"
 #include "backend/headless/stop_signals.h"
 #include "campaign.h"
+#include "level/level_content.h"
+#include "locate.h"
 #include "engine/engine.h"
 #include "engine/log.h"
+#include "engine/render_system.h"
 #include "engine/scene.h"
 #include "gallery.h"
 #include "options.h"
@@ -73,6 +76,7 @@ int RunScene(const engine::LaunchConfig& config, const app::Options& o) {
   app::Services services;
   engine::Engine* eng = Launch(config, o, services);
   if (!eng) return 1;
+  engine::RenderSystem::Get().SetDrawing(false);  // nothing draws a headless run
   backend::HeadlessBackend headless(*eng);
   const uint64_t frames = o.frames.value_or(600);
   uint64_t ran = 0;
@@ -103,6 +107,8 @@ int main(int argc, char** argv) {
   const app::Options& o = *parsed.options;
   // From here on a stop signal quits the game the ordinary way, saving it.
   backend::StopSignals stopSignals;
+  const app::GameFiles files = app::LocateGameFiles(argc > 0 ? argv[0] : nullptr);
+  app::SetShippedContent(files.content);
   app::ApplyContent(o);
 
   engine::LaunchConfig config;
@@ -129,6 +135,8 @@ int main(int argc, char** argv) {
     options.mute = o.mute;
     options.fpsReport = o.fpsReport;
     options.stopRequested = [] { return backend::StopSignals::Received() != 0; };
+    options.paced = !o.unpaced;
+    options.assetsDir = files.assets;
     std::string why;
     if (backend::DisplayAvailable()) {
       std::string error;

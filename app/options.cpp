@@ -117,7 +117,9 @@ ParseResult ParseOptions(int argc, char** argv) {
                  "Play the first level and its idle visit, write PNGs of the key moments into "
                  "this folder, exit");
   cli.add_flag("--mute", o.mute, "No sound");
-  cli.add_flag("--fps-report", o.fpsReport, "Print frame times and draw calls at the end");
+  cli.add_flag("--fps-report", o.fpsReport,
+               "Print the work of a frame (mean, median, p99, max) and draw calls at the end");
+  cli.add_flag("--unpaced", o.unpaced, "Draw frames back to back, without holding to 60 Hz");
   // Given twice, which one would count? Neither: the line is refused below. Only --config is
   // meant to be given once per value.
   auto repeatable = [](const CLI::Option* option) { return option->get_name() == "--config"; };

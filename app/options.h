@@ -36,6 +36,7 @@ struct Options {
   bool mute = false;
   bool fpsReport = false;
   std::string gallery;  // folder for the pictures of a played level's key moments
+  bool unpaced = false;  // no vsync or 60 Hz sleep: frames run back to back (measuring)
 };
 
 struct ParseResult {

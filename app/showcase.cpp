@@ -65,7 +65,7 @@ class Showcase : public engine::Component, public engine::RenderContributor {
  private:
   static void Mesh(RenderList& list, PrimitiveMesh mesh, const Matrix4& world,
                    const Material& material) {
-    list.meshes.push_back({mesh, world, material});
+    list.meshes.push_back({mesh, world, std::make_shared<const Material>(material)});
   }
 
   void Scene3D(RenderList& list, float t) {

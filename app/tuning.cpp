@@ -151,9 +151,17 @@ void AddTuningOptions(CLI::App& cli, Options& o) {
       ->check(CLI::ExistingDirectory);
 }
 
+namespace {
+std::string g_shippedContent;
+}  // namespace
+
+void SetShippedContent(std::string dir) {
+  g_shippedContent = std::move(dir);
+}
+
 void ApplyContent(const Options& o) {
   // Empty: the shipped folder again (a run in a test process never inherits an earlier one's).
-  game::SetContentDir(o.content.empty() ? std::string()
+  game::SetContentDir(o.content.empty() ? g_shippedContent
                                         : std::filesystem::absolute(o.content).string());
 }
 

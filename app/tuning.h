@@ -30,6 +30,8 @@ std::vector<std::string> ConfigKeys();
 // Empty when `key` = `value` is something --config takes, else why not.
 std::string CheckConfig(const std::string& key, const std::string& value);
 
+// The shipped content folder as the program found it (empty: the build's own).
+void SetShippedContent(std::string dir);
 // Before the content is read: plays --content's folder instead of the shipped one.
 void ApplyContent(const Options& o);
 // Right after the SDKs are installed: remote values become what the service holds (so every

@@ -75,6 +75,16 @@ void Engine::Safe(Component* c, const char* step, F&& f) {
   }
 }
 
+template <class F>
+void Engine::RunStep(const std::vector<Component*>& steppers, const char* step, F&& call) {
+  const size_t n = steppers.size();
+  for (size_t i = 0; i < n; ++i) {
+    Component* c = steppers[i];
+    if (c->started_ && c->enabled_ && c->gameObject_->activeInHierarchy_)
+      Safe(c, step, [&] { call(c); });
+  }
+}
+
 // ---------------------------------------------------------------- objects
 
 GameObject* Engine::NewObject(std::string name, Transform* parent, bool prototype) {
@@ -98,7 +108,12 @@ GameObject* Engine::NewObject(std::string name, Transform* parent, bool prototyp
 
 void Engine::Register(Component* c) {
   c->sequence_ = ++sequence_;
-  if (c->wantsUpdate_) behaviours_.push_back(c);
+  if (c->wantsUpdate_) {
+    behaviours_.push_back(c);
+    if (c->updatePhases_ & Component::kFixedUpdatePhase) fixedUpdates_.push_back(c);
+    if (c->updatePhases_ & Component::kUpdatePhase) updates_.push_back(c);
+    if (c->updatePhases_ & Component::kLateUpdatePhase) lateUpdates_.push_back(c);
+  }
   if (wakeDepth_ > 0) {
     pendingWake_.emplace_back(c);
     return;
@@ -166,7 +181,7 @@ void Engine::DestroyNow(Component* c) {
   scheduler_.CancelInvokes(c, nullptr);
   if (c->awoken_) Safe(c, "OnDestroy", [&] { c->OnDestroy(); });
   GameObject& go = c->gameObject();
-  behaviours_.erase(std::remove(behaviours_.begin(), behaviours_.end(), c), behaviours_.end());
+  Unlist(c);
   auto& comps = go.components_;
   auto it = std::find_if(comps.begin(), comps.end(), [&](auto& p) { return p.get() == c; });
   if (it != comps.end()) comps.erase(it);
@@ -205,6 +220,12 @@ void Engine::DestroyNow(GameObject* root) {
   anyDestroyed_ = true;
 }
 
+void Engine::Unlist(Component* c) {
+  if (!c->wantsUpdate_) return;
+  for (auto* list : {&behaviours_, &fixedUpdates_, &updates_, &lateUpdates_})
+    list->erase(std::remove(list->begin(), list->end(), c), list->end());
+}
+
 void Engine::ProcessDestroys() {
   // Destroy steps may destroy more; loop until quiet.
   while (!destroyObjects_.empty() || !destroyComponents_.empty()) {
@@ -219,9 +240,10 @@ void Engine::ProcessDestroys() {
   }
   if (!anyDestroyed_) return;
   anyDestroyed_ = false;
-  behaviours_.erase(std::remove_if(behaviours_.begin(), behaviours_.end(),
-                                   [](Component* c) { return c->gameObject().destroyed_; }),
-                    behaviours_.end());
+  for (auto* list : {&behaviours_, &fixedUpdates_, &updates_, &lateUpdates_})
+    list->erase(std::remove_if(list->begin(), list->end(),
+                               [](Component* c) { return c->gameObject().destroyed_; }),
+                list->end());
   // Children's Transform pointers die with their objects; everything in a dead tree goes at once.
   std::vector<std::unique_ptr<GameObject>> dead;
   auto split = std::stable_partition(objects_.begin(), objects_.end(),
@@ -319,36 +341,17 @@ void Engine::Frame(double realDt) {
     const bool tracking = config_.smoothFixedSteps;
     if (tracking) stepMotion_.BeginStep();
     RunStarts();
-    size_t n = behaviours_.size();
-    for (size_t i = 0; i < n; ++i) {
-      Component* c = behaviours_[i];
-      if (c->started_ && c->enabled_ && c->gameObject_->activeInHierarchy_)
-        Safe(c, "FixedUpdate", [&] { c->FixedUpdate(); });
-    }
+    RunStep(fixedUpdates_, "FixedUpdate", [](Component* c) { c->FixedUpdate(); });
     ForEachSystem([](System& s) { s.OnFixedStep(); });
     if (tracking) stepMotion_.EndStep();
     inFixedStep_ = false;
   }
 
   RunStarts();
-  {
-    size_t n = behaviours_.size();
-    for (size_t i = 0; i < n; ++i) {
-      Component* c = behaviours_[i];
-      if (c->started_ && c->enabled_ && c->gameObject_->activeInHierarchy_)
-        Safe(c, "Update", [&] { c->Update(); });
-    }
-  }
+  RunStep(updates_, "Update", [](Component* c) { c->Update(); });
   scheduler_.RunRoutinePhase(time_, realtime_, frameCount_);
   ForEachSystem([](System& s) { s.OnAfterRoutines(); });
-  {
-    size_t n = behaviours_.size();
-    for (size_t i = 0; i < n; ++i) {
-      Component* c = behaviours_[i];
-      if (c->started_ && c->enabled_ && c->gameObject_->activeInHierarchy_)
-        Safe(c, "LateUpdate", [&] { c->LateUpdate(); });
-    }
-  }
+  RunStep(lateUpdates_, "LateUpdate", [](Component* c) { c->LateUpdate(); });
   const bool smooth = config_.smoothFixedSteps;
   if (smooth)
     stepMotion_.ShiftForDrawing(static_cast<float>(std::clamp(accumulator_ / fixed, 0.0, 1.0)));

@@ -152,12 +152,20 @@ class Engine {
   int BuildIndexOf(int sceneHandle) const;
   template <class F>
   void Safe(Component* c, const char* step, F&& f);
+  // One per-frame step over the components that override it, in creation order; components
+  // added meanwhile wait for the next frame.
+  template <class F>
+  void RunStep(const std::vector<Component*>& steppers, const char* step, F&& call);
+  void Unlist(Component* c);
 
   LaunchConfig config_;
 
   // Objects and components.
   std::vector<std::unique_ptr<GameObject>> objects_;
+  // Components with per-frame steps (for the application events), and for each step those
+  // whose class overrides it; all in creation order.
   std::vector<Component*> behaviours_;
+  std::vector<Component*> fixedUpdates_, updates_, lateUpdates_;
   std::vector<Ref<Component>> pendingStart_;
   std::vector<Ref<Component>> pendingWake_;
   std::vector<Ref<GameObject>> destroyObjects_;

@@ -17,7 +17,8 @@ Component::Component(const Component& other)
       cloner_(other.cloner_),
       enabled_(other.enabled_),
       wantsUpdate_(other.wantsUpdate_),
-      uiRoles_(other.uiRoles_) {}
+      uiRoles_(other.uiRoles_),
+      updatePhases_(other.updatePhases_) {}
 
 Component::~Component() = default;
 
@@ -189,6 +190,7 @@ Matrix4 Transform::localToWorldMatrix() const {
 
 void Transform::MarkDirty() const {
   worldDirty_ = true;
+  ++worldChanges_;
   for (const Transform* child : children_)
     if (!child->worldDirty_) child->MarkDirty();
 }
@@ -322,10 +324,11 @@ GameObject* GameObject::CreatePrototype(std::string n) {
 int GameObject::sceneBuildIndex() const { return Engine::Current().BuildIndexOf(scene_); }
 
 Component* GameObject::AttachComponent(std::unique_ptr<Component> component,
-                                       Component::Cloner cloner) {
+                                       Component::Cloner cloner, uint8_t updatePhases) {
   Component* c = component.get();
   c->gameObject_ = this;
   c->cloner_ = cloner;
+  c->updatePhases_ = updatePhases;
   components_.push_back(std::move(component));
   Engine::Current().Register(c);
   return c;
@@ -518,7 +521,7 @@ GameObject* CloneObject(const GameObject& original, Transform* parent) {
       }
       detail::g_clone = nullptr;
       ctx.copies[c->instanceSlot()] = dup.get();
-      copy->AttachComponent(std::move(dup), c->cloner_);
+      copy->AttachComponent(std::move(dup), c->cloner_, c->updatePhases_);
     }
   }
   for (const auto& fix : ctx.fixups) {

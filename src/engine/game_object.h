@@ -118,6 +118,19 @@ class Component : public Object {
   };
   bool HasUIRole(UIRole role) const { return (uiRoles_ & role) != 0; }
 
+  // The per-frame steps a component's class overrides; the engine's frame walks only those
+  // (most components of a level, cells and pieces, have none).
+  enum UpdatePhase : uint8_t { kFixedUpdatePhase = 1, kUpdatePhase = 2, kLateUpdatePhase = 4 };
+  template <class T>
+  static constexpr uint8_t UpdatePhasesOf() {
+    using Step = void (Component::*)();
+    uint8_t phases = 0;
+    if constexpr (!std::is_same_v<decltype(&T::FixedUpdate), Step>) phases |= kFixedUpdatePhase;
+    if constexpr (!std::is_same_v<decltype(&T::Update), Step>) phases |= kUpdatePhase;
+    if constexpr (!std::is_same_v<decltype(&T::LateUpdate), Step>) phases |= kLateUpdatePhase;
+    return phases;
+  }
+
  protected:
   // For components that want to be skipped by the per-frame loops (Transform and other pure
   // data components).
@@ -151,6 +164,7 @@ class Component : public Object {
   bool startQueued_ = false;
   bool wantsUpdate_ = true;
   uint8_t uiRoles_ = 0;
+  uint8_t updatePhases_ = kFixedUpdatePhase | kUpdatePhase | kLateUpdatePhase;
   uint64_t sequence_ = 0;  // creation order, for the update loops
   std::vector<uint64_t> routines_;
   friend class detail::Scheduler;
@@ -247,7 +261,12 @@ class Transform final : public Component {
     if (!worldDirty_) MarkDirty();
   }
   void MarkDirty() const;
+  friend class PhysicsWorld;
   mutable bool worldDirty_ = true;
+  // Counts the times this transform's world placement went from known to changed. Once its
+  // matrix is known again, any later change to it or above it counts once more: the physics
+  // world leaves colliders whose count stands (and whose shape is the same) where they were.
+  mutable uint32_t worldChanges_ = 0;
   mutable Matrix4 world_{1.0f};
 
   Vector3 localPosition_{0, 0, 0};
@@ -310,7 +329,8 @@ class GameObject final : public Object {
   friend GameObject* CloneObject(const GameObject&, Transform*);
   friend class WakeScope;
   GameObject(std::string name, int scene);
-  Component* AttachComponent(std::unique_ptr<Component> component, Component::Cloner cloner);
+  Component* AttachComponent(std::unique_ptr<Component> component, Component::Cloner cloner,
+                             uint8_t updatePhases);
   void RefreshActiveInHierarchy();
   void ActivateTree();
   void DeactivateTree();
@@ -378,7 +398,8 @@ T* GameObject::AddComponent(Args&&... args) {
     };
   }
   auto component = std::make_unique<T>(std::forward<Args>(args)...);
-  return static_cast<T*>(AttachComponent(std::move(component), cloner));
+  return static_cast<T*>(
+      AttachComponent(std::move(component), cloner, Component::UpdatePhasesOf<T>()));
 }
 
 template <class T>

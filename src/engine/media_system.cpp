@@ -53,14 +53,29 @@ void MediaSystem::Contribute(RenderList& list) {
   }
   list.light.ambient = ambientLight;
 
+  // Meshes, world texts and particles only matter to a picture.
+  if (list.drawn) ContributePictures(list);
+
+  if (skybox) {
+    list.skyTexture = skybox->texture;
+    list.skyTextureScale = skybox->textureScale;
+  } else {
+    list.skyTexture.clear();
+    list.skyTextureScale = {1, 1};
+  }
+
+  list.audio.insert(list.audio.end(), pendingAudio.begin(), pendingAudio.end());
+  pendingAudio.clear();
+}
+
+void MediaSystem::ContributePictures(RenderList& list) {
   for (MeshRenderer* r : meshRenderers) {
     if (!r->isActiveAndEnabled()) continue;
     MeshDraw& d = list.meshes.emplace_back();
     d.mesh = r->mesh;
     d.world = r->transform().localToWorldMatrix();
-    if (r->material) {
-      d.material = *r->material;
-    } else if (!r->warned_) {
+    d.material = r->material;
+    if (!r->material && !r->warned_) {
       r->warned_ = true;
       Debug::LogWarning("Mesh renderer on '" + r->name() + "' has no material; it draws white.");
     }
@@ -79,17 +94,6 @@ void MediaSystem::Contribute(RenderList& list) {
 
   for (ParticleSystem* p : particleSystems)
     if (p->isActiveAndEnabled()) p->Contribute(list);
-
-  if (skybox) {
-    list.skyTexture = skybox->texture;
-    list.skyTextureScale = skybox->textureScale;
-  } else {
-    list.skyTexture.clear();
-    list.skyTextureScale = {1, 1};
-  }
-
-  list.audio.insert(list.audio.end(), pendingAudio.begin(), pendingAudio.end());
-  pendingAudio.clear();
 }
 
 }  // namespace engine

@@ -57,6 +57,7 @@ class MediaSystem final : public System, public RenderContributor {
   std::vector<AudioRecord> audioRecord;    // the launch's requests, oldest first (bounded)
 
  private:
+  void ContributePictures(RenderList& list);
   uint64_t seed_ = 0x9E3779B97F4A7C15ull;
 };
 

@@ -402,7 +402,24 @@ void PhysicsWorld::Refresh() {
   // close to memory order; the sorted entries then only copy the result.
   for (Proxy& p : proxies_) {
     if (p.uid == 0) continue;
+    const Collider::ShapeKey key = p.collider->Key();
+    if (!p.fresh && p.transform->worldChanges_ == p.worldChanges && key == p.key) {
+      // Where it was: most of a track never moves. A move in the last step ends its sweep now.
+      if (p.moved) {
+        p.prev = p.cur;
+        p.sweptMin = p.cur.min();
+        p.sweptMax = p.cur.max();
+        p.moved = false;
+      }
+      if (p.bodyDirty) ResolveBody(p);
+      p.flags = static_cast<uint8_t>((p.collider->isTrigger ? kTrigger : 0) | (p.body ? kBody : 0));
+      continue;
+    }
     const Bounds now = p.collider->ShapeBounds(PoseOf(*p.transform, p.collider->center));
+    // Knowing the matrix again makes the next change to this transform, or above it, count.
+    p.transform->localToWorldMatrix();
+    p.worldChanges = p.transform->worldChanges_;
+    p.key = key;
     if (!IsFinite(now)) {
       p.collider->WarnOnce(
           "has a position, rotation, scale or size that is not a finite number; it takes part "
@@ -420,6 +437,7 @@ void PhysicsWorld::Refresh() {
       p.prev = p.cur;
     }
     p.cur = now;
+    p.moved = true;
     if (p.bodyDirty) ResolveBody(p);
     p.sweptMin = glm::min(p.prev.min(), now.min());
     p.sweptMax = glm::max(p.prev.max(), now.max());

@@ -86,6 +86,14 @@ class Collider : public Component {
   void OnDestroy() final;
 
  protected:
+  // The numbers a shape's bounds depend on besides the transform; bounds are recomputed only
+  // when these or the transform change.
+  struct ShapeKey {
+    Vector3 center{0, 0, 0};
+    Vector3 dims{0, 0, 0};
+    bool operator==(const ShapeKey&) const = default;
+  };
+  virtual ShapeKey Key() const = 0;
   // World AABB of the shape at `pose`.
   virtual Bounds ShapeBounds(const detail::ColliderPose& pose) const = 0;
   // Logs `what` once per collider (odd scene values are reported, then handled).
@@ -104,6 +112,7 @@ class BoxCollider final : public Collider {
   Vector3 size{1, 1, 1};
 
  protected:
+  ShapeKey Key() const override { return {center, size}; }
   Bounds ShapeBounds(const detail::ColliderPose& pose) const override;
 };
 
@@ -113,6 +122,7 @@ class SphereCollider final : public Collider {
   float radius = 0.5f;
 
  protected:
+  ShapeKey Key() const override { return {center, {radius, 0, 0}}; }
   Bounds ShapeBounds(const detail::ColliderPose& pose) const override;
 };
 
@@ -167,6 +177,7 @@ class CharacterController final : public Collider {
   static constexpr float kContactGap = 1e-3f;
 
  protected:
+  ShapeKey Key() const override { return {center, {radius, height, 0}}; }
   Bounds ShapeBounds(const detail::ColliderPose& pose) const override;
 
  private:
@@ -208,8 +219,11 @@ class PhysicsWorld final : public System {
     uint32_t objectKey = 0;  // identity of the collider's object
     bool body = false;       // its object has an enabled Rigidbody or CharacterController
     Vector3 sweptMin{0, 0, 0}, sweptMax{0, 0, 0};  // union of prev and cur
+    Collider::ShapeKey key;     // the shape `cur` was computed for
+    uint32_t worldChanges = 0;  // the transform's count when `cur` was computed
     uint8_t flags = 0;
     bool fresh = true, bodyDirty = true;
+    bool moved = false;  // cur differs from prev
   };
   // The sweep reads only these: swept box, identity and pairing flags, kept sorted by minZ.
   struct Entry {

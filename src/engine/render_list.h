@@ -1,6 +1,7 @@
 // What a frame looks and sounds like, as plain data. The engine fills one RenderList per frame
 // (in the late step after LateUpdate); a backend reads it after Engine::Frame returns and draws
-// it. Headless runs build it too (it is cheap) but nobody reads it.
+// it. When nothing draws (a headless run) the engine builds only what it reads itself: see
+// RenderList::drawn.
 //
 // Conventions: world space is left-handed (+X right, +Y up, +Z forward); screen space is in
 // pixels with the origin at the bottom-left; UI rectangles are already scaled from the canvas's
@@ -8,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -30,7 +32,12 @@ struct Material {
 struct MeshDraw {
   PrimitiveMesh mesh = PrimitiveMesh::Cube;
   Matrix4 world{1.0f};
-  Material material;
+  // The renderer's own material, shared rather than copied each frame; null draws plain white.
+  std::shared_ptr<const Material> material;
+  const Material& look() const {
+    static const Material kWhite;
+    return material ? *material : kWhite;
+  }
 };
 
 struct CameraView {
@@ -106,6 +113,10 @@ struct RenderList {
   std::string skyTexture;
   Vector2 skyTextureScale{1, 1};
   uint64_t frame = 0;
+  // False when no backend draws this frame (RenderSystem::SetDrawing): then only the camera,
+  // light, sky and audio are filled, and meshes, particles, world texts and the UI's quads and
+  // texts stay empty. The UI still lays out and keeps its hit list, so input works the same.
+  bool drawn = true;
 
   void Clear() {
     meshes.clear();

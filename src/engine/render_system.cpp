@@ -23,6 +23,7 @@ void RenderSystem::Remove(RenderContributor* c) {
 void RenderSystem::OnLateFrame() {
   list_.Clear();
   list_.frame = Time::frameCount();
+  list_.drawn = drawing_;
   building_ = true;
   size_t n = contributors_.size();
   for (size_t i = 0; i < n; ++i)

@@ -25,12 +25,18 @@ class RenderSystem : public System {
   void Remove(RenderContributor* contributor);
   const RenderList& list() const { return list_; }
   RenderList& mutableList() { return list_; }
+  // Whether a backend draws the frames (on by default). A headless run turns it off, and the
+  // lists skip what only a picture needs (see RenderList::drawn); what the game does and
+  // records is the same either way.
+  void SetDrawing(bool drawing) { drawing_ = drawing; }
+  bool drawing() const { return drawing_; }
   void OnLateFrame() override;
 
  private:
   std::vector<RenderContributor*> contributors_;
   RenderList list_;
   bool building_ = false;
+  bool drawing_ = true;
 };
 
 }  // namespace engine

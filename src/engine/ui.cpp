@@ -488,8 +488,16 @@ void UISystem::OnInput() {
     if (Selectable* s = p.pressed.get(); s && HitTest(p.position).handler == s) s->pressed_ = true;
 }
 
-void UISystem::Walk(Transform& t, const Matrix4& world, const Rect& rect, Selectable* handler,
-                    RenderList& list) {
+const Matrix4& UISystem::Placement::World() const {
+  if (!known) {
+    world = parent->World() * LocalMatrix(*transform);
+    known = true;
+  }
+  return world;
+}
+
+void UISystem::Walk(Transform& t, const Placement& placement, const Rect& rect,
+                    Selectable* handler, RenderList& list) {
   GameObject& go = t.gameObject();
   for (const auto& c : go.components()) {
     if (!c->HasUIRole(Component::kSelectableRole)) continue;
@@ -500,34 +508,44 @@ void UISystem::Walk(Transform& t, const Matrix4& world, const Rect& rect, Select
     }
   }
 
-  Vector3 sx(world[0]), sy(world[1]);
-  Vector2 scale(glm::length(sx), glm::length(sy));
-  float angle = std::atan2(world[0][1], world[0][0]);
-  Vector4 c4 = world * Vector4(rect.center(), 0, 1);
-  Vector2 center(c4.x, c4.y);
-  Vector2 half = glm::max(rect.size() * 0.5f * scale, Vector2(0, 0));
+  // Where it sits on the screen, worked out for the first graphic that needs it: when nothing
+  // draws, only raycast targets do.
+  bool placed = false;
+  Vector2 scale, center, half;
+  float angle = 0;
   for (const auto& c : go.components()) {
     if (!c->HasUIRole(Component::kGraphicRole)) continue;
     auto* g = static_cast<Graphic*>(c.get());
     if (!g->enabled() || g->isDestroying()) continue;
-    Color color = Mul(g->color, g->tint_);
-    if (g->HasUIRole(Component::kImageRole)) {
+    if (!list.drawn && !g->raycastTarget) continue;
+    if (!placed) {
+      placed = true;
+      const Matrix4& world = placement.World();
+      Vector3 sx(world[0]), sy(world[1]);
+      scale = Vector2(glm::length(sx), glm::length(sy));
+      angle = std::atan2(world[0][1], world[0][0]);
+      Vector4 c4 = world * Vector4(rect.center(), 0, 1);
+      center = Vector2(c4.x, c4.y);
+      half = glm::max(rect.size() * 0.5f * scale, Vector2(0, 0));
+    }
+    // When nothing draws, only the hit list is wanted.
+    if (list.drawn && g->HasUIRole(Component::kImageRole)) {
       auto* image = static_cast<Image*>(g);
       list.uiOrder.push_back(static_cast<int>(list.quads.size()));
       UIQuad& q = list.quads.emplace_back();
       q.min = center - half;
       q.max = center + half;
-      q.color = color;
+      q.color = Mul(g->color, g->tint_);
       q.picture = image->sprite;
       q.fillAmount = image->fillAmount();
       q.fillMethod = static_cast<uint8_t>(image->fillMethod);
       q.rotation = angle * Mathf::Rad2Deg;
-    } else if (g->HasUIRole(Component::kTextRole)) {
+    } else if (list.drawn && g->HasUIRole(Component::kTextRole)) {
       auto* text = static_cast<Text*>(g);
       list.uiOrder.push_back(-static_cast<int>(list.screenTexts.size()) - 1);
       TextRun& r = list.screenTexts.emplace_back();
       r.text = text->text;
-      r.color = color;
+      r.color = Mul(g->color, g->tint_);
       r.fontSize = text->fontSize * scale.y;
       r.align = text->alignment;
       r.min = center - half;
@@ -550,7 +568,7 @@ void UISystem::Walk(Transform& t, const Matrix4& world, const Rect& rect, Select
     if (!cg.activeInHierarchy() || cg.isDestroying()) continue;
     RectTransform* crt = RectTransform::On(cg);
     Rect childRect = crt ? crt->Place(rect, &t) : Rect{};
-    Walk(*child, world * LocalMatrix(*child), childRect, handler, list);
+    Walk(*child, Placement{&placement, child}, childRect, handler, list);
   }
 }
 
@@ -582,7 +600,10 @@ void UISystem::Contribute(RenderList& list) {
   for (Canvas* c : drawOrder_) {
     c->DriveRoot();
     Rect rect = RectTransform::Of(c->gameObject()).LocalRect({0, 0});
-    Walk(c->transform(), c->transform().localToWorldMatrix(), rect, nullptr, list);
+    Placement root{nullptr, &c->transform()};
+    root.world = c->transform().localToWorldMatrix();
+    root.known = true;
+    Walk(c->transform(), root, rect, nullptr, list);
   }
   hits_.swap(building_);
 }

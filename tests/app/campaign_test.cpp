@@ -310,4 +310,23 @@ TEST(CampaignOptions, BadOptionsExitWithTwoAndWriteNothing) {
   }
 }
 
+// Nothing draws a campaign, so it builds only the parts of the render list the engine reads
+// itself. Building them whole must not change what happens, event for event.
+TEST(Campaign, SkippingTheUnreadRenderListsChangesNothingInTheEventLog) {
+  std::vector<std::string> logs[2];
+  json reports[2];
+  for (int full = 0; full < 2; ++full) {
+    const fs::path dir = FreshDir("lists_" + std::to_string(full));
+    app::Options o = Campaign(dir, 2, 29);
+    o.ads = "flaky";
+    app::CampaignResult r = app::PlayCampaign(o, {}, full == 1);
+    ASSERT_TRUE(r.finished) << r.failure;
+    logs[full] = Lines(dir / "events.jsonl");
+    reports[full] = json::parse(app::ReportJson(o, r));
+  }
+  ASSERT_GT(logs[0].size(), 20u);
+  EXPECT_EQ(logs[0], logs[1]);
+  EXPECT_EQ(reports[0], reports[1]);
+}
+
 }  // namespace

@@ -16,9 +16,11 @@ MeshDraw Draw(PrimitiveMesh mesh, Vector3 at, engine::Color color = engine::Colo
   MeshDraw d;
   d.mesh = mesh;
   d.world = glm::translate(engine::Matrix4(1.0f), at);
-  d.material.color = color;
-  d.material.transparent = transparent;
-  d.material.texture = std::move(texture);
+  auto material = std::make_shared<engine::Material>();
+  material->color = color;
+  material->transparent = transparent;
+  material->texture = std::move(texture);
+  d.material = std::move(material);
   return d;
 }
 

@@ -330,9 +330,9 @@ TEST_F(MediaTest, RenderListFromSceneModels) {
   ASSERT_EQ(rl.meshes.size(), 2u);
   EXPECT_EQ(rl.meshes[0].mesh, PrimitiveMesh::Plane);
   EXPECT_EQ(rl.meshes[0].world[3], Vector4(1, 2, 3, 1));
-  EXPECT_EQ(rl.meshes[0].material.color, (Color{1, 0, 0, 0.5f}));
-  EXPECT_EQ(rl.meshes[1].material.color, (Color{1, 0, 0, 0.5f}));
-  EXPECT_TRUE(rl.meshes[1].material.transparent);
+  EXPECT_EQ(rl.meshes[0].look().color, (Color{1, 0, 0, 0.5f}));
+  EXPECT_EQ(rl.meshes[1].look().color, (Color{1, 0, 0, 0.5f}));
+  EXPECT_TRUE(rl.meshes[1].look().transparent);
   ASSERT_EQ(rl.worldTexts.size(), 1u);
   EXPECT_EQ(rl.worldTexts[0].text, "+4");
   EXPECT_TRUE(rl.worldTexts[0].inWorld);

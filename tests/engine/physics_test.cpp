@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <random>
 #include <string>
@@ -445,6 +446,68 @@ TEST_F(PhysicsTest, SweepAndPruneMatchesAllPairs) {
   const Events brute = RunCrowd(PhysicsWorld::Broadphase::AllPairs);
   EXPECT_GT(swept.size(), 100u);
   EXPECT_EQ(swept, brute);
+}
+
+
+// Colliders that have not moved are left where they were between steps; every way a static
+// collider can come to meet a body must still be seen: its own transform, a parent's, its shape
+// numbers, its trigger flag.
+TEST_F(PhysicsTest, AStaticColliderThatLongStoodStillStillTriggersOnceItChanges) {
+  struct Case {
+    const char* how;
+    Vector3 holderAt;  // the gate sits at its holder's origin
+    bool trigger;
+    std::function<void(GameObject& gate, GameObject& holder)> change;
+  };
+  const Case cases[] = {
+      {"its own position", {0, 0, 5}, true,
+       [](GameObject& g, GameObject&) { g.transform().SetPosition({0, 0, 0}); }},
+      {"its parent's position", {0, 0, 5}, true,
+       [](GameObject&, GameObject& h) { h.transform().SetPosition({0, 0, 0}); }},
+      {"its parent's scale", {0, 0, 5}, true,
+       [](GameObject&, GameObject& h) { h.transform().SetLocalScale({1, 1, 30}); }},
+      {"its size", {0, 0, 5}, true,
+       [](GameObject& g, GameObject&) { g.GetComponent<BoxCollider>()->size.z = 30; }},
+      {"its centre", {0, 0, 5}, true,
+       [](GameObject& g, GameObject&) { g.GetComponent<BoxCollider>()->center.z = -5; }},
+      {"its trigger flag", {0, 0, 0}, false,
+       [](GameObject& g, GameObject&) { g.GetComponent<BoxCollider>()->isTrigger = true; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.how);
+    events.clear();
+    auto* holder = GameObject::Create("holder");
+    holder->transform().SetPosition(c.holderAt);
+    auto* gate = Box("gate", c.holderAt, {2, 2, 0.5f}, c.trigger, false);
+    gate->transform().SetParent(&holder->transform());
+    auto* battery = Box("battery", {0, 0, 0}, {1, 1, 1}, false, true);
+    for (int i = 0; i < 50; ++i) Step();  // long enough to be taken for scenery
+    EXPECT_THAT(events, IsEmpty());
+    c.change(*gate, *holder);
+    Step();
+    EXPECT_THAT(events, ElementsAre("gate+battery", "battery+gate"));
+    Destroy(holder);
+    Destroy(battery);
+    Frames(1);
+  }
+}
+
+// The body comes and goes each step; the gate never moves. Its bounds must stay the ones it had
+// and a body's sweep must end the step after its move.
+TEST_F(PhysicsTest, AStillGateKeepsItsBoundsWhileABodyComesAndGoes) {
+  Box("gate", {0, 0, 0}, {2, 2, 0.5f}, true, false);
+  auto* battery = Box("battery", {0, 0, 5}, {1, 1, 1}, false, true);
+  Step();
+  for (int i = 0; i < 4; ++i) {
+    battery->transform().SetPosition({0, 0, 0});
+    Step();
+    battery->transform().SetPosition({0, 0, 5});
+    Step();
+  }
+  Step();
+  EXPECT_EQ(events.size(), 16u);  // four enters and four exits, told to both sides
+  EXPECT_EQ(events.front(), "gate+battery");
+  EXPECT_EQ(events.back(), "battery-gate");
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <vector>
 
@@ -43,7 +45,7 @@ struct Session {
   }
 };
 
-SDL_Window* CreateWindow(const DesktopOptions& o, bool multisample) {
+SDL_Window* CreateWindow(const DesktopOptions& o) {
   SDL_GL_ResetAttributes();
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
@@ -53,8 +55,8 @@ SDL_Window* CreateWindow(const DesktopOptions& o, bool multisample) {
   SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
   SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
   SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
-  SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, multisample ? 1 : 0);
-  SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, multisample ? 4 : 0);
+  SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, 0);
+  SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, 0);
   return SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                           std::max(64, o.width), std::max(64, o.height),
                           SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
@@ -70,6 +72,16 @@ float DisplayDpi(SDL_Window* window, int windowWidth, int drawableWidth) {
 }
 
 
+double Mean(const std::vector<double>& values) {
+  double sum = 0;
+  for (double v : values) sum += v;
+  return values.empty() ? 0.0 : sum / static_cast<double>(values.size());
+}
+
+double Max(const std::vector<double>& values) {
+  return values.empty() ? 0.0 : *std::max_element(values.begin(), values.end());
+}
+
 }  // namespace
 
 std::string DefaultAssetsDir() {
@@ -83,6 +95,41 @@ std::string DefaultAssetsDir() {
     if (!base.empty() && stat(candidate.c_str(), &info) == 0 && S_ISDIR(info.st_mode))
       return candidate;
   return "assets";
+}
+
+void FrameReport::Add(double workSeconds, double gameSeconds, double pacedSeconds,
+                      int drawCalls) {
+  work_.push_back(workSeconds * 1000.0);
+  game_.push_back(gameSeconds * 1000.0);
+  paced_.push_back(pacedSeconds * 1000.0);
+  drawCalls_.push_back(drawCalls);
+}
+
+std::string FrameReport::WorkLine() const {
+  double calls = 0;
+  int most = 0;
+  for (int c : drawCalls_) {
+    calls += c;
+    most = std::max(most, c);
+  }
+  if (!drawCalls_.empty()) calls /= static_cast<double>(drawCalls_.size());
+  char line[200];
+  std::snprintf(line, sizeof line,
+                "frame work ms: mean %.2f, median %.2f, p99 %.2f, max %.2f; draw calls mean %.0f, "
+                "max %d",
+                Mean(work_), Percentile(work_, 0.5), Percentile(work_, 0.99), Max(work_), calls,
+                most);
+  return line;
+}
+
+std::string FrameReport::DetailLine() const {
+  char line[200];
+  std::snprintf(line, sizeof line,
+                "%zu frames after warm-up; game step ms: mean %.3f, p99 %.3f, max %.3f; frame "
+                "time with pacing ms: median %.2f, p99 %.2f",
+                work_.size(), Mean(game_), Percentile(game_, 0.99), Max(game_),
+                Percentile(paced_, 0.5), Percentile(paced_, 0.99));
+  return line;
 }
 
 bool DisplayAvailable() {
@@ -117,20 +164,16 @@ DesktopResult RunDesktop(engine::Engine& engine, const DesktopOptions& options, 
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
     return noDisplay(std::string("the video system did not start (") + SDL_GetError() + ")");
   s.sdl = true;
-  s.window = CreateWindow(options, true);
-  if (!s.window) s.window = CreateWindow(options, false);
+  // A plain window: the renderer multisamples off screen where that is worth its cost, which it
+  // can only tell once it knows the GL renderer.
+  s.window = CreateWindow(options);
   if (s.window) s.context = SDL_GL_CreateContext(s.window);
-  if (s.window && !s.context) {
-    // Some drivers refuse a multisampled default framebuffer only at context creation.
-    SDL_DestroyWindow(s.window);
-    s.window = CreateWindow(options, false);
-    if (s.window) s.context = SDL_GL_CreateContext(s.window);
-  }
   if (!s.window || !s.context)
     return noDisplay(std::string("no OpenGL ES 3.0 window (") + SDL_GetError() + ")");
 
-  bool synced = options.vsync && SDL_GL_SetSwapInterval(1) == 0;
-  if (!options.vsync) SDL_GL_SetSwapInterval(0);
+  const bool vsync = options.vsync && options.paced;
+  bool synced = vsync && SDL_GL_SetSwapInterval(1) == 0;
+  if (!vsync) SDL_GL_SetSwapInterval(0);
   engine::Debug::Log(std::string("Window open: ") +
                      reinterpret_cast<const char*>(glGetString(GL_RENDERER)) + ", " +
                      reinterpret_cast<const char*>(glGetString(GL_VERSION)) + ".");
@@ -176,8 +219,8 @@ DesktopResult RunDesktop(engine::Engine& engine, const DesktopOptions& options, 
     engine.SetPause(value);
     if (!value) last = SDL_GetPerformanceCounter();  // the pause is not frame time
   };
-  std::vector<double> frameTimes;
-  if (options.fpsReport) frameTimes.reserve(options.frames ? options.frames : 4096);
+  FrameReport frameReport;
+  std::chrono::steady_clock::time_point firstFrame;
   int drawCalls = 0;
   DesktopResult result = DesktopResult::Finished;
 
@@ -238,16 +281,18 @@ DesktopResult RunDesktop(engine::Engine& engine, const DesktopOptions& options, 
     uint64_t now = SDL_GetPerformanceCounter();
     double dt = frames == 0 ? 1.0 / 60.0 : static_cast<double>(now - last) / frequency;
     last = now;
-    // The first frames compile shaders and fill caches; they are not what a player sees.
-    if (options.fpsReport && frames >= kWarmUpFrames) frameTimes.push_back(dt);
     engine.Frame(std::clamp(dt, 0.0, 0.25));
     urls.Reap();
     if (engine.hasQuit()) break;
+    const uint64_t stepped = SDL_GetPerformanceCounter();
 
     const engine::RenderList& list = engine::CurrentRenderList();
     audio.Submit(list.audio);
     renderer.Draw(list, drawW, drawH);
     drawCalls = renderer.stats().drawCalls;
+    // The GPU's share counts as work too: wait for it (only when asked to report).
+    if (options.fpsReport) glFinish();
+    const uint64_t drawn = SDL_GetPerformanceCounter();
     ++frames;
     bool lastFrame = options.frames > 0 && frames >= options.frames;
     if (lastFrame && !options.screenshot.empty()) {
@@ -263,7 +308,14 @@ DesktopResult RunDesktop(engine::Engine& engine, const DesktopOptions& options, 
       }
     }
     SDL_GL_SwapWindow(s.window);
-    if (options.vsync && !synced) {
+    if (frames == 1) firstFrame = std::chrono::steady_clock::now();
+    // A synced swap waits for the display: that is pacing. Otherwise it is a copy, and work.
+    const uint64_t workEnd = synced ? drawn : SDL_GetPerformanceCounter();
+    // The first frames compile shaders and fill caches; they are not what a player sees.
+    if (options.fpsReport && frames > kWarmUpFrames)
+      frameReport.Add(static_cast<double>(workEnd - now) / frequency,
+                      static_cast<double>(stepped - now) / frequency, dt, drawCalls);
+    if (vsync && !synced) {
       // No vsync from the driver: hold to about 60 frames per second ourselves.
       double spent = static_cast<double>(SDL_GetPerformanceCounter() - now) / frequency;
       if (spent < 1.0 / 60.0 && options.screenshot.empty())
@@ -274,14 +326,16 @@ DesktopResult RunDesktop(engine::Engine& engine, const DesktopOptions& options, 
     if (options.afterFrame) options.afterFrame(frames);
   }
 
-  if (options.fpsReport && !frameTimes.empty()) {
-    char line[160];
-    std::snprintf(line, sizeof line,
-                  "Frames: %zu after warm-up, frame time median %.2f ms, 99th percentile %.2f ms, "
-                  "%d draw calls per frame.",
-                  frameTimes.size(), Percentile(frameTimes, 0.5) * 1000.0,
-                  Percentile(frameTimes, 0.99) * 1000.0, drawCalls);
-    engine::Debug::Log(line);
+  if (options.fpsReport && frames > 0) {
+    // The same clock as a script's monotonic one, to time start-up from exec.
+    const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                        firstFrame.time_since_epoch()).count();
+    std::printf("first frame drawn at monotonic ns %lld\n", static_cast<long long>(ns));
+  }
+  if (options.fpsReport && frameReport.frames() > 0) {
+    // On standard output, one line each, for scripts to read.
+    std::printf("%s\n%s\n", frameReport.WorkLine().c_str(), frameReport.DetailLine().c_str());
+    std::fflush(stdout);
   }
   audio.Close();
   renderer.Shutdown();

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace engine {
 class Engine;
@@ -27,8 +28,13 @@ struct DesktopOptions {
   uint64_t frames = 0;     // stop after this many frames; 0 runs until the window closes
   std::string screenshot;  // when set: PNG of the last frame, written before returning
   bool vsync = true;
-  bool mute = false;       // start muted; F8 switches sound on and off
-  bool fpsReport = false;  // log frame time median, 99th percentile and draw calls at the end
+  // Hold frames to the display's rate (vsync, or a 60 Hz sleep without it). Off runs every
+  // frame as soon as the last one is done, to see how much headroom there is.
+  bool paced = true;
+  bool mute = false;  // start muted; F8 switches sound on and off
+  // Print, at the end, the work of a frame apart from pacing (see FrameReport) and the paced
+  // frame time. Each frame then waits for the GPU to finish, so GPU time counts as work.
+  bool fpsReport = false;
   std::string title = "Voltlift";
   std::string assetsDir;  // empty: next to the executable
   std::string urlHandler = "xdg-open";  // opens Application::OpenURL's pages (found on PATH)
@@ -37,6 +43,23 @@ struct DesktopOptions {
   // Asked once per pass of the loop, minimised or not: true quits the game as closing the
   // window does. When set, SDL does not catch SIGINT and SIGTERM itself (the program does).
   std::function<bool()> stopRequested;
+};
+
+// Work a frame took, from the game's step to the end of drawing: the step, drawing and
+// (with a renderer that cannot sync to the display) presenting, but not the wait for the next
+// frame. Frames before warm-up (shader compiles, first uploads) are left out.
+class FrameReport {
+ public:
+  void Add(double workSeconds, double gameSeconds, double pacedSeconds, int drawCalls);
+  size_t frames() const { return work_.size(); }
+  // "frame work ms: mean 4.1, median 3.9, p99 6.0, max 9.2; draw calls mean 23, max 24"
+  std::string WorkLine() const;
+  // The game's share of the work, and the frame time with pacing.
+  std::string DetailLine() const;
+
+ private:
+  std::vector<double> work_, game_, paced_;
+  std::vector<int> drawCalls_;
 };
 
 struct DesktopReport {

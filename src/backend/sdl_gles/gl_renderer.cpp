@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <glm/gtc/matrix_transform.hpp>
@@ -50,7 +51,20 @@ struct UiVertex {
 struct UiBatch {
   GLuint texture;
   uint32_t firstQuad, quads;
+  unsigned kinds = 0;  // bit k: the batch draws quads of kind k (its shader variant)
+  bool large = false;  // it holds a quad over a quarter of the screen
 };
+
+// Mesa's llvmpipe and softpipe, its older swrast, and the software rasterisers browsers fall
+// back to.
+bool IsSoftwareRenderer(const std::string& name) {
+  std::string lower = name;
+  for (char& c : lower)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  for (const char* word : {"llvmpipe", "softpipe", "swrast", "swiftshader", "software"})
+    if (lower.find(word) != std::string::npos) return true;
+  return false;
+}
 
 // UI picture ids drawn as crisp rounded shapes at any size instead of a stretched texture.
 bool IsShapePicture(const std::string& id) {
@@ -140,7 +154,7 @@ struct GlRenderer::Impl {
   GLuint instanceVbo = 0;
   size_t instanceBytes = 0;
 
-  GLuint meshProgram = 0, skyProgram = 0, particleProgram = 0, uiProgram = 0;
+  GLuint meshProgram = 0, skyProgram = 0, particleProgram = 0;
   GLuint shadowProgram = 0, outlineProgram = 0;
   struct {
     GLint viewProjection, toLight, lightColor, ambient, cameraPosition, fogColor, fog, texture,
@@ -166,9 +180,14 @@ struct GlRenderer::Impl {
   struct {
     GLint viewProjection, cameraRight, cameraUp;
   } particleU{};
-  struct {
-    GLint transform, picture, glyphs;
-  } uiU{};
+  // UI shader variants by the kinds a batch draws, built on first use.
+  struct UiProgram {
+    GLuint program = 0;
+    GLint transform = -1, picture = -1, glyphs = -1;
+  };
+  std::array<UiProgram, 1u << shaders::kUiKinds> uiPrograms{};
+  static constexpr unsigned kAllUiKinds = (1u << shaders::kUiKinds) - 1;
+  const UiProgram& UseUi(unsigned kinds, const Matrix4& transform);
 
   GLuint emptyVao = 0, cloudTexture = 0, whiteTexture = 0;
   GLuint particleVao = 0, particleCornerVbo = 0, particleIbo = 0, particleVbo = 0;
@@ -181,9 +200,12 @@ struct GlRenderer::Impl {
   GLuint glyphTexture = 0;
   PictureCache pictures;
 
-  // Offscreen target (multisampled, resolved into a plain one for reading).
+  // Offscreen target (multisampled when `samples` > 0, resolved into a plain one for reading).
+  // Frames are drawn through it too when multisampling, then copied to the window.
   GLuint msFbo = 0, msColor = 0, msDepth = 0, resolveFbo = 0, resolveColor = 0;
   int targetW = 0, targetH = 0;
+  int samples = 0;
+  bool software = false;
 
   // Per-frame scratch, kept between frames so drawing does not allocate once warmed up.
   MeshBatcher batcher;
@@ -223,6 +245,10 @@ struct GlRenderer::Impl {
                   float fill, float method, float radius);
   float uiScale = 1.0f;  // screen pixels per pixel of a 960-pixel-tall phone screen
   Vector2 screenSize{1, 1};
+  // Notes the kind of the next quad in the batch; a large quad whose kind the batch lacks (or a
+  // quad of a new kind after a large one) starts a batch of its own, so big areas are shaded by
+  // a variant with only their kind in it.
+  void MarkUiKind(int kind, bool large);
   void AddScreenText(const engine::TextRun& t);
   void AddWorldText(const engine::TextRun& t);
   void EnsureQuadIndices(uint32_t quads);
@@ -231,11 +257,21 @@ struct GlRenderer::Impl {
 };
 
 bool GlRenderer::Impl::Init(const std::string& assetsDir) {
+  // Multisampling is almost free on a GPU, but a software rasteriser pays for every sample of
+  // every pixel, which costs it a third of a frame: there, edges go without it (the outlines,
+  // shapes and text are smoothed in their shaders anyway).
+  const auto* rendererName = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+  software = IsSoftwareRenderer(rendererName ? rendererName : "");
+  GLint maxSamples = 0;
+  glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
+  samples = software ? 0 : std::min(4, std::max(0, static_cast<int>(maxSamples)));
   meshProgram = gl::BuildProgram("mesh", shaders::kMeshVertex, shaders::kMeshFragment);
   skyProgram = gl::BuildProgram("sky", shaders::kSkyVertex, shaders::kSkyFragment);
   particleProgram =
       gl::BuildProgram("particle", shaders::kParticleVertex, shaders::kParticleFragment);
-  uiProgram = gl::BuildProgram("ui", shaders::kUiVertex, shaders::kUiFragment);
+  // The variant of every kind stands in for any that fails to build.
+  GLuint uiProgram = gl::BuildProgram("ui", shaders::kUiVertex,
+                                      shaders::UiFragmentSource(kAllUiKinds).c_str());
   shadowProgram = gl::BuildProgram("shadow", shaders::kShadowVertex, shaders::kShadowFragment);
   outlineProgram = gl::BuildProgram("outline", shaders::kOutlineVertex, shaders::kOutlineFragment);
   if (!meshProgram || !skyProgram || !particleProgram || !uiProgram || !shadowProgram ||
@@ -272,7 +308,8 @@ bool GlRenderer::Impl::Init(const std::string& assetsDir) {
           loc(skyProgram, "uPicture")};
   particleU = {loc(particleProgram, "uViewProjection"), loc(particleProgram, "uCameraRight"),
                loc(particleProgram, "uCameraUp")};
-  uiU = {loc(uiProgram, "uTransform"), loc(uiProgram, "uPicture"), loc(uiProgram, "uGlyphs")};
+  uiPrograms[kAllUiKinds] = {uiProgram, loc(uiProgram, "uTransform"), loc(uiProgram, "uPicture"),
+                             loc(uiProgram, "uGlyphs")};
 
   // Primitive meshes, each with the instance attributes of the shared instance buffer.
   glGenBuffers(1, &instanceVbo);
@@ -424,12 +461,15 @@ void GlRenderer::Impl::Shutdown() {
   glDeleteTextures(4, textures);
   if (shadowFbo) glDeleteFramebuffers(1, &shadowFbo);
   shadowFbo = shadowDepth = 0;
-  for (GLuint p :
-       {meshProgram, skyProgram, particleProgram, uiProgram, shadowProgram, outlineProgram})
+  for (GLuint p : {meshProgram, skyProgram, particleProgram, shadowProgram, outlineProgram})
     if (p) glDeleteProgram(p);
+  for (UiProgram& ui : uiPrograms) {
+    if (ui.program) glDeleteProgram(ui.program);
+    ui = UiProgram{};
+  }
   instanceVbo = particleCornerVbo = particleIbo = particleVbo = uiVbo = uiIbo = 0;
   particleVao = uiVao = emptyVao = cloudTexture = whiteTexture = glyphTexture = 0;
-  meshProgram = skyProgram = particleProgram = uiProgram = shadowProgram = outlineProgram = 0;
+  meshProgram = skyProgram = particleProgram = shadowProgram = outlineProgram = 0;
   instanceBytes = particleBytes = uiBytes = 0;
   uiIndexQuads = 0;
   pictures.Release();
@@ -533,8 +573,7 @@ void GlRenderer::Impl::Draw(const engine::RenderList& list, int width, int heigh
     DrawMeshes(list, fogColor, framebuffer, width, height);
     DrawParticles(list);
     if (worldTextQuads > 0) {
-      glUseProgram(uiProgram);
-      glUniformMatrix4fv(uiU.transform, 1, GL_FALSE, glm::value_ptr(viewProjection));
+      UseUi(uiBatches.front().kinds, viewProjection);
       glEnable(GL_BLEND);
       glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
       glDepthMask(GL_FALSE);
@@ -551,11 +590,10 @@ void GlRenderer::Impl::Draw(const engine::RenderList& list, int width, int heigh
   glEnable(GL_BLEND);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   if (!uiBatches.empty()) {
-    glUseProgram(uiProgram);
     Matrix4 ortho =
         glm::ortho(0.0f, static_cast<float>(width), 0.0f, static_cast<float>(height), -1.0f, 1.0f);
-    glUniformMatrix4fv(uiU.transform, 1, GL_FALSE, glm::value_ptr(ortho));
     for (const UiBatch& b : uiBatches) {
+      UseUi(b.kinds, ortho);
       glActiveTexture(GL_TEXTURE0);
       glBindTexture(GL_TEXTURE_2D, b.texture ? b.texture : whiteTexture);
       DrawUiRange(b.firstQuad, b.quads);
@@ -568,10 +606,32 @@ void GlRenderer::Impl::Draw(const engine::RenderList& list, int width, int heigh
   gl::CheckErrors("the UI pass");
 }
 
+const GlRenderer::Impl::UiProgram& GlRenderer::Impl::UseUi(unsigned kinds,
+                                                          const Matrix4& transform) {
+  // A batch of one kind gets its own variant; mixed ones share the variant of every kind, so a
+  // session builds (and a software driver compiles) nine programs at most.
+  kinds &= kAllUiKinds;
+  if (std::popcount(kinds) != 1) kinds = kAllUiKinds;
+  UiProgram& ui = uiPrograms[kinds];
+  if (!ui.program) {
+    ui.program = gl::BuildProgram("ui", shaders::kUiVertex,
+                                  shaders::UiFragmentSource(kinds).c_str());
+    if (ui.program) {
+      ui.transform = glGetUniformLocation(ui.program, "uTransform");
+      ui.picture = glGetUniformLocation(ui.program, "uPicture");
+      ui.glyphs = glGetUniformLocation(ui.program, "uGlyphs");
+    }
+  }
+  const UiProgram& use = ui.program ? ui : uiPrograms[kAllUiKinds];
+  glUseProgram(use.program);
+  glUniformMatrix4fv(use.transform, 1, GL_FALSE, glm::value_ptr(transform));
+  glUniform1i(use.picture, 0);
+  glUniform1i(use.glyphs, 1);
+  return use;
+}
+
 void GlRenderer::Impl::DrawUiRange(uint32_t firstQuad, uint32_t quads) {
   if (quads == 0) return;
-  glUniform1i(uiU.picture, 0);
-  glUniform1i(uiU.glyphs, 1);
   glActiveTexture(GL_TEXTURE1);
   glBindTexture(GL_TEXTURE_2D, glyphTexture);
   glActiveTexture(GL_TEXTURE0);
@@ -683,21 +743,22 @@ void GlRenderer::Impl::DrawMeshes(const engine::RenderList& list, const Vector3&
   instances.clear();
   for (uint32_t index : batcher.order()) {
     const engine::MeshDraw& d = list.meshes[index];
+    const engine::Material& material = d.look();
     MeshInstance inst;
     std::memcpy(inst.model, glm::value_ptr(d.world), sizeof(inst.model));
-    SetColor(inst.color, d.material.color);
-    const Color& e = d.material.emission;
+    SetColor(inst.color, material.color);
+    const Color& e = material.emission;
     inst.emission[0] = e.r * e.a;
     inst.emission[1] = e.g * e.a;
     inst.emission[2] = e.b * e.a;
-    inst.emission[3] = d.material.unlit ? 1.0f : 0.0f;
-    inst.uvTransform[0] = d.material.textureScale.x;
-    inst.uvTransform[1] = d.material.textureScale.y;
-    inst.uvTransform[2] = d.material.textureOffset.x;
-    inst.uvTransform[3] = d.material.textureOffset.y;
+    inst.emission[3] = material.unlit ? 1.0f : 0.0f;
+    inst.uvTransform[0] = material.textureScale.x;
+    inst.uvTransform[1] = material.textureScale.y;
+    inst.uvTransform[2] = material.textureOffset.x;
+    inst.uvTransform[3] = material.textureOffset.y;
     instances.push_back(inst);
     // Small glowing things get a soft halo, so charge reads at a glance.
-    if (d.material.unlit && !d.material.transparent && e.a > 0.0f && e.r + e.g + e.b > 0.3f) {
+    if (material.unlit && !material.transparent && e.a > 0.0f && e.r + e.g + e.b > 0.3f) {
       float size = std::max({glm::length(Vector3(d.world[0])), glm::length(Vector3(d.world[1])),
                              glm::length(Vector3(d.world[2]))});
       if (size < 2.5f) {
@@ -902,7 +963,7 @@ void GlRenderer::Impl::BuildText(const engine::RenderList& list, int width, int 
   if (list.camera.valid)
     for (const engine::TextRun& t : list.worldTexts) AddWorldText(t);
   worldTextQuads = static_cast<uint32_t>(uiVertices.size() / 4);
-  uiBatches.push_back({0, worldTextQuads, 0});
+  uiBatches.push_back({0, worldTextQuads, 0, worldTextQuads > 0 ? 1u << 5 : 0u});
   if (!list.camera.valid) {
     // Scenes without a camera (launch, loading) stand on a soft gradient of the background
     // colour rather than a flat fill.
@@ -937,6 +998,7 @@ void GlRenderer::Impl::BuildText(const engine::RenderList& list, int width, int 
 
 void GlRenderer::Impl::PushUiQuad(Vector2 centre, Vector2 size, float rotation, const Color& color,
                                   float kind, float fill, float method, float radius) {
+  MarkUiKind(static_cast<int>(kind), size.x * size.y >= screenSize.x * screenSize.y * 0.25f);
   float angle = glm::radians(rotation);
   float c = std::cos(angle), s = std::sin(angle);
   static constexpr float kCorners[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
@@ -1004,6 +1066,19 @@ void GlRenderer::Impl::AddQuad(const engine::UIQuad& q) {
              static_cast<float>(std::min<uint8_t>(q.fillMethod, 2)), radius);
 }
 
+void GlRenderer::Impl::MarkUiKind(int kind, bool large) {
+  const unsigned bit = 1u << kind;
+  UiBatch* b = &uiBatches.back();
+  const auto first = static_cast<uint32_t>(uiVertices.size() / 4);
+  if (first > b->firstQuad && !(b->kinds & bit) && (large || b->large)) {
+    b->quads = first - b->firstQuad;
+    uiBatches.push_back({b->texture, first, 0});
+    b = &uiBatches.back();
+  }
+  b->kinds |= bit;
+  b->large = b->large || large;
+}
+
 namespace {
 void PushGlyph(std::vector<UiVertex>& out, const GlyphQuad& g, const Color& color,
                const Matrix4* world, Vector2 offset, float kind = 2.0f) {
@@ -1043,11 +1118,13 @@ void GlRenderer::Impl::AddScreenText(const engine::TextRun& t) {
   // track as well as on the dark panels.
   const float luma = 0.3f * t.color.r + 0.59f * t.color.g + 0.11f * t.color.b;
   if (luma > 0.5f && t.fontSize >= 14.0f * uiScale) {
+    MarkUiKind(7, false);
     const float drop = std::max(1.0f, t.fontSize * 0.05f);
     const Color shade{0.03f, 0.04f, 0.12f, t.color.a * 0.55f};
     for (const GlyphQuad& g : glyphs)
       PushGlyph(uiVertices, g, shade, nullptr, {x + drop * 0.3f, top - drop}, 7.0f);
   }
+  MarkUiKind(2, false);
   for (const GlyphQuad& g : glyphs) PushGlyph(uiVertices, g, t.color, nullptr, {x, top});
 }
 
@@ -1064,9 +1141,6 @@ void GlRenderer::Impl::AddWorldText(const engine::TextRun& t) {
 bool GlRenderer::Impl::EnsureTarget(int w, int h) {
   if (msFbo && w == targetW && h == targetH) return true;
   ReleaseTarget();
-  GLint maxSamples = 0;
-  glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
-  GLsizei samples = std::min(4, std::max(0, static_cast<int>(maxSamples)));
   glGenRenderbuffers(1, &msColor);
   glBindRenderbuffer(GL_RENDERBUFFER, msColor);
   glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, w, h);
@@ -1121,7 +1195,24 @@ bool GlRenderer::initialised() const {
   return impl_->ready;
 }
 void GlRenderer::Draw(const engine::RenderList& list, int width, int height) {
-  impl_->Draw(list, width, height);
+  Impl& r = *impl_;
+  if (r.samples == 0 || !r.ready || width <= 0 || height <= 0 || !r.EnsureTarget(width, height)) {
+    r.Draw(list, width, height);
+    return;
+  }
+  // Multisampled off screen, then resolved into the framebuffer we were given.
+  GLint target = 0;
+  glGetIntegerv(GL_FRAMEBUFFER_BINDING, &target);
+  glBindFramebuffer(GL_FRAMEBUFFER, r.msFbo);
+  r.Draw(list, width, height);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, r.msFbo);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(target));
+  glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(target));
+}
+
+int GlRenderer::samples() const {
+  return impl_->samples;
 }
 const RenderStats& GlRenderer::stats() const {
   return impl_->stats;

@@ -64,6 +64,8 @@ class GlRenderer {
   static void ReadPixels(int width, int height, std::vector<uint8_t>& rgba);
 
   const RenderStats& stats() const;
+  // Samples per pixel the frames are drawn with: 4 on a GPU, none on a software rasteriser.
+  int samples() const;
 
  private:
   struct Impl;

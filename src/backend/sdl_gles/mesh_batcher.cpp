@@ -25,13 +25,14 @@ void MeshBatcher::Build(const std::vector<engine::MeshDraw>& draws, engine::Vect
     const engine::MeshDraw& d = draws[i];
     int mesh = static_cast<int>(d.mesh);
     if (mesh < 0 || mesh >= kPrimitiveCount) continue;
-    if (d.material.transparent && d.material.color.a <= 0.0f) continue;  // invisible
-    unsigned texture = d.material.texture.empty() ? 0u : textureOf(d.material.texture);
+    const engine::Material& material = d.look();
+    if (material.transparent && material.color.a <= 0.0f) continue;  // invisible
+    unsigned texture = material.texture.empty() ? 0u : textureOf(material.texture);
     bool mirrored = glm::determinant(glm::mat3(d.world)) < 0.0f;
     float depth = glm::dot(engine::Vector3(d.world[3]) - cameraPosition, cameraForward);
     if (!std::isfinite(depth)) depth = 0.0f;
     Item item{MakeKey(mesh, mirrored, texture), depth, static_cast<uint32_t>(i)};
-    (d.material.transparent ? transparent_ : opaque_).push_back(item);
+    (material.transparent ? transparent_ : opaque_).push_back(item);
   }
   std::sort(opaque_.begin(), opaque_.end(), [](const Item& a, const Item& b) {
     return a.key != b.key ? a.key < b.key : a.index < b.index;

@@ -1,6 +1,8 @@
 // GLSL ES 3.00 sources of the renderer's programs (also valid WebGL2 shaders).
 #pragma once
 
+#include <string>
+
 namespace backend::shaders {
 
 // Instanced meshes. Per instance: world matrix, colour, emission (alpha 1 for unlit) and the
@@ -311,7 +313,12 @@ void main() {
 }
 )";
 
-inline constexpr const char* kUiFragment = R"(#version 300 es
+// The UI fragment shader comes in variants, one per set of quad kinds a batch draws: each kind's
+// code is compiled in only where the batch has that kind (K<n> defined as 1), and a batch of one
+// kind (ONE_KIND) tests nothing per pixel. A software rasteriser runs every branch of a shader
+// for every pixel, so the full-screen backgrounds and large panels pay only for their own kind.
+// kUiFragment follows a "#version 300 es" line and the defines (see UiFragmentSource).
+inline constexpr const char* kUiFragment = R"(
 precision highp float;
 in vec2 vUv;
 in vec2 vLocal;
@@ -321,35 +328,56 @@ in vec4 vParams;
 uniform sampler2D uPicture;
 uniform sampler2D uGlyphs;
 out vec4 fragColor;
+#ifdef ONE_KIND
+#define IS(k) (ONE_KIND == k)
+#else
+#define IS(k) (kind == k)
+#endif
 void main() {
   int kind = int(vParams.x + 0.5);
   vec4 c = vColor;
-  if (kind == 2) {
+#if K2
+  if (IS(2)) {
     float d = texture(uGlyphs, vUv).r;
     float w = max(fwidth(d) * 0.7, 0.004);
     c.a *= smoothstep(0.5 - w, 0.5 + w, d);
-  } else if (kind == 5) {
+  }
+#endif
+#if K5
+  if (IS(5)) {
     float d = texture(uGlyphs, vUv).r;
     float w = max(fwidth(d) * 0.7, 0.004);
     float inner = smoothstep(0.5 - w, 0.5 + w, d);
     float outer = smoothstep(0.27 - w, 0.27 + w, d);
     c = vec4(mix(c.rgb * 0.18, c.rgb, inner), c.a * outer);
-  } else if (kind == 7) {
+  }
+#endif
+#if K7
+  if (IS(7)) {
     // The soft dark halo behind light screen text.
     float d = texture(uGlyphs, vUv).r;
     c.a *= smoothstep(0.1, 0.48, d);
-  } else if (kind == 6) {
+  }
+#endif
+#if K6
+  if (IS(6)) {
     vec2 d = vLocal - vec2(0.5, 0.62);
     float glow = 1.0 - smoothstep(0.0, 0.75, length(d * vec2(1.0, 0.8)));
     c.rgb = c.rgb * mix(0.75, 1.0, vLocal.y) + (c.rgb + vec3(0.05, 0.06, 0.1)) * glow * 0.55;
-  } else if (kind == 4) {
+  }
+#endif
+#if K4
+  if (IS(4)) {
     vec2 p = (vLocal - 0.5) * vSize;
     float r = vParams.w;
     float soft = vParams.z;
     vec2 q = abs(p) - vSize * 0.5 + r + soft;
     float dist = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - r;
     c.a *= 1.0 - smoothstep(-soft, soft, dist);
-  } else {
+  }
+#endif
+#if K0 || K1 || K3
+  if (IS(0) || IS(1) || IS(3)) {
     float fill = vParams.y;
     int method = int(vParams.z + 0.5);
     if (method == 0 && vLocal.x > fill) discard;
@@ -361,8 +389,11 @@ void main() {
       if (a < 0.0) a += 6.2831853;
       if (a > fill * 6.2831853) discard;
     }
-    if (kind == 1) c *= texture(uPicture, vUv);
-    if (kind == 3) {
+#if K1
+    if (IS(1)) c *= texture(uPicture, vUv);
+#endif
+#if K3
+    if (IS(3)) {
       vec2 p = (vLocal - 0.5) * vSize;
       float r = vParams.w;
       vec2 q = abs(p) - vSize * 0.5 + r;
@@ -371,10 +402,32 @@ void main() {
       c.a *= 1.0 - smoothstep(-aa, aa, dist);
       c.rgb *= mix(0.86, 1.06, vLocal.y) * mix(1.0, 0.82, smoothstep(-4.0, -1.0, dist));
     }
+#endif
   }
+#endif
   if (c.a <= 0.002) discard;
   fragColor = c;
 }
 )";
+
+// UI quad kinds: 0 plain, 1 picture, 2 glyph, 3 rounded shape, 4 soft shadow, 5 outlined world
+// glyph, 6 background gradient, 7 text halo.
+inline constexpr int kUiKinds = 8;
+
+// The variant of kUiFragment for the kinds in `mask` (bit k: kind k).
+inline std::string UiFragmentSource(unsigned mask) {
+  std::string source = "#version 300 es\n";
+  int count = 0, only = 0;
+  for (int k = 0; k < kUiKinds; ++k) {
+    const bool has = (mask >> k) & 1u;
+    source += "#define K" + std::to_string(k) + (has ? " 1\n" : " 0\n");
+    if (has) {
+      ++count;
+      only = k;
+    }
+  }
+  if (count == 1) source += "#define ONE_KIND " + std::to_string(only) + "\n";
+  return source + kUiFragment;
+}
 
 }  // namespace backend::shaders
