@@ -36,6 +36,7 @@
 #include "startup/smooth_loader.h"
 #include "state/game_constants.h"
 #include "state/launch_reset.h"
+#include "tuning.h"
 
 namespace {
 
@@ -163,6 +164,9 @@ EMSCRIPTEN_KEEPALIVE void voltlift_frame_reset() {
 
 int main(int argc, char** argv) {
   engine::Debug::SetSink(ConsoleSink);
+  // The content is packed into the page's files at /content; a campaign applies its options'
+  // content over the shipped folder, so that is where the shipped folder is said to be.
+  app::SetShippedContent("/content");
   game::SetContentDir("/content");
   app::ParseResult parsed = app::ParseOptions(argc, argv);
   app::Options o;
