@@ -67,9 +67,15 @@ int Play(const app::Options& o) {
   config.platform = "web";
   config.screenWidth = 540;
   config.screenHeight = 960;
+  // The data folder (kept in IndexedDB) is opened first, as the native launch does: without it
+  // the services would keep the device's preferences, the consent answer among them, elsewhere.
+  app::Services services;
+  if (!app::OpenDataDirectory(o, services)) {
+    engine::Debug::LogError("The game's data folder " + o.dataDir + " cannot be used.");
+    return 2;
+  }
   game::ResetLaunchStatics();
   engine::Engine& eng = engine::Engine::StartLaunch(config);
-  app::Services services;
   if (!app::InstallServices(o, services)) {
     engine::Engine::EndLaunch();
     return 2;
