@@ -45,8 +45,12 @@ void Say(const std::string& line) {
 // exist are left exactly as they are (a shared or home folder keeps its mode).
 bool MakeMissingFolders(const fs::path& dir, std::string& why) {
   fs::path at;
+  std::error_code ec;
   for (const fs::path& part : dir) {
     at /= part;
+    // A folder that is there is not asked for again: the browser's file system answers a mkdir
+    // of its root with EINVAL, not EEXIST.
+    if (fs::is_directory(at, ec)) continue;
     if (::mkdir(at.c_str(), 0700) == 0 || errno == EEXIST) continue;
     why = std::strerror(errno);
     return false;

@@ -36,6 +36,7 @@
 #include "startup/smooth_loader.h"
 #include "state/game_constants.h"
 #include "state/launch_reset.h"
+#include "tuning.h"
 
 namespace {
 
@@ -66,9 +67,15 @@ int Play(const app::Options& o) {
   config.platform = "web";
   config.screenWidth = 540;
   config.screenHeight = 960;
+  // The data folder (kept in IndexedDB) is opened first, as the native launch does: without it
+  // the services would keep the device's preferences, the consent answer among them, elsewhere.
+  app::Services services;
+  if (!app::OpenDataDirectory(o, services)) {
+    engine::Debug::LogError("The game's data folder " + o.dataDir + " cannot be used.");
+    return 2;
+  }
   game::ResetLaunchStatics();
   engine::Engine& eng = engine::Engine::StartLaunch(config);
-  app::Services services;
   if (!app::InstallServices(o, services)) {
     engine::Engine::EndLaunch();
     return 2;
@@ -163,6 +170,9 @@ EMSCRIPTEN_KEEPALIVE void voltlift_frame_reset() {
 
 int main(int argc, char** argv) {
   engine::Debug::SetSink(ConsoleSink);
+  // The content is packed into the page's files at /content; a campaign applies its options'
+  // content over the shipped folder, so that is where the shipped folder is said to be.
+  app::SetShippedContent("/content");
   game::SetContentDir("/content");
   app::ParseResult parsed = app::ParseOptions(argc, argv);
   app::Options o;

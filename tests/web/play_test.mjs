@@ -176,11 +176,14 @@ try {
   step = 'finish';
   await waitFor(page, 'the end of the track', (s) => s.reachEnd, 120);
   await shot(page, '7-finish');
-  // The finale's offers are declined; the plain payout is claimed.
+  // The finale's offers are declined; the plain payout is claimed; the rocket unlock screen that
+  // follows is passed with its Continue (or, once the picture is full, its Next). The coins land
+  // while the level-complete screen is still up or as it gives way to the unlock screen, so the
+  // level is over only when both have happened and the game scene has been left.
   const end = Date.now() + 90000;
-  let paid = null;
-  while (Date.now() < end && !paid) {
-    for (const name of ['ExtraBatteryDeclineBtn', 'ClaimBtn', 'UnlockSkipBtn']) {
+  let paid = null, left = false;
+  while (Date.now() < end && !(paid && left)) {
+    for (const name of ['ExtraBatteryDeclineBtn', 'ClaimBtn', 'UnlockSkipBtn', 'UnlockNextBtn']) {
       const at = await buttonAt(page, name);
       if (!at) continue;
       if (debug) console.log(`tap ${name}`);
@@ -190,14 +193,15 @@ try {
     }
     const s = await state(page);
     if (debug) console.log(JSON.stringify(s));
-    if (s.coins > startCoins) paid = s;
-    await page.waitForTimeout(200);
+    if (s.coins > startCoins && !paid) paid = s;
+    left = s.scene !== 2;
+    if (!(paid && left)) await page.waitForTimeout(200);
   }
   if (!paid) fail(`the level paid nothing (coins stayed ${startCoins})`);
+  if (!left) fail(`the game scene was never left after the payout (last state ${JSON.stringify(await state(page))})`);
   await page.waitForTimeout(1500);
   await shot(page, '9-paid');
-  const coins = (await state(page)).coins;
-  console.log(`level paid: coins ${startCoins} -> ${coins}`);
+  console.log(`level paid: coins ${startCoins} -> ${(await state(page)).coins}`);
 
   step = 'idle scene';
   // The idle visit after the level: a finger drag works the joystick and walks the character.
@@ -238,6 +242,8 @@ try {
   }
 
   step = 'reload';
+  // The coins as they stand now: the idle visit may have spent some (a walk onto an item buys it).
+  const coins = (await state(page)).coins;
   await page.reload();
   await page.waitForFunction(() => window.Module && Module.calledRun, null, { timeout: 30000 });
   const back = await waitFor(page, 'the game after the reload', (s) => s.scene >= 0, 20);

@@ -225,7 +225,7 @@ struct GlRenderer::Impl {
   Vector3 cameraPosition{0}, cameraRight{1, 0, 0}, cameraUp{0, 1, 0}, cameraForward{0, 0, 1};
   Matrix4 skyProjection{1.0f}, skyView{1.0f};
 
-  bool Init(const std::string& assetsDir);
+  bool Init(const std::string& assetsDir, bool multisample);
   void Shutdown();
   void Draw(const engine::RenderList& list, int width, int height);
   bool EnsureTarget(int w, int h);
@@ -256,7 +256,7 @@ struct GlRenderer::Impl {
   void Count() { ++stats.drawCalls; }
 };
 
-bool GlRenderer::Impl::Init(const std::string& assetsDir) {
+bool GlRenderer::Impl::Init(const std::string& assetsDir, bool multisample) {
   // Multisampling is almost free on a GPU, but a software rasteriser pays for every sample of
   // every pixel, which costs it a third of a frame: there, edges go without it (the outlines,
   // shapes and text are smoothed in their shaders anyway).
@@ -264,7 +264,7 @@ bool GlRenderer::Impl::Init(const std::string& assetsDir) {
   software = IsSoftwareRenderer(rendererName ? rendererName : "");
   GLint maxSamples = 0;
   glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
-  samples = software ? 0 : std::min(4, std::max(0, static_cast<int>(maxSamples)));
+  samples = software || !multisample ? 0 : std::min(4, std::max(0, static_cast<int>(maxSamples)));
   meshProgram = gl::BuildProgram("mesh", shaders::kMeshVertex, shaders::kMeshFragment);
   skyProgram = gl::BuildProgram("sky", shaders::kSkyVertex, shaders::kSkyFragment);
   particleProgram =
@@ -1184,9 +1184,9 @@ void GlRenderer::Impl::ReleaseTarget() {
 GlRenderer::GlRenderer() : impl_(std::make_unique<Impl>()) {}
 GlRenderer::~GlRenderer() = default;
 
-bool GlRenderer::Init(const std::string& assetsDir) {
+bool GlRenderer::Init(const std::string& assetsDir, bool multisample) {
   if (impl_->ready) impl_->Shutdown();
-  return impl_->Init(assetsDir);
+  return impl_->Init(assetsDir, multisample);
 }
 void GlRenderer::Shutdown() {
   if (impl_->ready) impl_->Shutdown();

@@ -49,8 +49,10 @@ class GlRenderer {
   GlRenderer& operator=(const GlRenderer&) = delete;
 
   // Builds meshes, programs and the font atlas from `assetsDir`/fonts. False (with log lines)
-  // when a program cannot be built; a missing font only turns text off.
-  bool Init(const std::string& assetsDir);
+  // when a program cannot be built; a missing font only turns text off. `multisample` false
+  // draws every frame straight into the bound framebuffer, never through the multisampled
+  // target (a browser's canvas, whose format the target cannot be copied into).
+  bool Init(const std::string& assetsDir, bool multisample = true);
   // Frees every GL object; call while the context is still current.
   void Shutdown();
   bool initialised() const;
@@ -64,7 +66,8 @@ class GlRenderer {
   static void ReadPixels(int width, int height, std::vector<uint8_t>& rgba);
 
   const RenderStats& stats() const;
-  // Samples per pixel the frames are drawn with: 4 on a GPU, none on a software rasteriser.
+  // Samples per pixel the frames are drawn with: 4 on a GPU, none on a software rasteriser or
+  // when Init was told not to multisample.
   int samples() const;
 
  private:

@@ -20,6 +20,12 @@ namespace backend {
 
 namespace {
 
+// The page draws without multisampling, on the canvas and off screen alike: phones' pixels are
+// too small to show the steps, a software-drawn browser pays a third of its frame rate for it,
+// and a multisampled target cannot be copied into the canvas (it has no alpha channel, and
+// WebGL copies from samples only between targets of the same format).
+constexpr bool kMultisample = false;
+
 struct Loop {
   engine::Engine* engine = nullptr;
   WebOptions options;
@@ -110,7 +116,7 @@ EM_BOOL OnContextLost(int, const void*, void* user) {
 EM_BOOL OnContextRestored(int, const void*, void* user) {
   auto& l = *static_cast<Loop*>(user);
   emscripten_webgl_make_context_current(l.context);
-  l.contextLost = !l.renderer.Init(l.options.assetsDir);
+  l.contextLost = !l.renderer.Init(l.options.assetsDir, kMultisample);
   if (l.contextLost)
     engine::Debug::LogError("The drawing context came back, but the renderer could not start.");
   else
@@ -176,9 +182,7 @@ bool StartWeb(engine::Engine& engine, const WebOptions& options) {
   attributes.alpha = EM_FALSE;
   attributes.depth = EM_TRUE;
   attributes.stencil = EM_FALSE;
-  // No multisampling: phones' screens have pixels too small to show the steps, and in a
-  // software-drawn browser it costs a third of the frame rate.
-  attributes.antialias = EM_FALSE;
+  attributes.antialias = EM_FALSE;  // see kMultisample
   attributes.premultipliedAlpha = EM_FALSE;
   attributes.preserveDrawingBuffer = EM_FALSE;
   attributes.powerPreference = EM_WEBGL_POWER_PREFERENCE_HIGH_PERFORMANCE;
@@ -191,7 +195,7 @@ bool StartWeb(engine::Engine& engine, const WebOptions& options) {
   engine::Debug::Log(std::string("WebGL2 context: ") +
                      reinterpret_cast<const char*>(glGetString(GL_RENDERER)) + ", " +
                      reinterpret_cast<const char*>(glGetString(GL_VERSION)) + ".");
-  if (!l.renderer.Init(options.assetsDir)) return false;
+  if (!l.renderer.Init(options.assetsDir, kMultisample)) return false;
   // The display's frames do not fall on the 50 Hz physics steps: draw between them.
   engine.SetSmoothFixedSteps(true);
 
