@@ -106,20 +106,7 @@ void FrameReport::Add(double workSeconds, double gameSeconds, double pacedSecond
 }
 
 std::string FrameReport::WorkLine() const {
-  double calls = 0;
-  int most = 0;
-  for (int c : drawCalls_) {
-    calls += c;
-    most = std::max(most, c);
-  }
-  if (!drawCalls_.empty()) calls /= static_cast<double>(drawCalls_.size());
-  char line[200];
-  std::snprintf(line, sizeof line,
-                "frame work ms: mean %.2f, median %.2f, p99 %.2f, max %.2f; draw calls mean %.0f, "
-                "max %d",
-                Mean(work_), Percentile(work_, 0.5), Percentile(work_, 0.99), Max(work_), calls,
-                most);
-  return line;
+  return FrameWorkReport(work_, drawCalls_);
 }
 
 std::string FrameReport::DetailLine() const {
