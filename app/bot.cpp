@@ -60,6 +60,9 @@ constexpr int kShopBuysPerVisit = 3;
 constexpr double kAdvertPatience = 1.0;
 // The longest idle visit before the bot heads for the exit whatever it is doing.
 constexpr double kIdleBudget = 75.0;
+// The idle upgrade panel's coin buttons, as the idle scene names them.
+constexpr const char* kMetaSpeedPrice = "SpeedPriceButton";
+constexpr const char* kMetaCapacityPrice = "CapacityPriceButton";
 
 Vector2 Flat(Vector3 v) {
   return {v.x, v.z};
@@ -144,6 +147,7 @@ void Bot::ScanScene() {
   for (game::IdleMachine* machine : engine::FindObjectsOfType<game::IdleMachine>(true))
     if (machine->isFinal) final_ = machine;
   exitPad_ = engine::GameObject::Find("ExitPad");
+  upgradePad_ = engine::GameObject::Find("UpgradePad");
   stage_ = Stage::Start;
   level_ = nullptr;
   pieces_.clear();
@@ -284,6 +288,16 @@ void Bot::StartScreen() {
   Steer();
 }
 
+int Bot::SavingFor(const GameConstants& gc) {
+  const std::vector<game::Rocket>& rockets = gc.rocketList;
+  const int at = gc.selectedRocketIndex;
+  if (at < 0 || at >= static_cast<int>(rockets.size())) return 0;
+  const size_t sel = static_cast<size_t>(at);
+  if (!rockets[sel].unlocked) return rockets[sel].price;
+  if (sel + 1 < rockets.size() && !rockets[sel + 1].unlocked) return rockets[sel + 1].price;
+  return 0;
+}
+
 // Something the shop sells that the balance pays for: the selected rocket when it is still
 // locked (the unlock picture selects a rocket without buying it), the next rocket, or an upgrade
 // of the selected one.
@@ -293,13 +307,24 @@ bool Bot::ShopHasSomething() const {
   const int at = gc.selectedRocketIndex;
   if (at < 0 || at >= static_cast<int>(rockets.size())) return false;
   const game::Rocket& r = rockets[static_cast<size_t>(at)];
-  if (!r.unlocked) return gc.Coins >= r.price;
-  const size_t next = static_cast<size_t>(at) + 1;
-  if (next < rockets.size() && !rockets[next].unlocked && gc.Coins >= rockets[next].price)
-    return true;
+  const int saving = SavingFor(gc);
+  if (saving > 0 && gc.Coins >= saving) return true;
+  if (!r.unlocked) return false;
   const int top = game::RocketUpgrade::kTopLevel;
   return (r.speed < top && gc.Coins >= r.speedPrice * (r.speed + 1)) ||
          (r.efficiency < top && gc.Coins >= r.efficiencyPrice * (r.efficiency + 1));
+}
+
+const char* Bot::MetaStep(const GameConstants& gc) {
+  // Rockets come first: the character gets what is left over after the next one's price.
+  const int spare = gc.Coins - SavingFor(gc);
+  const int speed = gc.idlePlayerSpeed < gc.playerMaxSpeed ? gc.playerSpeedPrice : 0;
+  const int capacity = gc.PlayerCapacity < gc.playerMaxCapacity ? gc.playerCapacityPrice : 0;
+  const bool speedOk = speed > 0 && speed <= spare;
+  const bool capacityOk = capacity > 0 && capacity <= spare;
+  if (speedOk && (!capacityOk || speed <= capacity)) return kMetaSpeedPrice;
+  if (capacityOk) return kMetaCapacityPrice;
+  return nullptr;
 }
 
 void Bot::Shop() {
@@ -733,7 +758,7 @@ void Bot::IdleScene() {
           break;
         }
       }
-      go(stationTarget_ >= 0 ? IdleStep::Buying : IdleStep::ToExit);
+      go(stationTarget_ >= 0 ? IdleStep::Buying : IdleStep::ToUpgrades);
       break;
     }
     case IdleStep::Buying: {
@@ -742,12 +767,31 @@ void Bot::IdleScene() {
               ? m->AllItems[static_cast<size_t>(stationTarget_)].get()
               : nullptr;
       if (!item || item->unlocked || inStep > 25) {
-        go(IdleStep::ToExit);
+        go(IdleStep::ToUpgrades);
         break;
       }
       WalkTo(item->transform().position(), 0.4f);
       break;
     }
+    case IdleStep::ToUpgrades: {
+      engine::GameObject* pad = upgradePad_.get();
+      if (!pad || !MetaStep(gc)) {
+        go(IdleStep::ToExit);
+        break;
+      }
+      // The pad opens the upgrade panel while the character stands on it.
+      if (WalkTo(pad->transform().position(), 0.3f)) go(IdleStep::Upgrading);
+      if (inStep > 20) go(IdleStep::ToExit);
+      break;
+    }
+    case IdleStep::Upgrading:
+      if (const char* step = MetaStep(gc)) {
+        Press(step);
+        if (inStep > 6) go(IdleStep::ToExit);
+      } else if (CanTap()) {
+        go(IdleStep::ToExit);
+      }
+      break;
     case IdleStep::ToExit:
       if (WalkTo(exitPad->transform().position(), 0.3f)) go(IdleStep::Leaving);
       break;

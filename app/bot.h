@@ -18,7 +18,8 @@
 //    a good zone, else the plain payout; the plain payout also when no advert came;
 //  - unlock screen: the next-rocket button when the picture is full, otherwise the way on;
 //  - idle scene: picks batteries at the final machine, fills the rocket, collects its cash,
-//    buys a station it can afford, and leaves by the exit pad;
+//    buys a station it can afford, steps onto the upgrade pad to buy the character's speed or
+//    capacity with what the next rocket does not need, and leaves by the exit pad;
 //  - full-screen adverts: one that accepts adverts watches to the end; else it closes them.
 #pragma once
 
@@ -31,6 +32,7 @@
 #include "platform/engine.h"
 
 namespace game {
+class GameConstants;
 class IdleMachine;
 class IdleRocket;
 class RocketUpgrade;
@@ -88,6 +90,8 @@ class Bot final : public engine::System {
     Collecting,
     ToStation,
     Buying,
+    ToUpgrades,
+    Upgrading,
     ToExit,
     Leaving
   };
@@ -110,6 +114,12 @@ class Bot final : public engine::System {
   void Lift();
 
   bool ShopHasSomething() const;
+  // The price of the rocket the bot saves for: the selected one while it is locked, else the next
+  // one while that is locked; 0 when there is none.
+  static int SavingFor(const game::GameConstants& gc);
+  // The idle character's upgrade the bot buys now, by its price button's name: the cheaper step
+  // that the balance pays without touching the savings for the next rocket; null for none.
+  static const char* MetaStep(const game::GameConstants& gc);
 
   bool acceptAds_ = true;
   uint64_t seed_ = 1;
@@ -124,6 +134,7 @@ class Bot final : public engine::System {
   engine::Ref<game::IdleRocket> idleRocket_;
   engine::Ref<game::IdleMachine> final_;
   engine::Ref<engine::GameObject> exitPad_;
+  engine::Ref<engine::GameObject> upgradePad_;
   double nextTap_ = 0;
   double sceneTime_ = 0;  // game time when the scene was scanned
 

@@ -145,12 +145,15 @@ def bought_level(report, rocket):
 
 def something_to_buy(lv):
     """A level offers something to buy when a lasting purchase (a rocket, a rocket upgrade, an
-    idle station, the battery upgrade) was made in it, or when at its close the balance pays for
-    a locked rocket no worse than the one flown, or an upgrade step of the rocket flown. Energy is used up on the track and
-    does not count; nor do the idle character's upgrades, which the bot does not shop for."""
+    idle station, a step of the idle character's speed or capacity, the battery upgrade) was made
+    in it, or when at its close the balance pays for a locked rocket no worse than the one flown,
+    an upgrade step of the rocket flown, or the idle character's next step (its price reads 0
+    once the step is at its cap). Energy is used up on the track and does not count."""
     if any(not p.startswith("Energy_Add") for p in lv["purchases"]):
         return True
     balance = lv["coinsBalance"]
+    if any(0 < lv.get(k, 0) <= balance for k in ("metaSpeedPrice", "metaCapacityPrice")):
+        return True
     rockets = lv["rockets"]
     sel = lv["selectedRocket"]
     # A locked rocket behind the one flown is no step up, so it is not worth buying.
