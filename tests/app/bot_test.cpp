@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/physics.h"
+#include "idle/idle_fixture.h"
 #include "level/level_content.h"
 #include "scenes/level_pieces.h"
 #include "support/launch_fixture.h"
@@ -172,3 +173,84 @@ TEST(BotMistakes, OverlooksTheShareItIsGivenAndTheSameOnesEachTime) {
   }
 }
 
+
+// ------------------------------------------------------------------------ idle upgrades
+
+namespace {
+
+using game::GameConstants;
+
+// The bot's visit of the shipped idle scene with a given balance and rocket to save for, every
+// station already bought, played through to the exit: which of the character's upgrades it buys.
+class BotIdleUpgrades : public idle_test::IdleFixture {
+ protected:
+  struct Visit {
+    std::vector<std::string> bought;  // the upgrades' design events, in order
+    int spent = 0;                    // coins that went out
+  };
+  Visit Play(int coins, int savingFor) {
+    GameConstants& gc = GameConstants::Instance();
+    gc.currentLevelNo = 4;
+    gc.Coins = coins;
+    gc.UnlockedItems = {0, 0, 0};
+    // The selected rocket is owned; the next one is locked at `savingFor` (none when 0).
+    gc.rocketList = {{.unlocked = true}, {.price = savingFor, .unlocked = savingFor == 0}};
+    gc.selectedRocketIndex = 0;
+    app::Options options;
+    options.botAds = "decline";
+    eng().GetSystem<app::Bot>().Configure(options);
+    LoadIdle(scenes::LoadIdleLayout(layoutError));
+    // What goes out, frame by frame (the idle cash only comes in).
+    int spent = 0, last = gc.Coins;
+    const bool left = RunUntil(
+        [&] {
+          spent += std::max(0, last - gc.Coins);
+          last = gc.Coins;
+          return engine::SceneManager::GetActiveSceneBuildIndex() == 3;
+        },
+        60 * 120);
+    EXPECT_TRUE(left) << "the bot never left the idle scene";
+    Visit v;
+    for (const std::string& text : recorder->DesignTexts())
+      if (text.rfind("Update_Meta", 0) == 0) v.bought.push_back(text);
+    v.spent = spent;
+    return v;
+  }
+  std::string layoutError;
+};
+
+const std::string kSpeed = "Update_MetaSpeed: With_Cash: Player_Speed";
+const std::string kCapacity = "Update_MetaCapacity: With_Cash: Player_Capacity";
+
+TEST_F(BotIdleUpgrades, BuysTheCheaperStepsWithWhatTheNextRocketDoesNotNeed) {
+  // Steps cost 500, 1000, 2000 each; the cheaper first, speed on a tie.
+  Visit v = Play(2500, 1000);
+  EXPECT_EQ(layoutError, "");
+  EXPECT_EQ(v.bought, (std::vector<std::string>{kSpeed, kCapacity}));
+  EXPECT_EQ(v.spent, 1000);
+  EXPECT_FLOAT_EQ(GameConstants::Instance().idlePlayerSpeed, 0.85f);
+  EXPECT_EQ(GameConstants::Instance().PlayerCapacity, 5);
+}
+
+TEST_F(BotIdleUpgrades, WithNoRocketToSaveForTheWholeBalanceShops) {
+  Visit v = Play(2500, 0);
+  EXPECT_EQ(v.bought, (std::vector<std::string>{kSpeed, kCapacity, kSpeed}));
+  EXPECT_EQ(v.spent, 2000);
+}
+
+TEST_F(BotIdleUpgrades, SavingsForTheNextRocketAreNotTouched) {
+  Visit v = Play(1400, 1000);
+  EXPECT_TRUE(v.bought.empty());
+  EXPECT_EQ(v.spent, 0);
+}
+
+TEST_F(BotIdleUpgrades, NothingIsBoughtPastTheCaps) {
+  GameConstants& gc = GameConstants::Instance();
+  gc.idlePlayerSpeed = 0.95f;
+  gc.PlayerCapacity = 9;
+  Visit v = Play(20000, 0);
+  EXPECT_TRUE(v.bought.empty());
+  EXPECT_EQ(v.spent, 0);
+}
+
+}  // namespace

@@ -130,6 +130,34 @@ class TinyPopulation(unittest.TestCase):
                          e.get("kind") == "progression" and e.get("status") == "Complete"]
             self.assertGreaterEqual(len(completes), len(rows))
 
+    def test_idle_upgrades_match_the_event_log(self):
+        """The meta sink and the next steps' prices the goals read, against the purchases the
+        event log holds: each upgrade's n-th step costs 500 x 2^(n-1), three steps to its cap."""
+        bought = 0
+        for p in self.players:
+            log = events(os.path.join(self.player_dir(p["player"]), "events.jsonl"))
+            rows = self.rows_of(p["player"])
+            texts = [e["text"] for e in log if e.get("sdk") == "game_analytics" and
+                     e.get("kind") == "design"]
+            spent = 0
+            for prefix in ("Update_MetaSpeed: With_Cash: ", "Update_MetaCapacity: With_Cash: "):
+                steps = sum(1 for t in texts if t.startswith(prefix))
+                spent += sum(500 * 2 ** k for k in range(steps))
+                bought += steps
+            self.assertEqual(sum(int(r["spent_meta"]) for r in rows), spent, p["player"])
+            # The row's next prices follow the steps bought up to its close.
+            speed = capacity = 0
+            for lv in self.report(p["player"])["levels"]:
+                speed += sum(1 for t in lv["purchases"] if t.startswith("Update_MetaSpeed: "))
+                capacity += sum(1 for t in lv["purchases"]
+                                if t.startswith("Update_MetaCapacity: "))
+                for steps, price in ((speed, lv["metaSpeedPrice"]),
+                                     (capacity, lv["metaCapacityPrice"])):
+                    self.assertEqual(price, 0 if steps >= 3 else 500 * 2 ** steps,
+                                     (p["player"], lv["level"]))
+        # Someone in this population buys a step, so the sums above are not all zero.
+        self.assertGreater(bought, 0)
+
     def test_by_level_table_summarises_the_rows(self):
         table = read_csv(os.path.join(self.out, "by_level.csv"))
         self.assertEqual(len(table), PLAYERS * LEVELS)  # one player per profile here
@@ -182,6 +210,44 @@ class TinyPopulation(unittest.TestCase):
             colours = im.convert("RGB").getcolors(maxcolors=1 << 20)
         # Charts in several colours, not a blank or an error page.
         self.assertGreater(len(colours), 200)
+
+
+class SomethingToBuy(unittest.TestCase):
+    """What counts as something to buy at a level's close, on small rows."""
+
+    @staticmethod
+    def row(balance, purchases=(), speed=500, capacity=500, rockets=None, selected=0):
+        return {"coinsBalance": balance, "purchases": list(purchases),
+                "metaSpeedPrice": speed, "metaCapacityPrice": capacity,
+                "selectedRocket": selected,
+                "rockets": rockets if rockets is not None else [
+                    {"unlocked": True, "speed": 3, "efficiency": 3, "price": 0,
+                     "speedPrice": 250, "efficiencyPrice": 150}]}
+
+    def test_cases(self):
+        sys.path.insert(0, os.path.join(ROOT, "tools"))
+        import balance_report
+        locked = [{"unlocked": True, "speed": 3, "efficiency": 3, "price": 0, "speedPrice": 250,
+                   "efficiencyPrice": 150},
+                  {"unlocked": False, "speed": 0, "efficiency": 0, "price": 3000,
+                   "speedPrice": 900, "efficiencyPrice": 700}]
+        cases = [
+            ("a character step the balance pays", self.row(600), True),
+            ("the cheaper step decides", self.row(1200, speed=2000, capacity=1000), True),
+            ("both steps above the balance", self.row(900, speed=1000, capacity=1000), False),
+            ("both at their caps", self.row(10 ** 6, speed=0, capacity=0), False),
+            ("a step bought in the level", self.row(
+                0, ["Update_MetaCapacity: With_Cash: Player_Capacity"]), True),
+            ("energy alone is no purchase", self.row(
+                0, ["Energy_Add: With_Cash: 1"], speed=0, capacity=0), False),
+            ("a locked rocket ahead the balance pays", self.row(
+                3000, speed=0, capacity=0, rockets=locked), True),
+            ("a locked rocket behind the one flown", self.row(
+                3000, speed=0, capacity=0, rockets=locked[::-1], selected=1), False),
+        ]
+        for name, lv, expected in cases:
+            with self.subTest(name):
+                self.assertEqual(balance_report.something_to_buy(lv), expected)
 
 
 class RefusedOptions(unittest.TestCase):
