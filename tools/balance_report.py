@@ -34,6 +34,7 @@ CAREFUL_BATTERIES = 3
 CARELESS_BATTERIES = 1
 RUN_SECONDS = (20.0, 45.0)
 UPGRADE_STEPS = 3  # speed and efficiency levels a rocket can buy
+META_STEPS = 3  # speed and capacity steps of the idle character, each twice the price before
 
 
 def percentile(values, p):
@@ -120,6 +121,14 @@ def items_for(report):
         for k in range(1, UPGRADE_STEPS + 1):
             items.append((f"rocket {i + 1} speed {k}", r["speedPrice"] * k))
             items.append((f"rocket {i + 1} efficiency {k}", r["efficiencyPrice"] * k))
+    # The row holds each upgrade's next price at its close; the steps bought in it come off.
+    for name, field, event in (("speed", "metaSpeedPrice", "Update_MetaSpeed: "),
+                               ("capacity", "metaCapacityPrice", "Update_MetaCapacity: ")):
+        bought = sum(1 for p in first["purchases"] if p.startswith(event))
+        price = first.get(field, 0) >> bought  # 0 once at the cap: nothing to list
+        for k in range(1, META_STEPS + 1) if price > 0 else ():
+            items.append((f"character {name} {k}", price))
+            price *= 2
     return items
 
 

@@ -157,6 +157,12 @@ class TinyPopulation(unittest.TestCase):
                                      (p["player"], lv["level"]))
         # Someone in this population buys a step, so the sums above are not all zero.
         self.assertGreater(bought, 0)
+        # The affordability table lists the steps at the prices the purchases were billed.
+        listed = {r["item"]: int(r["price"])
+                  for r in read_csv(os.path.join(self.out, "affordable.csv"))}
+        for name in ("speed", "capacity"):
+            self.assertEqual([listed.get(f"character {name} {k}") for k in (1, 2, 3)],
+                             [500, 1000, 2000], name)
 
     def test_by_level_table_summarises_the_rows(self):
         table = read_csv(os.path.join(self.out, "by_level.csv"))
