@@ -84,7 +84,16 @@ void GameManager::LoadLevel() {
 
 void GameManager::SaveRocketData() {
   GameConstants& gc = GameConstants::Instance();
-  if (gc.rocketList.empty()) gc.rocketList = sceneRocketList;
+  if (gc.rocketList.empty()) {
+    gc.rocketList = sceneRocketList;
+  } else if (gc.rocketList.size() < sceneRocketList.size()) {
+    // A save from a version with fewer rockets: its records stay as they are and the rockets
+    // added since join at the end, so they can be bought and fly at their own charge.
+    engine::Debug::Log("The saved game knows " + std::to_string(gc.rocketList.size()) + " rockets of " +
+                       std::to_string(sceneRocketList.size()) + "; the new ones are added.");
+    gc.rocketList.insert(gc.rocketList.end(), sceneRocketList.begin() + gc.rocketList.size(),
+                         sceneRocketList.end());
+  }
   // From here on the shop's changes go straight into the saved state.
   rocketList_ = &gc.rocketList;
 }

@@ -114,6 +114,24 @@ TEST_F(GameManagerTest, RocketListIsSharedWithTheGameState) {
   EXPECT_EQ(gm->allRocketList()[0].efficiency, 1) << "a saved list replaces the scene's";
 }
 
+TEST_F(GameManagerTest, ASavedListWithFewerRocketsGainsTheNewOnesAndKeepsItsOwn) {
+  std::vector<game::Rocket> scene = Build()->allRocketList();
+  ASSERT_EQ(scene.size(), 4u);
+  GameConstants::Instance().rocketList = {{.efficiency = 2, .unlocked = true}, {.speed = 1, .price = 7}};
+  GameManager* gm = Build();
+  const std::vector<game::Rocket>& list = GameConstants::Instance().rocketList;
+  ASSERT_EQ(list.size(), 4u);
+  EXPECT_EQ(&gm->allRocketList(), &list) << "still one list with the game state";
+  EXPECT_EQ(list[0].efficiency, 2);
+  EXPECT_TRUE(list[0].unlocked);
+  EXPECT_EQ(list[1].speed, 1);
+  EXPECT_EQ(list[1].price, 7) << "what the save says of its own rockets is kept";
+  for (size_t i = 2; i < 4; ++i) {
+    EXPECT_EQ(list[i].price, scene[i].price) << i;
+    EXPECT_EQ(list[i].chargePerBattery, scene[i].chargePerBattery) << i;
+  }
+}
+
 TEST_F(GameManagerTest, SelectedRocketShowsItsDressings) {
   struct Case {
     int speed, efficiency;
