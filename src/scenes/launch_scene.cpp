@@ -1,5 +1,8 @@
 #include "scenes/launch_scene.h"
 
+#include <string>
+#include <utility>
+
 #include "scenes/scene_kit.h"
 #include "startup/data.h"
 #include "startup/event_handler.h"
@@ -13,9 +16,18 @@ namespace {
 
 constexpr Color kSky{0.05f, 0.07f, 0.16f, 1};
 
+// A picture filling its parent: the canvas is taller than 1080 x 1920 on most phones, and a
+// fixed-size backdrop would leave strips of the clear colour above and below it.
+engine::Image* Backdrop(Transform* parent, std::string name, Color color) {
+  engine::Image* image =
+      Picture(parent, std::move(name), {0.5f, 0.5f}, {0, 0}, {1080, 1920}, color);
+  engine::RectTransform::Of(image->gameObject()).Stretch();
+  return image;
+}
+
 GameObject* BuildPolicyPanel(Transform* canvas, game::StartGame* gate) {
-  engine::Image* shade =
-      Picture(canvas, kPolicyPanelName, {0.5f, 0.5f}, {0, 0}, {1080, 1920}, Color{0, 0, 0, 0.6f});
+  // What stands on the shade keeps its place around the middle.
+  engine::Image* shade = Backdrop(canvas, kPolicyPanelName, Color{0, 0, 0, 0.6f});
   Transform* panel = &shade->transform();
   Picture(panel, "PolicyCard", {0.5f, 0.5f}, {0, -80}, {940, 1060}, palette::Panel);
   Label(panel, "PolicyTitle", {0.5f, 0.5f}, {0, 350}, {860, 110}, "Before you play", 70,
@@ -51,7 +63,7 @@ void BuildLaunchScene() {
 
   GameObject* canvas = MakeCanvas("LaunchCanvas");
   Transform* root = &canvas->transform();
-  Picture(root, "Background", {0.5f, 0.5f}, {0, 0}, {1080, 1920}, kSky);
+  Backdrop(root, "Background", kSky);
   Label(root, "Title", {0.5f, 0.5f}, {0, 720}, {1000, 200}, "VOLTLIFT", 150, palette::Accent);
   Label(root, "Tagline", {0.5f, 0.5f}, {0, 590}, {1000, 90}, "Charge up. Lift off.", 54,
         palette::Ink);
