@@ -1,8 +1,5 @@
 #include "scenes/launch_scene.h"
 
-#include <string>
-#include <utility>
-
 #include "scenes/scene_kit.h"
 #include "startup/data.h"
 #include "startup/event_handler.h"
@@ -15,15 +12,6 @@ namespace scenes {
 namespace {
 
 constexpr Color kSky{0.05f, 0.07f, 0.16f, 1};
-
-// A picture filling its parent: the canvas is taller than 1080 x 1920 on most phones, and a
-// fixed-size backdrop would leave strips of the clear colour above and below it.
-engine::Image* Backdrop(Transform* parent, std::string name, Color color) {
-  engine::Image* image =
-      Picture(parent, std::move(name), {0.5f, 0.5f}, {0, 0}, {1080, 1920}, color);
-  engine::RectTransform::Of(image->gameObject()).Stretch();
-  return image;
-}
 
 GameObject* BuildPolicyPanel(Transform* canvas, game::StartGame* gate) {
   // What stands on the shade keeps its place around the middle.
