@@ -174,6 +174,7 @@ export const colours = {
   ground: ([r, g, b]) => g > r + 30 && g > b + 20,               // the idle scene's grass
   gold: ([r, g, b]) => r > 200 && g > 140 && b < 110,            // titles
   go: ([r, g, b]) => g > 150 && g > r + 60 && g > b + 40,        // the green of Accept and ON
+  paper: ([r, g, b]) => r > 215 && g > 215 && b > 225,           // the consent form's card
 };
 
 const percent = (x) => `${(x * 100).toFixed(0)}%`;

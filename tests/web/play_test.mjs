@@ -9,9 +9,10 @@
 // The game is read back through the page's hooks (tools/web/game_page.mjs). What reaches the
 // screen is judged from the browser's screenshots of the canvas at each key moment: a picture,
 // not a black or one-coloured frame, with the colours that moment shows where it shows them
-// (sky above and track below mid-run), different from the moment before; the policy screen
-// covers the whole canvas on phones of several sizes. The screenshots are kept in the artifacts
-// folder (first argument, default build/web/artifacts) for whoever changes the page to look at.
+// (sky above and track below mid-run), different from the moment before; the policy screen,
+// the loading screen and the consent form cover the whole canvas on phones of several sizes.
+// The screenshots are kept in the artifacts folder (first argument, default build/web/artifacts)
+// for whoever changes the page to look at.
 //
 //   node tests/web/play_test.mjs [ARTIFACTS]      (after ./tools/web.sh)
 import fs from 'node:fs';
@@ -29,6 +30,14 @@ fs.mkdirSync(artifacts, { recursive: true });
 const debug = !!process.env.VOLTLIFT_TEST_DEBUG;
 
 let step = 'start';
+// How long each step took, printed at the end (the machine's speed varies; nothing is asserted).
+let stepStart = Date.now();
+const stepTimes = [];
+function begin(name) {
+  stepTimes.push(`${step} ${((Date.now() - stepStart) / 1000).toFixed(1)} s`);
+  step = name;
+  stepStart = Date.now();
+}
 function fail(message) {
   throw new Error(`${step}: ${message}`);
 }
@@ -57,6 +66,7 @@ async function tap(page, name, seconds = 10) {
 // canvas from the top; the banner advert takes the bottom 7%).
 const looks = {
   policy: [['go', 0.5, 0.85, 0.03]],
+  consent: [['paper', 0.25, 0.75, 0.3]],
   loading: [['gold', 0, 0.3, 0.01]],
   start: [['track', 0.5, 0.9, 0.5]],
   run: [['sky', 0, 0.25, 0.35], ['track', 0.5, 0.9, 0.5]],
@@ -100,6 +110,20 @@ async function shot(page, name, look = [], options = {}) {
     fail(`the picture ${name}.png is the same as ${lastMoment.name}.png`);
   lastMoment = { name, frame };
   return frame;
+}
+
+// The screen shown now covers the canvas, as it does on the phone, on other phones' screens and
+// on a 540 x 960 window too; the page is left at the phone's size.
+async function coversOtherScreens(page, name, look) {
+  for (const size of [{ width: 360, height: 800 }, { width: 412, height: 915 }, { width: 540, height: 960 }]) {
+    await page.setViewportSize(size);
+    await checkGeometry(page, size, `a ${size.width} x ${size.height} screen`);
+    await nextFrame(page);
+    await judgedShot(page, `${name}-${size.width}x${size.height}`, look, { covers: true });
+  }
+  await page.setViewportSize(phone.viewport);
+  await checkGeometry(page, phone.viewport, 'the phone');
+  await nextFrame(page);
 }
 
 // The canvas: the whole screen on a phone held upright, a centred portrait frame on a wide
@@ -146,26 +170,17 @@ try {
   let page = await openGame(context, url, lines);
   const cdp = await context.newCDPSession(page);
 
-  step = 'policy';
+  begin('policy');
   await waitFor(page, 'the launch scene', (s) => s.scene === 0, 20);
   await waitForButton(page, 'AcceptButton', 20);
   await shot(page, '1-policy', looks.policy, { covers: true });
   await checkGeometry(page, phone.viewport, 'the phone');
-  // The policy screen covers the canvas on other phones' screens too, as on a 540 x 960 window.
-  for (const size of [{ width: 360, height: 800 }, { width: 412, height: 915 }, { width: 540, height: 960 }]) {
-    await page.setViewportSize(size);
-    await checkGeometry(page, size, `a ${size.width} x ${size.height} screen`);
-    await nextFrame(page);
-    await judgedShot(page, `1-policy-${size.width}x${size.height}`, looks.policy, { covers: true });
-  }
-  await page.setViewportSize(phone.viewport);
-  await checkGeometry(page, phone.viewport, 'the phone');
-  await nextFrame(page);
+  await coversOtherScreens(page, '1-policy', looks.policy);
   await tap(page, 'AcceptButton');
 
-  step = 'loading';
+  begin('loading');
   const loading = await waitFor(page, 'the loading bar', (s) => s.scene === 1 && s.loading > 0.2 && s.loading < 0.9, 15);
-  await shot(page, '2-loading', looks.loading);
+  await shot(page, '2-loading', looks.loading, { covers: true });
   let filled = loading.loading;
   const entered = await waitFor(page, 'the game scene', (s) => {
     if (s.scene === 1) filled = Math.max(filled, s.loading);
@@ -174,7 +189,7 @@ try {
   if (filled < 0.85) fail(`the loading bar reached only ${filled} before the game came in`);
   const startCoins = entered.coins;
 
-  step = 'settings';
+  begin('settings');
   await page.waitForTimeout(800);
   await tap(page, 'SettingsBtn');
   await waitForButton(page, 'SoundToggle', 10);
@@ -220,7 +235,7 @@ try {
   await tap(page, 'SettingCloseBtn');
   await page.waitForTimeout(600);
 
-  step = 'start screen';
+  begin('start screen');
   // The battery offer may cover the start screen on a first level.
   const skip = await buttonAt(page, 'BatteryUpgradeSkipBtn');
   if (skip) {
@@ -229,7 +244,7 @@ try {
   }
   await shot(page, '4-start', looks.start);
 
-  step = 'run';
+  begin('run');
   const mid = { x: phone.viewport.width / 2, y: phone.viewport.height * 0.72 };
   const before = await state(page);
   await finger.down(mid.x, mid.y);
@@ -255,7 +270,7 @@ try {
   if (!(x2 > x1 + 0.3)) fail(`dragging right did not move the chain right (x ${x1} -> ${x2})`);
   console.log(`chain ${running.chain} batteries, head x ${x0.toFixed(2)} -> ${x1.toFixed(2)} -> ${x2.toFixed(2)}`);
 
-  step = 'finish';
+  begin('finish');
   await waitFor(page, 'the end of the track', (s) => s.reachEnd, 120);
   await shot(page, '7-finish', looks.finale);
   // The finale's offers are declined; the plain payout is claimed; the rocket unlock screen that
@@ -286,7 +301,7 @@ try {
   if (!left) fail(`the game scene was never left after the payout (last state ${JSON.stringify(await state(page))})`);
   console.log(`level paid: coins ${startCoins} -> ${(await state(page)).coins}`);
 
-  step = 'idle scene';
+  begin('idle scene');
   // The idle visit after the level: a finger drag works the joystick and walks the character.
   await waitFor(page, 'the idle scene', (s) => s.scene === 4, 30);
   await page.waitForTimeout(1500);
@@ -303,7 +318,7 @@ try {
   if (!(walked.walkerX > standing.walkerX)) fail(`a drag to the right walked ${JSON.stringify([standing, walked])}`);
   console.log(`joystick: the character walked ${distance.toFixed(2)} units`);
 
-  step = 'screens';
+  begin('screens');
   // A sharp phone screen, turned to landscape and back, and a wide desktop window.
   {
     const sharp = await browser.newContext({ ...phone, deviceScaleFactor: 3 });
@@ -326,9 +341,18 @@ try {
     await nextFrame(d);
     await judgedShot(d, '11-desktop', looks.policy, { covers: true });
     await desk.close();
+    // The consent form a player in the EEA answers after the policy covers the canvas too.
+    const eea = await browser.newContext(phone);
+    const c = await openGame(eea, `${url}?consent=eea`, lines);
+    await tap(c, 'AcceptButton', 20);
+    await waitForButton(c, 'ConsentAcceptButton', 30);
+    await nextFrame(c);
+    await judgedShot(c, '12-consent', looks.consent, { covers: true });
+    await coversOtherScreens(c, '12-consent', looks.consent);
+    await eea.close();
   }
 
-  step = 'reload';
+  begin('reload');
   // The coins as they stand now: the idle visit may have spent some (a walk onto an item buys it).
   const coins = (await state(page)).coins;
   await page.reload();
@@ -340,6 +364,8 @@ try {
   if (kept !== coins) fail(`the reload lost coins: ${coins} before, ${kept} after (scene ${back.scene})`);
   if (await buttonAt(page, 'AcceptButton')) fail('the policy was asked again after the reload');
   console.log(`after the reload: coins ${kept}`);
+  begin('end');
+  console.log(`steps: ${stepTimes.join(', ')}`);
 } catch (e) {
   console.error(`FAIL ${e.message}`);
   exitCode = 1;
