@@ -7,6 +7,7 @@
 #   ./tools/web.sh             install what is missing and build
 #   ./tools/web.sh --serve     ... then serve the page on 127.0.0.1 (port 8080, or --port N)
 #   ./tools/web.sh --test      ... then run the browser test (screenshots in build/web/artifacts)
+#   VOLTLIFT_JOBS=N ./tools/web.sh ...   builds with N jobs (all cores by default)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 serve=0 test=0 port=8080
@@ -15,7 +16,7 @@ while [ $# -gt 0 ]; do
     --serve) serve=1 ;;
     --test) test=1 ;;
     --port) port=${2:?--port needs a number}; shift ;;
-    -h|--help) sed -n '2,9p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h|--help) sed -n '2,10p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) echo "web.sh: unknown option $1 (see --help)" >&2; exit 2 ;;
   esac
   shift

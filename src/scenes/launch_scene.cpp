@@ -14,8 +14,8 @@ namespace {
 constexpr Color kSky{0.05f, 0.07f, 0.16f, 1};
 
 GameObject* BuildPolicyPanel(Transform* canvas, game::StartGame* gate) {
-  engine::Image* shade =
-      Picture(canvas, kPolicyPanelName, {0.5f, 0.5f}, {0, 0}, {1080, 1920}, Color{0, 0, 0, 0.6f});
+  // What stands on the shade keeps its place around the middle.
+  engine::Image* shade = Backdrop(canvas, kPolicyPanelName, Color{0, 0, 0, 0.6f});
   Transform* panel = &shade->transform();
   Picture(panel, "PolicyCard", {0.5f, 0.5f}, {0, -80}, {940, 1060}, palette::Panel);
   Label(panel, "PolicyTitle", {0.5f, 0.5f}, {0, 350}, {860, 110}, "Before you play", 70,
@@ -51,7 +51,7 @@ void BuildLaunchScene() {
 
   GameObject* canvas = MakeCanvas("LaunchCanvas");
   Transform* root = &canvas->transform();
-  Picture(root, "Background", {0.5f, 0.5f}, {0, 0}, {1080, 1920}, kSky);
+  Backdrop(root, "Background", kSky);
   Label(root, "Title", {0.5f, 0.5f}, {0, 720}, {1000, 200}, "VOLTLIFT", 150, palette::Accent);
   Label(root, "Tagline", {0.5f, 0.5f}, {0, 590}, {1000, 90}, "Charge up. Lift off.", 54,
         palette::Ink);

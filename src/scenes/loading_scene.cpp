@@ -8,7 +8,7 @@ namespace scenes {
 void BuildLoadingScene() {
   GameObject* canvas = MakeCanvas("LoadingCanvas");
   Transform* root = &canvas->transform();
-  Picture(root, "Background", {0.5f, 0.5f}, {0, 0}, {1080, 1920}, Color{0.05f, 0.07f, 0.16f, 1});
+  Backdrop(root, "Background", Color{0.05f, 0.07f, 0.16f, 1});
   Label(root, "Title", {0.5f, 0.5f}, {0, 720}, {1000, 200}, "VOLTLIFT", 150, palette::Accent);
   Label(root, "Hint", {0.5f, 0.5f}, {0, 60}, {1000, 80}, "Charging the launch pad...", 46,
         palette::Ink);

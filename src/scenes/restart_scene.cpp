@@ -8,7 +8,7 @@ namespace scenes {
 void BuildRestartScene() {
   GameObject* canvas = MakeCanvas("RestartCanvas");
   Transform* root = &canvas->transform();
-  Picture(root, "Background", {0.5f, 0.5f}, {0, 0}, {1080, 1920}, Color{0.05f, 0.07f, 0.16f, 1});
+  Backdrop(root, "Background", Color{0.05f, 0.07f, 0.16f, 1});
   Label(root, "NextLevel", {0.5f, 0.5f}, {0, 0}, {1000, 120}, "Next level...", 72, palette::Accent);
   GameObject::Create("SmoothRestart")->AddComponent<game::SmoothRestart>();
 }

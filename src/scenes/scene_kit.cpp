@@ -55,6 +55,12 @@ engine::Image* Picture(Transform* parent, std::string name, Vector2 anchor, Vect
   return img;
 }
 
+engine::Image* Backdrop(Transform* parent, std::string name, Color color) {
+  auto* img = Fill(parent, std::move(name))->AddComponent<engine::Image>();
+  img->color = color;
+  return img;
+}
+
 engine::Text* Label(Transform* parent, std::string name, Vector2 anchor, Vector2 offset,
                     Vector2 size, std::string text, float fontSize, Color color,
                     engine::TextAlign align) {

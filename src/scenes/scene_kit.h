@@ -36,6 +36,10 @@ GameObject* Fill(Transform* parent, std::string name, float inset = 0);
 
 engine::Image* Picture(Transform* parent, std::string name, Vector2 anchor, Vector2 offset,
                        Vector2 size, Color color, std::string picture = {});
+// A plain colour filling its parent: a screen's backdrop. Most phones are taller than the
+// canvas's 1080 x 1920, and a backdrop of that fixed size would leave strips of the clear colour
+// above and below it.
+engine::Image* Backdrop(Transform* parent, std::string name, Color color);
 engine::Text* Label(Transform* parent, std::string name, Vector2 anchor, Vector2 offset,
                     Vector2 size, std::string text, float fontSize = 56,
                     Color color = Color::White(),

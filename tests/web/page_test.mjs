@@ -2,7 +2,8 @@
 //  - sound starts with the first touch, not before (as browsers require);
 //  - a hidden tab loses focus and pauses: game time stops, the game is saved, sound stops; the
 //    tab shown again resumes;
-//  - a lost drawing context: the game runs on and draws again once the browser gives it back;
+//  - a lost drawing context: the game runs on and draws a picture again once the browser gives
+//    it back;
 //  - storage that refuses every write gives one warning and the game plays on;
 //  - the consent answer outlives a reload (the data folder is kept in IndexedDB);
 //  - options the page does not understand give a warning, and the game starts with its defaults;
@@ -18,6 +19,7 @@ import { fileURLToPath } from 'node:url';
 import { serve } from '../../tools/web/serve.mjs';
 import { launch, phone } from '../../tools/web/browser.mjs';
 import { state, poll, tapButton, openGame } from '../../tools/web/game_page.mjs';
+import { decodePng, problems } from './pixels.mjs';
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
 const site = path.join(root, 'build/web/web');
@@ -90,7 +92,10 @@ try {
     check((await audioState(page)) === 'running', `sound did not resume (${await audioState(page)})`);
 
     current = 'drawing context lost';
-    // The browser takes the GL context away and gives it back: the game runs on and draws again.
+    // The browser takes the GL context away and gives it back: the game runs on and draws again,
+    // a picture rather than the flat clear colour a renderer that never rebuilt would leave
+    // (what it shows varies: the start screen, or the advert that a return to the tab may
+    // bring). The canvas fills the phone's screen, so a screenshot of the page is the canvas.
     await page.evaluate(() => {
       const gl = document.getElementById('canvas').getContext('webgl2');
       Module.loseContext = gl.getExtension('WEBGL_lose_context');
@@ -102,7 +107,11 @@ try {
     check(await poll(page, (s) => s.time > lost + 0.5, 10), 'the game stopped with the context');
     await page.waitForTimeout(1000);
     check(lines.some((l) => /drawing again/.test(l.text)), 'the renderer did not start again');
-    await page.screenshot({ path: path.join(root, 'build/web/artifacts/context-restored.png') });
+    const artifacts = path.join(root, 'build/web/artifacts');
+    fs.mkdirSync(artifacts, { recursive: true });
+    const shown = path.join(artifacts, 'context-restored.png');
+    const wrong = problems(decodePng(await page.screenshot({ path: shown })));
+    check(wrong.length === 0, `the picture after the context came back (${shown}) is wrong: ${wrong.join('; ')}`);
   });
   // The quota reached: every write throws, as browsers do.
   const fullStorage = () => {

@@ -1,14 +1,18 @@
 // The browser build played in Chromium as on a phone: portrait viewport, touch, a phone's
 // browser. A first launch from empty storage: the page loads without a console error (a missing
-// icon counts), a touch on Accept passes the policy, the loading bar fills, one tap or one click
-// on the sound switch switches it exactly once, a swipe starts the run and a drag moves the
-// chain (a second finger resting on the screen does not take it over), the level finishes and
-// pays, a drag in the idle scene works the joystick, the canvas fits a sharp phone screen, its
-// turns and a desktop window, and a reload keeps the coins.
+// icon counts), a touch on Accept passes the policy, the loading bar fills, one tap (quick or
+// held) or one click on the sound switch switches it exactly once, a swipe starts the run and a
+// drag moves the chain (a second finger resting on the screen does not take it over), the level
+// finishes and pays, a drag in the idle scene works the joystick, the canvas fits a sharp phone
+// screen, its turns and a desktop window, and a reload keeps the coins.
 //
-// The game is read back through the page's hooks (tools/web/game_page.mjs); what reaches the
-// screen is kept as screenshots in the artifacts folder (first argument, default
-// build/web/artifacts) for whoever changes the page to look at.
+// The game is read back through the page's hooks (tools/web/game_page.mjs). What reaches the
+// screen is judged from the browser's screenshots of the canvas at each key moment: a picture,
+// not a black or one-coloured frame, with the colours that moment shows where it shows them
+// (sky above and track below mid-run), different from the moment before; the policy screen,
+// the loading screen and the consent form cover the whole canvas on phones of several sizes.
+// The screenshots are kept in the artifacts folder (first argument, default build/web/artifacts)
+// for whoever changes the page to look at.
 //
 //   node tests/web/play_test.mjs [ARTIFACTS]      (after ./tools/web.sh)
 import fs from 'node:fs';
@@ -17,6 +21,7 @@ import { fileURLToPath } from 'node:url';
 import { serve } from '../../tools/web/serve.mjs';
 import { launch, phone } from '../../tools/web/browser.mjs';
 import { state, poll, buttonAt, tapButton, openGame, Finger } from '../../tools/web/game_page.mjs';
+import { decodePng, crop, difference, problems, edgeStrips, colourAt, colourDistance, rgb } from './pixels.mjs';
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
 const site = path.join(root, 'build/web/web');
@@ -25,6 +30,14 @@ fs.mkdirSync(artifacts, { recursive: true });
 const debug = !!process.env.VOLTLIFT_TEST_DEBUG;
 
 let step = 'start';
+// How long each step took, printed at the end (the machine's speed varies; nothing is asserted).
+let stepStart = Date.now();
+const stepTimes = [];
+function begin(name) {
+  stepTimes.push(`${step} ${((Date.now() - stepStart) / 1000).toFixed(1)} s`);
+  step = name;
+  stepStart = Date.now();
+}
 function fail(message) {
   throw new Error(`${step}: ${message}`);
 }
@@ -49,8 +62,68 @@ async function tap(page, name, seconds = 10) {
   if (!(await tapButton(page, name, seconds))) fail(`the button ${name} was not shown within ${seconds} s`);
 }
 
-async function shot(page, name) {
-  await page.screenshot({ path: path.join(artifacts, `${name}.png`) });
+// What each key moment shows: [colour, top, bottom, least share] (rows as fractions of the
+// canvas from the top; the banner advert takes the bottom 7%).
+const looks = {
+  policy: [['go', 0.5, 0.85, 0.03]],
+  consent: [['paper', 0.25, 0.75, 0.3]],
+  loading: [['gold', 0, 0.3, 0.01]],
+  start: [['track', 0.5, 0.9, 0.5]],
+  run: [['sky', 0, 0.25, 0.35], ['track', 0.5, 0.9, 0.5]],
+  finale: [['sky', 0, 0.5, 0.5]],
+  complete: [['gold', 0.1, 0.5, 0.005]],
+  idle: [['sky', 0, 0.2, 0.5], ['ground', 0.25, 0.7, 0.15]],
+};
+
+// The canvas as the screen shows it, from a screenshot of the page (in device pixels).
+async function canvasFrame(page, png) {
+  const box = await page.evaluate(() => {
+    const b = document.getElementById('canvas').getBoundingClientRect();
+    const r = devicePixelRatio;
+    return { left: b.left, top: b.top, ratio: r, x: b.left * r, y: b.top * r, w: b.width * r, h: b.height * r };
+  });
+  const frame = crop(decodePng(png), box);
+  // A point of the page (CSS pixels) in the frame's pixels.
+  frame.pixelOf = (p) => ({ x: (p.x - box.left) * box.ratio, y: (p.y - box.top) * box.ratio });
+  return frame;
+}
+
+// Waits for two of the page's animation frames, so the game has drawn one since.
+const nextFrame = (page) => page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
+
+// Keeps a screenshot under `name` and judges the canvas in it by `look` (see looks); `covers`
+// also asks for no strips at its top and bottom edges. The frame, decoded.
+async function judgedShot(page, name, look = [], { covers = false } = {}) {
+  const png = await page.screenshot({ path: path.join(artifacts, `${name}.png`) });
+  const frame = await canvasFrame(page, png);
+  const wrong = [...problems(frame, look), ...(covers ? edgeStrips(frame) : [])];
+  if (wrong.length) fail(`the picture ${name}.png is wrong: ${wrong.join('; ')}`);
+  return frame;
+}
+
+// The key moments in order: each must look different from the one before (a frozen canvas
+// does not).
+let lastMoment = null;
+async function shot(page, name, look = [], options = {}) {
+  const frame = await judgedShot(page, name, look, options);
+  if (lastMoment && difference(lastMoment.frame, frame) < 5)
+    fail(`the picture ${name}.png is the same as ${lastMoment.name}.png`);
+  lastMoment = { name, frame };
+  return frame;
+}
+
+// The screen shown now covers the canvas, as it does on the phone, on other phones' screens and
+// on a 540 x 960 window too; the page is left at the phone's size.
+async function coversOtherScreens(page, name, look) {
+  for (const size of [{ width: 360, height: 800 }, { width: 412, height: 915 }, { width: 540, height: 960 }]) {
+    await page.setViewportSize(size);
+    await checkGeometry(page, size, `a ${size.width} x ${size.height} screen`);
+    await nextFrame(page);
+    await judgedShot(page, `${name}-${size.width}x${size.height}`, look, { covers: true });
+  }
+  await page.setViewportSize(phone.viewport);
+  await checkGeometry(page, phone.viewport, 'the phone');
+  await nextFrame(page);
 }
 
 // The canvas: the whole screen on a phone held upright, a centred portrait frame on a wide
@@ -97,16 +170,17 @@ try {
   let page = await openGame(context, url, lines);
   const cdp = await context.newCDPSession(page);
 
-  step = 'policy';
+  begin('policy');
   await waitFor(page, 'the launch scene', (s) => s.scene === 0, 20);
   await waitForButton(page, 'AcceptButton', 20);
-  await shot(page, '1-policy');
+  await shot(page, '1-policy', looks.policy, { covers: true });
   await checkGeometry(page, phone.viewport, 'the phone');
+  await coversOtherScreens(page, '1-policy', looks.policy);
   await tap(page, 'AcceptButton');
 
-  step = 'loading';
+  begin('loading');
   const loading = await waitFor(page, 'the loading bar', (s) => s.scene === 1 && s.loading > 0.2 && s.loading < 0.9, 15);
-  await shot(page, '2-loading');
+  await shot(page, '2-loading', looks.loading, { covers: true });
   let filled = loading.loading;
   const entered = await waitFor(page, 'the game scene', (s) => {
     if (s.scene === 1) filled = Math.max(filled, s.loading);
@@ -115,41 +189,64 @@ try {
   if (filled < 0.85) fail(`the loading bar reached only ${filled} before the game came in`);
   const startCoins = entered.coins;
 
-  step = 'settings';
+  begin('settings');
   await page.waitForTimeout(800);
   await tap(page, 'SettingsBtn');
   await waitForButton(page, 'SoundToggle', 10);
   await page.waitForTimeout(500);
   const soundBefore = (await state(page)).sound;
-  // Once: the setting changes, and is still changed a second later (a second press would have
-  // switched it back by then).
-  const switchedOnce = async (how, want) => {
-    await waitFor(page, `the sound switch (${how})`, (s) => s.sound === want, 5);
-    await page.waitForTimeout(1000);
-    if ((await state(page)).sound !== want) fail(`one ${how} switched the sound more than once`);
-  };
-  await tap(page, 'SoundToggle');
-  await switchedOnce('tap', !soundBefore);
+  // Each press switches the sound once: the setting changes, and is still changed a second
+  // later (a second press would have switched it back by then); the switch on the screen
+  // changes with it (its face beside the caption). A finger's tap as the test tools send it
+  // (down and up at once), a finger held a moment, a click and a held mouse button.
+  const finger = new Finger(cdp);
   const toggle = await buttonAt(page, 'SoundToggle');
-  await page.mouse.click(toggle.x, toggle.y);
-  await switchedOnce('click', soundBefore);
-  await shot(page, '3-settings');
+  const switchFace = async (name) => {
+    const frame = await judgedShot(page, name);
+    const at = frame.pixelOf({ x: toggle.x - 40, y: toggle.y });
+    return colourAt(frame, at.x, at.y, 4);
+  };
+  const presses = [
+    ['tap', () => page.touchscreen.tap(toggle.x, toggle.y)],
+    ['held tap', async () => {
+      await finger.down(toggle.x, toggle.y);
+      await page.waitForTimeout(250);
+      await finger.up();
+    }],
+    ['click', () => page.mouse.click(toggle.x, toggle.y)],
+    ['held click', () => page.mouse.click(toggle.x, toggle.y, { delay: 250 })],
+  ];
+  const faces = [await switchFace('3a-sound-before')];
+  let sound = soundBefore;
+  for (const [i, [how, press]] of presses.entries()) {
+    await press();
+    sound = !sound;
+    await waitFor(page, `the sound switch (${how})`, (s) => s.sound === sound, 5);
+    await page.waitForTimeout(1000);
+    if ((await state(page)).sound !== sound) fail(`one ${how} switched the sound more than once`);
+    const face = await switchFace(`3${'bcde'[i]}-sound-${how.replace(' ', '-')}`);
+    const [last, before] = [faces[faces.length - 1], faces[faces.length - 2]];
+    if (colourDistance(face, last) < 40)
+      fail(`the sound switch looks the same after the ${how} switched it (${rgb(last)}, then ${rgb(face)})`);
+    if (before && colourDistance(face, before) > 20)
+      fail(`the sound switch does not look as it did two presses ago after the ${how} (${rgb(before)}, now ${rgb(face)})`);
+    faces.push(face);
+  }
   await tap(page, 'SettingCloseBtn');
   await page.waitForTimeout(600);
 
-  step = 'start screen';
+  begin('start screen');
   // The battery offer may cover the start screen on a first level.
   const skip = await buttonAt(page, 'BatteryUpgradeSkipBtn');
   if (skip) {
     await page.touchscreen.tap(skip.x, skip.y);
     await page.waitForTimeout(800);
   }
-  await shot(page, '4-start');
+  await shot(page, '4-start', looks.start);
 
-  step = 'run';
+  begin('run');
   const mid = { x: phone.viewport.width / 2, y: phone.viewport.height * 0.72 };
   const before = await state(page);
-  const finger = new Finger(cdp);
   await finger.down(mid.x, mid.y);
   await finger.move(mid.x + 60, mid.y, 10, 16);
   await finger.up();
@@ -163,31 +260,34 @@ try {
   await finger.move(mid.x - 108, mid.y, 12);
   await page.waitForTimeout(300);
   const x1 = (await state(page)).headX;
-  await shot(page, '5-drag-left');
+  await shot(page, '5-drag-left', looks.run);
   await finger.move(mid.x + 108, mid.y, 24);
   await page.waitForTimeout(300);
   const x2 = (await state(page)).headX;
   await finger.up();
-  await shot(page, '6-drag-right');
+  await shot(page, '6-drag-right', looks.run);
   if (!(x1 < x0 - 0.3)) fail(`dragging left did not move the chain left (x ${x0} -> ${x1})`);
   if (!(x2 > x1 + 0.3)) fail(`dragging right did not move the chain right (x ${x1} -> ${x2})`);
   console.log(`chain ${running.chain} batteries, head x ${x0.toFixed(2)} -> ${x1.toFixed(2)} -> ${x2.toFixed(2)}`);
 
-  step = 'finish';
+  begin('finish');
   await waitFor(page, 'the end of the track', (s) => s.reachEnd, 120);
-  await shot(page, '7-finish');
+  await shot(page, '7-finish', looks.finale);
   // The finale's offers are declined; the plain payout is claimed; the rocket unlock screen that
   // follows is passed with its Continue (or, once the picture is full, its Next). The coins land
   // while the level-complete screen is still up or as it gives way to the unlock screen, so the
   // level is over only when both have happened and the game scene has been left.
   const end = Date.now() + 90000;
-  let paid = null, left = false;
+  let paid = null, left = false, claimShown = false;
   while (Date.now() < end && !(paid && left)) {
     for (const name of ['ExtraBatteryDeclineBtn', 'ClaimBtn', 'UnlockSkipBtn', 'UnlockNextBtn']) {
       const at = await buttonAt(page, name);
       if (!at) continue;
       if (debug) console.log(`tap ${name}`);
-      if (name === 'ClaimBtn') await shot(page, '8-level-complete');
+      if (name === 'ClaimBtn' && !claimShown) {
+        claimShown = true;
+        await shot(page, '8-level-complete', looks.complete);
+      }
       await page.touchscreen.tap(at.x, at.y);
       await page.waitForTimeout(700);
     }
@@ -199,19 +299,18 @@ try {
   }
   if (!paid) fail(`the level paid nothing (coins stayed ${startCoins})`);
   if (!left) fail(`the game scene was never left after the payout (last state ${JSON.stringify(await state(page))})`);
-  await page.waitForTimeout(1500);
-  await shot(page, '9-paid');
   console.log(`level paid: coins ${startCoins} -> ${(await state(page)).coins}`);
 
-  step = 'idle scene';
+  begin('idle scene');
   // The idle visit after the level: a finger drag works the joystick and walks the character.
   await waitFor(page, 'the idle scene', (s) => s.scene === 4, 30);
-  await page.waitForTimeout(1000);
+  await page.waitForTimeout(1500);
+  await shot(page, '9-paid', looks.idle);
   const standing = await state(page);
   await finger.down(mid.x, mid.y - 100);
   await finger.move(mid.x + 70, mid.y - 100, 6);
   await page.waitForTimeout(2500);
-  await shot(page, '9b-joystick');
+  await shot(page, '9b-joystick', looks.idle);
   await finger.up();
   const walked = await state(page);
   const distance = Math.hypot(walked.walkerX - standing.walkerX, walked.walkerZ - standing.walkerZ);
@@ -219,7 +318,7 @@ try {
   if (!(walked.walkerX > standing.walkerX)) fail(`a drag to the right walked ${JSON.stringify([standing, walked])}`);
   console.log(`joystick: the character walked ${distance.toFixed(2)} units`);
 
-  step = 'screens';
+  begin('screens');
   // A sharp phone screen, turned to landscape and back, and a wide desktop window.
   {
     const sharp = await browser.newContext({ ...phone, deviceScaleFactor: 3 });
@@ -237,11 +336,23 @@ try {
     const d = await openGame(desk, url, lines);
     await waitFor(d, 'the game on a desktop', (s) => s.scene >= 0 && s.time > 0, 30);
     await checkGeometry(d, { width: 1280, height: 720 }, 'a desktop window');
-    await d.screenshot({ path: path.join(artifacts, '11-desktop.png') });
+    // A fresh page: the policy screen, covering the portrait frame.
+    await waitForButton(d, 'AcceptButton', 20);
+    await nextFrame(d);
+    await judgedShot(d, '11-desktop', looks.policy, { covers: true });
     await desk.close();
+    // The consent form a player in the EEA answers after the policy covers the canvas too.
+    const eea = await browser.newContext(phone);
+    const c = await openGame(eea, `${url}?consent=eea`, lines);
+    await tap(c, 'AcceptButton', 20);
+    await waitForButton(c, 'ConsentAcceptButton', 30);
+    await nextFrame(c);
+    await judgedShot(c, '12-consent', looks.consent, { covers: true });
+    await coversOtherScreens(c, '12-consent', looks.consent);
+    await eea.close();
   }
 
-  step = 'reload';
+  begin('reload');
   // The coins as they stand now: the idle visit may have spent some (a walk onto an item buys it).
   const coins = (await state(page)).coins;
   await page.reload();
@@ -253,6 +364,8 @@ try {
   if (kept !== coins) fail(`the reload lost coins: ${coins} before, ${kept} after (scene ${back.scene})`);
   if (await buttonAt(page, 'AcceptButton')) fail('the policy was asked again after the reload');
   console.log(`after the reload: coins ${kept}`);
+  begin('end');
+  console.log(`steps: ${stepTimes.join(', ')}`);
 } catch (e) {
   console.error(`FAIL ${e.message}`);
   exitCode = 1;
