@@ -20,6 +20,7 @@
 
 #include "engine/log.h"
 #include "engine/preference_store_sqlite.h"
+#include "support/files.h"
 #include "support/launch_fixture.h"
 
 using namespace engine;
@@ -28,21 +29,8 @@ namespace fs = std::filesystem;
 namespace {
 
 // A private directory under the system's temporary one, removed with everything in it.
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern = (fs::temp_directory_path() / "voltlift-prefs-XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
-  }
-  ~TempDir() {
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-  }
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
+struct TempDir : testing_support::ScratchDir {
+  TempDir() : ScratchDir("voltlift-prefs") {}
 };
 
 unsigned ModeOf(const fs::path& p) {
