@@ -186,6 +186,21 @@ TEST(VoltliftScreenshot, EachOfTheFiveScenesDrawsItsOwnPicture) {
   }
 }
 
+// A screenshot is of frame N at 60 Hz, however fast the machine runs the frames: the same scene
+// and frame count give the same picture run after run. The loading scene is the telling one:
+// with real frame times a loaded machine had already left it for the game scene by frame 40.
+TEST(VoltliftScreenshot, TheSameSceneAndFrameGiveTheSamePictureOnEveryRun) {
+  Shot first, again;
+  if (!TakeShot("--scene 1 --frames 40", "first.png", first))
+    GTEST_SKIP() << "xvfb-run is not installed";
+  ASSERT_TRUE(TakeShot("--scene 1 --frames 40", "again.png", again));
+  ASSERT_EQ(first.run.status, 0) << first.run.output;
+  ASSERT_EQ(again.run.status, 0) << again.run.output;
+  ASSERT_EQ(first.width, 540) << "no picture written\n" << first.run.output;
+  EXPECT_GT(first.colours, 100u) << "a flat picture";
+  EXPECT_TRUE(first.rgba == again.rgba) << "two runs drew two different moments";
+}
+
 // The gallery: a picture of each key moment of a played level and its idle visit, at the
 // phone's size, each a real picture and no two alike. It draws through SDL's off-screen driver,
 // which needs no X server, so it races no other test for a display.
