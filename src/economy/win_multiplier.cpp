@@ -41,6 +41,13 @@ void WinMultiplier::OnEnable() {
   m_stop = false;
   once = false;
   watchAdsCoins = 0;
+  // The screen may come on after this frame's updates (the run ends by a delayed call): its
+  // first frame must not show the amount the scene was built with.
+  ShowAmount();
+}
+
+void WinMultiplier::ZoneReported() {
+  if (!m_stop) ShowAmount();
 }
 
 void WinMultiplier::SetPointerRunning(bool running) {

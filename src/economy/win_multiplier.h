@@ -36,6 +36,9 @@ class WinMultiplier : public engine::Component {
   static int MultiplierAt(float x) { return MultiplierOfZone(ZoneOf(x)); }
 
   int watchAdsCoinsValue() const { return watchAdsCoins; }
+  // The pointer has just reported a zone (multiplyVal and textColor): while it sweeps, the amount
+  // shown follows at once, so a report made as the screen comes on is on its first frame.
+  void ZoneReported();
 
   void Start() override;
   void OnEnable() override;

@@ -24,6 +24,7 @@ void WinPointerCurved::Muptiplier(int a) {
   if (!panel) return;
   panel->multiplyVal = a;
   panel->textColor = ColorFor(a);
+  panel->ZoneReported();
 }
 
 engine::AnimationClip MakePointerSweep(engine::Ref<WinPointerCurved> pointer, float fromX,

@@ -91,6 +91,11 @@ struct IdleLayout {
   }
 };
 
+// The box of everything the layout puts on the board (spawn points, machines, the rocket,
+// stations and pads), each with the room its model takes, up to the signs over the machines:
+// what the camera keeps in view.
+void ItemBounds(const IdleLayout& layout, engine::Vector3& lo, engine::Vector3& hi);
+
 // Parses and checks the text of an idle scene file; `path` names it in the error, which reads
 // "FILE: FIELD: what is wrong".
 std::optional<IdleLayout> ParseIdleLayout(const std::string& text, const std::string& path,

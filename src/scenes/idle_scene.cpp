@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "camera/camera_follower.h"
+#include "camera/board_framing.h"
 #include "economy/coin_system.h"
 #include "economy/upgrade_meta.h"
 #include "idle/ai_character.h"
@@ -33,6 +33,7 @@ namespace tw = engine::tween;
 
 constexpr Color kGround{0.42f, 0.58f, 0.44f, 1};
 constexpr Color kWall{0.55f, 0.6f, 0.68f, 1};
+constexpr Color kSurroundings{0.33f, 0.5f, 0.36f, 1};
 constexpr Color kMachine{0.42f, 0.47f, 0.58f, 1};
 constexpr Color kFiller{1.0f, 0.8f, 0.2f, 1};
 constexpr Color kStore{0.3f, 0.55f, 0.85f, 1};
@@ -229,6 +230,10 @@ void BuildIdleScene(const IdleLayout& layout) {
   const Vector3 span = layout.areaMax - layout.areaMin;
   Mesh(nullptr, "Ground", PrimitiveMesh::Cube, kGround, {mid.x, -0.1f, mid.z},
        {span.x + 2, 0.2f, span.z + 2});
+  // Fields around the fenced board, out to where the camera's view meets the horizon: the
+  // board framed on an upright phone leaves room above and below it.
+  Mesh(nullptr, "Surroundings", PrimitiveMesh::Cube, kSurroundings, {mid.x, -0.3f, mid.z},
+       {span.x * 16, 0.2f, span.z * 16});
   struct Wall {
     Vector3 at, size;
   };
@@ -460,12 +465,16 @@ void BuildIdleScene(const IdleLayout& layout) {
   movement->playerAnim = playerAnim;
   movement->controler = mover;
 
+  // Everything on the board in view, and the player wherever it walks. A narrow lens: the far
+  // row stays nearly as large as the near one, so its signs read on an upright phone.
   GameObject* cam = Empty(nullptr, "Main Camera", {0, 24, -17});
   cam->tag = "MainCamera";
   cam->transform().SetEulerAngles({kCameraPitch, 0, 0});
-  // Wide enough for the stations at the board's sides on a portrait phone.
-  cam->AddComponent<engine::Camera>()->fieldOfView = 70;
-  cam->AddComponent<game::camera::CameraFollower>()->player = player;
+  cam->AddComponent<engine::Camera>()->fieldOfView = 50;
+  auto* framing = cam->AddComponent<game::camera::BoardFraming>();
+  framing->pitch = kCameraPitch;
+  ItemBounds(layout, framing->boundsMin, framing->boundsMax);
+  framing->player = &player->transform();
 
   // ---- joystick, exit button, pause and quit panel ----
   GameObject* stick = Empty(nullptr, "Joystick");

@@ -1,11 +1,15 @@
 #include "sdk/device_preferences_store.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <system_error>
+#include <vector>
 
 #include "engine/log.h"
 #include "engine/private_file.h"
@@ -13,24 +17,99 @@
 namespace sdk {
 
 namespace {
+
+namespace fs = std::filesystem;
 using Json = nlohmann::ordered_json;
+
+// A save's temporary beside `file`: its name + ".tmp-" + the six letters and digits that
+// engine::CreatePrivateTemporary (mkostemp) picks.
+bool IsSaveTemporary(const std::string& name, const std::string& file) {
+  const std::string prefix = file + ".tmp-";
+  return name.size() == prefix.size() + 6 && name.starts_with(prefix) &&
+         std::all_of(name.begin() + static_cast<std::ptrdiff_t>(prefix.size()), name.end(),
+                     [](unsigned char c) { return std::isalnum(c) != 0; });
 }
 
+std::string BrokenCopyName(const std::string& path, int copy) {
+  return path + ".broken" + (copy == 1 ? "" : "-" + std::to_string(copy));
+}
+
+// Moves the broken file at `path` to the first free copy name; with every name taken, the last
+// gives way if it is a file (one of our copies; `replaced` says so). Returns the name, or empty
+// with `why`.
+std::string SetBrokenFileAside(const std::string& path, bool& replaced, std::string& why) {
+  std::error_code ec;
+  replaced = false;
+  for (int copy = 1; copy <= DevicePreferencesStore::kBrokenCopies; ++copy) {
+    const std::string aside = BrokenCopyName(path, copy);
+    const fs::file_status status = fs::symlink_status(aside, ec);
+    if (fs::exists(status)) {
+      if (copy < DevicePreferencesStore::kBrokenCopies) continue;
+      if (!fs::is_regular_file(status)) {
+        why = aside + " is in the way and is not an earlier copy";
+        return {};
+      }
+      replaced = true;
+    }
+    fs::rename(path, aside, ec);
+    if (ec) {
+      why = ec.message();
+      return {};
+    }
+    return aside;
+  }
+  return {};
+}
+
+}  // namespace
+
 DevicePreferencesStore::DevicePreferencesStore(std::string path) : path_(std::move(path)) {
+  RemoveStrayTemporaries();
   Load();
+}
+
+void DevicePreferencesStore::RemoveStrayTemporaries() const {
+  const fs::path file(*path_);
+  const fs::path dir = file.has_parent_path() ? file.parent_path() : fs::path(".");
+  std::vector<fs::path> strays;
+  std::error_code ec;
+  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+    if (!IsSaveTemporary(it->path().filename().string(), file.filename().string())) continue;
+    // Only a plain file of ours: what someone else put under such a name is left alone.
+    struct stat st {};
+    if (::lstat(it->path().c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid())
+      strays.push_back(it->path());
+  }
+  for (const fs::path& stray : strays)
+    if (fs::remove(stray, ec))
+      engine::Debug::Log("Removed " + stray.string() +
+                         ", left by a save of the device preferences that was cut short.");
 }
 
 void DevicePreferencesStore::Load() {
   std::error_code ec;
-  if (!std::filesystem::exists(*path_, ec)) return;
+  if (!fs::exists(*path_, ec)) return;
   std::ifstream in(*path_, std::ios::binary);
   Json doc = Json::parse(in, nullptr, false);
   if (doc.is_discarded() || !doc.is_object()) {
-    std::string aside = *path_ + ".broken";
-    std::filesystem::rename(*path_, aside, ec);
-    engine::Debug::LogError("The device preferences file " + *path_ +
-                            " is broken; it was set aside as " + aside +
-                            " and the store starts empty.");
+    std::string why;
+    bool replaced = false;
+    const std::string aside = SetBrokenFileAside(*path_, replaced, why);
+    if (aside.empty()) {
+      // Saving would write over the only copy of what went wrong.
+      engine::Debug::LogError("The device preferences file " + *path_ +
+                              " is broken and could not be set aside; it is left as it is and "
+                              "the device preferences are kept in memory only : " +
+                              why);
+      path_.reset();
+      return;
+    }
+    engine::Debug::LogError(
+        "The device preferences file " + *path_ + " is broken; it was set aside as " + aside +
+        (replaced ? " (in place of the newest of the " + std::to_string(kBrokenCopies) +
+                        " earlier copies, so the first ones are kept)"
+                  : "") +
+        " and the store starts empty.");
     return;
   }
   for (const auto& [key, value] : doc.items()) {

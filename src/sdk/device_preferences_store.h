@@ -17,8 +17,15 @@ class DevicePreferencesStore final : public platform::DevicePreferences {
   // In memory only.
   DevicePreferencesStore() = default;
   // Backed by `path`: loads it when present. A broken file is logged and set aside as
-  // path + ".broken" (never overwritten unseen); the store then starts empty.
+  // path + ".broken", or, when earlier ones are still there, ".broken-2" up to ".broken-5"; with
+  // all five kept, the newest copy gives way to the new one, so the first evidence stays and the
+  // folder cannot fill up. The store then starts empty. A broken file that cannot be set aside
+  // is left as it is, and the store keeps its values in memory only. Temporaries that a save
+  // cut short (a kill, a crash) left beside the file are removed.
   explicit DevicePreferencesStore(std::string path);
+
+  // Copies of broken files kept beside the store at most.
+  static constexpr int kBrokenCopies = 5;
 
   bool HasKey(std::string_view key) const override;
   int64_t GetInt(std::string_view key, int64_t defaultValue = 0) const override;
@@ -32,6 +39,7 @@ class DevicePreferencesStore final : public platform::DevicePreferences {
  private:
   void Load();
   void Save();
+  void RemoveStrayTemporaries() const;
 
   std::optional<std::string> path_;
   std::map<std::string, std::variant<int64_t, std::string>, std::less<>> values_;

@@ -6,6 +6,7 @@
 #include "ads_fixture.h"
 #include "level/level_content.h"
 #include "platform/json.h"
+#include "support/files.h"
 
 namespace ads_test {
 namespace {
@@ -15,19 +16,6 @@ using game::AdsConfig;
 
 class AdsConfigTest : public AdsFixture {
  protected:
-  void SetUp() override {
-    AdsFixture::SetUp();
-    dir_ = fs::temp_directory_path() /
-           ("voltlift_ads_config_" +
-            std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::create_directories(dir_);
-  }
-  void TearDown() override {
-    std::error_code ignored;
-    fs::remove_all(dir_, ignored);
-    AdsFixture::TearDown();
-  }
   std::string Write(const std::string& text) {
     std::string path = (dir_ / "ads_config.json").string();
     std::ofstream(path, std::ios::binary) << text;
@@ -42,7 +30,8 @@ class AdsConfigTest : public AdsFixture {
       EXPECT_EQ(line.text.find(key), std::string::npos) << line.text;
   }
 
-  fs::path dir_;
+  testing_support::ScratchDir scratch_{"voltlift-ads-config"};
+  const fs::path& dir_ = scratch_.path();
 };
 
 TEST_F(AdsConfigTest, TheShippedFileIsWellFormedAndTheBuiltInValuesAreIt) {

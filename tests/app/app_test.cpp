@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "support/files.h"
 #include "support/program.h"
 
 #ifdef VOLTLIFT_HAS_SDL
@@ -21,25 +22,14 @@
 namespace {
 
 using testing_support::Outcome;
+using testing_support::ScratchDir;
 using testing_support::Shell;
 
 // A data directory of its own for every run: a run never sees what an earlier one saved (a
 // policy accepted by a bot campaign would skip the launch scene's panel, for instance).
-std::string FreshDataHome() {
-  static int runs = 0;
-  namespace fs = std::filesystem;
-  fs::path dir = fs::path(::testing::TempDir()) /
-                 ("voltlift_app_data_" + std::to_string(getpid()) + "_" + std::to_string(++runs));
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-  return dir.string();
-}
-
 Outcome Voltlift(const std::string& args, const std::string& prefix = "") {
-  const std::string home = FreshDataHome();
-  Outcome run = Shell(prefix + " env XDG_DATA_HOME='" + home + "' '" VOLTLIFT_EXE "' " + args);
-  std::filesystem::remove_all(home);
-  return run;
+  const ScratchDir home("voltlift-app-data");
+  return Shell(prefix + " env XDG_DATA_HOME='" + home.string() + "' '" VOLTLIFT_EXE "' " + args);
 }
 
 const char* kNoDisplay = "env -u DISPLAY -u WAYLAND_DISPLAY";
@@ -95,8 +85,10 @@ TEST(VoltliftOptions, WithoutADisplayItFallsBackToHeadlessWithOneLine) {
 #endif
   EXPECT_NE(run.output.find("Ran 3 frames headless."), std::string::npos) << run.output;
   // A screenshot cannot fall back: there is nothing to draw into.
-  Outcome shot = Voltlift("--screenshot " + ::testing::TempDir() + "/never.png", kNoDisplay);
+  const ScratchDir pictures("voltlift-app-shot");
+  Outcome shot = Voltlift("--screenshot '" + (pictures / "never.png").string() + "'", kNoDisplay);
   EXPECT_EQ(shot.status, 1) << shot.output;
+  EXPECT_FALSE(std::filesystem::exists(pictures / "never.png"));
 }
 
 #ifdef VOLTLIFT_HAS_SDL
@@ -126,8 +118,8 @@ void ReadPicture(const std::string& path, Shot& shot) {
 // Takes a screenshot in a virtual X server; false when there is none to start.
 bool TakeShot(const std::string& args, const std::string& name, Shot& shot) {
   if (std::system("command -v xvfb-run > /dev/null 2>&1") != 0) return false;
-  const std::string path = ::testing::TempDir() + "/" + name;
-  std::remove(path.c_str());
+  const ScratchDir pictures("voltlift-app-shot");
+  const std::string path = (pictures / name).string();
   shot.run = Voltlift(
       args + " --screenshot '" + path + "' --mute",
       "xvfb-run -a -s '-screen 0 720x1280x24' env -u WAYLAND_DISPLAY " + kDriverLeaksAreNotOurs);
@@ -194,14 +186,28 @@ TEST(VoltliftScreenshot, EachOfTheFiveScenesDrawsItsOwnPicture) {
   }
 }
 
+// A screenshot is of frame N at 60 Hz, however fast the machine runs the frames: the same scene
+// and frame count give the same picture run after run. The loading scene is the telling one:
+// with real frame times a loaded machine had already left it for the game scene by frame 40.
+TEST(VoltliftScreenshot, TheSameSceneAndFrameGiveTheSamePictureOnEveryRun) {
+  Shot first, again;
+  if (!TakeShot("--scene 1 --frames 40", "first.png", first))
+    GTEST_SKIP() << "xvfb-run is not installed";
+  ASSERT_TRUE(TakeShot("--scene 1 --frames 40", "again.png", again));
+  ASSERT_EQ(first.run.status, 0) << first.run.output;
+  ASSERT_EQ(again.run.status, 0) << again.run.output;
+  ASSERT_EQ(first.width, 540) << "no picture written\n" << first.run.output;
+  EXPECT_GT(first.colours, 100u) << "a flat picture";
+  EXPECT_TRUE(first.rgba == again.rgba) << "two runs drew two different moments";
+}
+
 // The gallery: a picture of each key moment of a played level and its idle visit, at the
 // phone's size, each a real picture and no two alike. It draws through SDL's off-screen driver,
 // which needs no X server, so it races no other test for a display.
 TEST(VoltliftGallery, WritesEveryKeyMomentOfALevelAndItsIdleVisit) {
   namespace fs = std::filesystem;
-  const fs::path dir =
-      fs::path(::testing::TempDir()) / ("voltlift_gallery_" + std::to_string(getpid()));
-  fs::remove_all(dir);
+  const ScratchDir scratch("voltlift-gallery");
+  const fs::path dir = scratch / "pictures";
   Outcome run = Voltlift(
       "--gallery '" + dir.string() + "' --mute",
       "env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=offscreen " + kDriverLeaksAreNotOurs);
@@ -221,7 +227,6 @@ TEST(VoltliftGallery, WritesEveryKeyMomentOfALevelAndItsIdleVisit) {
     for (size_t other = 0; other < i; ++other)
       EXPECT_NE(shots[i].rgba, shots[other].rgba) << moments[other] << " looks the same";
   }
-  fs::remove_all(dir);
 }
 
 // A window that gets a stop signal quits as if it were closed: saved, with one line.
@@ -230,7 +235,8 @@ TEST(VoltliftWindow, AStopSignalQuitsTheGameAndSavesIt) {
     GTEST_SKIP() << "xvfb-run is not installed";
   for (const char* signal : {"TERM", "HUP"}) {
     SCOPED_TRACE(signal);
-    const std::string data = FreshDataHome();
+    const ScratchDir scratch("voltlift-app-data");
+    const std::string data = scratch.string();
     // Sent once the game is up (its store exists) and has run a moment.
     // In double quotes for sh -c, hence the escaped dollars; a game that does not quit within
     // 30 s is killed.
@@ -249,7 +255,6 @@ TEST(VoltliftWindow, AStopSignalQuitsTheGameAndSavesIt) {
     EXPECT_NE(run.output.find("exit " + std::to_string(code)), std::string::npos) << run.output;
     // The first launch's save, and the quit's.
     EXPECT_GE(Count(run.output, "Data Saved."), 2u) << run.output;
-    std::filesystem::remove_all(data);
   }
 }
 #endif

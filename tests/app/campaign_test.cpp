@@ -22,18 +22,13 @@
 #include "options.h"
 #include "platform/json.h"
 #include "state/game_constants.h"
+#include "support/files.h"
 #include "support/program.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using nlohmann::json;
-
-fs::path FreshDir(const std::string& name) {
-  fs::path dir = fs::path(::testing::TempDir()) / ("voltlift_campaign_" + name);
-  fs::remove_all(dir);
-  return dir;
-}
 
 app::Options Campaign(const fs::path& dir, int levels, uint64_t seed) {
   app::Options o;
@@ -93,7 +88,8 @@ std::vector<std::string> Story(const fs::path& dir) {
 }
 
 TEST(Campaign, ThreeLevelsFromAFreshDataDirectoryLeaveAConsistentSaveLogAndReport) {
-  const fs::path dir = FreshDir("three");
+  const testing_support::ScratchDir scratch("voltlift-campaign");
+  const fs::path dir = scratch.Fresh("three");
   ASSERT_EQ(app::RunCampaign(Campaign(dir, 3, 11)), 0);
   const game::GameConstants fresh;  // what a first launch starts from
 
@@ -150,9 +146,10 @@ TEST(Campaign, ThreeLevelsFromAFreshDataDirectoryLeaveAConsistentSaveLogAndRepor
 }
 
 TEST(Campaign, TheSameSeedAndOptionsGiveTheSameEventLogGameTimeIncluded) {
+  const testing_support::ScratchDir scratch("voltlift-campaign");
   std::vector<std::string> logs[2];
   for (int run = 0; run < 2; ++run) {
-    const fs::path dir = FreshDir("same_" + std::to_string(run));
+    const fs::path dir = scratch.Fresh("same_" + std::to_string(run));
     app::CampaignResult r = app::PlayCampaign(Campaign(dir, 1, 23));
     ASSERT_TRUE(r.finished) << r.failure;
     logs[run] = Lines(dir / "events.jsonl");
@@ -161,13 +158,14 @@ TEST(Campaign, TheSameSeedAndOptionsGiveTheSameEventLogGameTimeIncluded) {
   EXPECT_EQ(logs[0], logs[1]);
   // A different seed shows in the log (the ad networks' revenues at least), so the comparison
   // above is not between two empty or fixed logs.
-  const fs::path other = FreshDir("same_other");
+  const fs::path other = scratch.Fresh("same_other");
   ASSERT_TRUE(app::PlayCampaign(Campaign(other, 1, 24)).finished);
   EXPECT_NE(Lines(other / "events.jsonl"), logs[0]);
 }
 
 TEST(Campaign, WithoutAdvertsEveryLevelCompletesAndPaysThePlainCoins) {
-  const fs::path dir = FreshDir("never");
+  const testing_support::ScratchDir scratch("voltlift-campaign");
+  const fs::path dir = scratch.Fresh("never");
   app::Options o = Campaign(dir, 2, 5);
   o.ads = "never";
   app::CampaignResult r = app::PlayCampaign(o);
@@ -188,8 +186,7 @@ TEST(Campaign, WithoutAdvertsEveryLevelCompletesAndPaysThePlainCoins) {
 }
 
 // A data directory whose saved game stands at `level`, as a player's would after playing up to it.
-fs::path DirSavedAtLevel(const std::string& name, int level) {
-  const fs::path dir = FreshDir(name);
+fs::path DirSavedAtLevel(const fs::path& dir, int level) {
   fs::create_directories(dir);
   game::GameConstants state;
   state.currentLevelNo = level;
@@ -209,7 +206,8 @@ fs::path DirSavedAtLevel(const std::string& name, int level) {
 // The finale's extras offer comes on even levels; a bot that takes offers takes it there, on a
 // level after a shop visit as on the first even level it meets.
 TEST(Campaign, TheBotTakesTheExtrasOfferOnEveryEvenLevel) {
-  const fs::path dir = DirSavedAtLevel("extras", 3);
+  const testing_support::ScratchDir scratch("voltlift-campaign");
+  const fs::path dir = DirSavedAtLevel(scratch.Fresh("extras"), 3);
   app::Options o = Campaign(dir, 2, 3);
   o.ads = "always";
   app::CampaignResult r = app::PlayCampaign(o);
@@ -229,7 +227,8 @@ TEST(Campaign, TheBotTakesTheExtrasOfferOnEveryEvenLevel) {
 // A designer's overrides hold from the first level on: no idle visits without Show_Meta, and the
 // level-complete interstitial only from StartInter on.
 TEST(Campaign, RemoteValuesGivenForTheRunHoldFromTheFirstLevel) {
-  const fs::path dir = FreshDir("config");
+  const testing_support::ScratchDir scratch("voltlift-campaign");
+  const fs::path dir = scratch.Fresh("config");
   app::Options o = Campaign(dir, 3, 7);
   o.config = {{"Show_Meta", "false"}, {"StartInter", "3"}};
   app::CampaignResult r = app::PlayCampaign(o);
@@ -248,7 +247,7 @@ TEST(Campaign, RemoteValuesGivenForTheRunHoldFromTheFirstLevel) {
   const json report = json::parse(app::ReportJson(o, r));
   EXPECT_EQ(report["config"], json({{"Show_Meta", "false"}, {"StartInter", "3"}}));
   // The shipped values, for contrast: the idle scene comes after every level.
-  const fs::path plain = FreshDir("config_plain");
+  const fs::path plain = scratch.Fresh("config_plain");
   app::CampaignResult shipped = app::PlayCampaign(Campaign(plain, 1, 7));
   ASSERT_TRUE(shipped.finished) << shipped.failure;
   EXPECT_TRUE(shipped.rows[0].idleVisit);
@@ -257,14 +256,15 @@ TEST(Campaign, RemoteValuesGivenForTheRunHoldFromTheFirstLevel) {
 // --content plays a folder of its own: here the second rocket costs one coin, so the bot buys it
 // on its first visit to the shop.
 TEST(Campaign, AContentFolderOfItsOwnIsPlayed) {
-  const fs::path content = FreshDir("content_folder");
+  const testing_support::ScratchDir scratch("voltlift-campaign");
+  const fs::path content = scratch.Fresh("content_folder");
   fs::copy(game::ContentDir(), content, fs::copy_options::recursive);
   json rockets = ReadJson(content / "rockets.json");
   ASSERT_GE(rockets["rockets"].size(), 2u);
   rockets["rockets"][1]["rocket"]["price"] = 1;
   std::ofstream(content / "rockets.json") << rockets.dump(2);
 
-  const fs::path dir = FreshDir("content_run");
+  const fs::path dir = scratch.Fresh("content_run");
   app::Options o = Campaign(dir, 2, 3);
   o.content = content.string();
   app::CampaignResult r = app::PlayCampaign(o);
@@ -276,7 +276,7 @@ TEST(Campaign, AContentFolderOfItsOwnIsPlayed) {
   EXPECT_EQ(r.rows[1].rockets.at(1).price, 1);
   EXPECT_TRUE(r.rows[1].rockets.at(1).unlocked);
   // The next run without --content plays the shipped folder again.
-  app::CampaignResult again = app::PlayCampaign(Campaign(FreshDir("content_again"), 1, 3));
+  app::CampaignResult again = app::PlayCampaign(Campaign(scratch.Fresh("content_again"), 1, 3));
   ASSERT_TRUE(again.finished) << again.failure;
   EXPECT_GT(again.rows[0].rockets.at(1).price, 1);
 }
@@ -284,9 +284,9 @@ TEST(Campaign, AContentFolderOfItsOwnIsPlayed) {
 // The program itself: a bad option or value is refused with exit code 2 before anything is
 // written, neither the data directory nor the report.
 TEST(CampaignOptions, BadOptionsExitWithTwoAndWriteNothing) {
-  const fs::path dir = FreshDir("refused");
-  const fs::path report = fs::path(::testing::TempDir()) / "voltlift_refused_report.json";
-  fs::remove(report);
+  const testing_support::ScratchDir scratch("voltlift-campaign");
+  const fs::path dir = scratch.Fresh("refused");
+  const fs::path report = scratch / "refused_report.json";
   const char* cases[] = {"--levels 0",       "--levels three",  "--levels",     "--seed -4",
                          "--ads sometimes",  "--bot-ads maybe", "--consent us", "--frames -1",
                          "--unknown-option", "--report", "--bot-skill sloppy",
@@ -313,10 +313,11 @@ TEST(CampaignOptions, BadOptionsExitWithTwoAndWriteNothing) {
 // Nothing draws a campaign, so it builds only the parts of the render list the engine reads
 // itself. Building them whole must not change what happens, event for event.
 TEST(Campaign, SkippingTheUnreadRenderListsChangesNothingInTheEventLog) {
+  const testing_support::ScratchDir scratch("voltlift-campaign");
   std::vector<std::string> logs[2];
   json reports[2];
   for (int full = 0; full < 2; ++full) {
-    const fs::path dir = FreshDir("lists_" + std::to_string(full));
+    const fs::path dir = scratch.Fresh("lists_" + std::to_string(full));
     app::Options o = Campaign(dir, 2, 29);
     o.ads = "flaky";
     app::CampaignResult r = app::PlayCampaign(o, {}, full == 1);

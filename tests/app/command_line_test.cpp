@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <string>
 
+#include "support/files.h"
 #include "support/program.h"
 
 namespace {
@@ -85,10 +86,10 @@ const Bad kBad[] = {
 };
 
 TEST(CommandLine, EveryBadValueExitsWithTwoInOneLineNamingTheOptionAndWritesNothing) {
-  const fs::path root = fs::path(::testing::TempDir()) / "voltlift_command_line";
+  const testing_support::ScratchDir scratch("voltlift-command-line");
   for (const Bad& bad : kBad) {
     SCOPED_TRACE(bad.args);
-    fs::remove_all(root);
+    const fs::path root = scratch.Fresh("run");
     fs::create_directories(root / "home");
     // Relative paths land in the working folder, the default data directory in the home.
     const std::string command = "cd '" + root.string() + "' && env HOME='" +
@@ -104,7 +105,6 @@ TEST(CommandLine, EveryBadValueExitsWithTwoInOneLineNamingTheOptionAndWritesNoth
     EXPECT_EQ(std::distance(fs::recursive_directory_iterator(root), {}), 1)
         << "something was written";
   }
-  fs::remove_all(root);
 }
 
 }  // namespace

@@ -22,12 +22,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-fs::path FreshDir(const std::string& name) {
-  fs::path dir = fs::path(::testing::TempDir()) / ("voltlift_data_" + name);
-  fs::remove_all(dir);
-  return dir;
-}
-
 using testing_support::Outcome;
 
 // Runs voltlift with `args` (shell words).
@@ -61,15 +55,16 @@ std::map<std::string, std::string> Snapshot(const fs::path& dir) {
 }
 
 TEST(DataDirectory, AnExistingFolderKeepsItsModeAndAMissingOneIsMadeForThePlayerAlone) {
+  const testing_support::ScratchDir scratch("voltlift-data");
   for (unsigned mode : {01777u, 0755u, 0750u, 0700u}) {
-    const fs::path dir = FreshDir("mode");
+    const fs::path dir = scratch.Fresh("mode");
     fs::create_directories(dir);
     ::chmod(dir.c_str(), mode);
     Outcome run = ShortRun(dir);
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_EQ(Mode(dir), mode) << std::oct << mode;
   }
-  const fs::path top = FreshDir("missing");
+  const fs::path top = scratch.Fresh("missing");
   const fs::path dir = top / "games" / "voltlift";
   Outcome run = ShortRun(dir);
   EXPECT_EQ(run.status, 0) << run.output;
@@ -78,7 +73,8 @@ TEST(DataDirectory, AnExistingFolderKeepsItsModeAndAMissingOneIsMadeForThePlayer
 }
 
 TEST(DataDirectory, EveryFileIsThePlayersAloneOldOnesIncluded) {
-  const fs::path dir = FreshDir("files");
+  const testing_support::ScratchDir scratch("voltlift-data");
+  const fs::path dir = scratch.Fresh("files");
   fs::create_directories(dir);
   for (const char* old : {"campaign.log", "events.jsonl", "device_preferences.json"}) {
     std::ofstream(dir / old) << (std::string(old) == "device_preferences.json" ? "{}\n" : "");
@@ -97,11 +93,12 @@ TEST(DataDirectory, EveryFileIsThePlayersAloneOldOnesIncluded) {
 
 // A link planted under the name of one of the folder's files never leads a write elsewhere.
 TEST(DataDirectory, ALinkInPlaceOfAFileIsNotWrittenThrough) {
+  const testing_support::ScratchDir scratch("voltlift-data");
   const char* names[] = {"campaign.log",  "events.jsonl",      "device_preferences.json",
                          "prefs.sqlite3", "prefs.sqlite3-wal", "voltlift.lock"};
-  const fs::path victim = fs::path(::testing::TempDir()) / "voltlift_data_victim";
+  const fs::path victim = scratch / "victim";
   for (const char* name : names) {
-    const fs::path dir = FreshDir("link");
+    const fs::path dir = scratch.Fresh("link");
     fs::create_directories(dir);
     std::ofstream(victim, std::ios::trunc) << "someone else's\n";
     ::chmod(victim.c_str(), 0644);
@@ -113,11 +110,11 @@ TEST(DataDirectory, ALinkInPlaceOfAFileIsNotWrittenThrough) {
     EXPECT_TRUE(run.status == 0 || (run.status == 1 && Lines(run.output) == 1)) << name << "\n"
                                                                                 << run.output;
   }
-  fs::remove(victim);
 }
 
 TEST(DataDirectory, ASecondProgramOnTheFolderSaysSoAndWritesNothing) {
-  const fs::path dir = FreshDir("two");
+  const testing_support::ScratchDir scratch("voltlift-data");
+  const fs::path dir = scratch.Fresh("two");
   const std::string args = "--headless --levels 100 --quiet --data-dir '" + dir.string() + "'";
   pid_t first = fork();
   if (first == 0) {
@@ -147,8 +144,9 @@ TEST(DataDirectory, ASecondProgramOnTheFolderSaysSoAndWritesNothing) {
 }
 
 TEST(DataDirectory, AFolderThatCannotBeWrittenIsRefusedBeforeTheFirstFrame) {
+  const testing_support::ScratchDir scratch("voltlift-data");
   std::vector<fs::path> folders = {"/proc"};  // not writable, not even for root
-  const fs::path locked = FreshDir("readonly");
+  const fs::path locked = scratch.Fresh("readonly");
   fs::create_directories(locked);
   ::chmod(locked.c_str(), 0500);
   if (::access(locked.c_str(), W_OK) != 0) folders.push_back(locked);  // unless we are root
@@ -164,7 +162,8 @@ TEST(DataDirectory, AFolderThatCannotBeWrittenIsRefusedBeforeTheFirstFrame) {
 }
 
 TEST(DataDirectory, AReportIntoAMissingFolderIsRefusedBeforeAnythingIsWritten) {
-  const fs::path dir = FreshDir("report");
+  const testing_support::ScratchDir scratch("voltlift-data");
+  const fs::path dir = scratch.Fresh("report");
   Outcome run = Voltlift("--headless --levels 1 --quiet --data-dir '" + dir.string() +
                          "' --report '" + (dir.string() + "_nowhere/report.json") + "'");
   EXPECT_EQ(run.status, 1);
@@ -178,7 +177,8 @@ TEST(DataDirectory, AReportIntoAMissingFolderIsRefusedBeforeAnythingIsWritten) {
 }
 
 TEST(DataDirectory, ADamagedStoreMovedAsideIsInTheLogAndTheSummary) {
-  const fs::path dir = FreshDir("damaged");
+  const testing_support::ScratchDir scratch("voltlift-data");
+  const fs::path dir = scratch.Fresh("damaged");
   fs::create_directories(dir);
   std::ofstream(dir / "prefs.sqlite3") << "not a database, not at all, but not empty either\n";
   Outcome run = Voltlift("--headless --frames 30 --data-dir '" + dir.string() + "'");

@@ -16,6 +16,7 @@
 #include "scenes/launch_scene.h"
 #include "scenes/scenes.h"
 #include "startup/startup_config.h"
+#include "support/files.h"
 #include "support/game_fixture.h"
 
 namespace {
@@ -64,9 +65,8 @@ TEST_F(XInputTest, AClickOpensThePolicyOnceAndADragStartsTheRun) {
   ASSERT_FALSE(policy.empty());
   ASSERT_FALSE(accept.empty());
 
-  const fs::path dir =
-      fs::path(::testing::TempDir()) / ("voltlift_x_input_" + std::to_string(getpid()));
-  fs::remove_all(dir);
+  const testing_support::ScratchDir scratch("voltlift-x-input");
+  const fs::path& dir = scratch.path();
   fs::create_directories(dir / "bin");
   fs::create_directories(dir / "data");
   // The desktop's handler, as far as the game can tell: it notes what it was given.
@@ -114,7 +114,6 @@ TEST_F(XInputTest, AClickOpensThePolicyOnceAndADragStartsTheRun) {
   const std::string url = game::StartupConfig::LoadShipped().privacyPolicyUrl;
   EXPECT_EQ(Read(dir / "calls"), "1\n" + url + "\n") << Read(dir / "log");
   EXPECT_EQ(Count(Read(events), "\"name\":\"Level_Start\""), 1u) << Read(dir / "log");
-  fs::remove_all(dir);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "engine/application.h"
 #include "engine/input.h"
 #include "engine/render_system.h"
+#include "support/files.h"
 #include "support/launch_fixture.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -156,8 +157,8 @@ TEST_F(DesktopBackendTest, AScreenshotIsTheLastFrameAsAPng) {
   backend::DesktopOptions options;
   options.mute = true;
   options.frames = 3;
-  options.screenshot = ::testing::TempDir() + "/desktop_backend_shot.png";
-  std::remove(options.screenshot.c_str());
+  const testing_support::ScratchDir scratch("voltlift-desktop");
+  options.screenshot = (scratch / "shot.png").string();
   std::string why;
   backend::DesktopReport report;
   auto result = RunWindow(eng(), options, &why, &report);

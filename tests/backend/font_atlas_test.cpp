@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "engine/log.h"
+#include "support/files.h"
 
 namespace {
 
@@ -94,7 +95,8 @@ TEST_F(FontAtlasTest, NewCharactersAreAddedToTheAtlasOnFirstUse) {
 
 TEST(FontAtlas, AFileThatIsNotAFontLeavesTextOffWithALogLine) {
   engine::LogCapture log;
-  std::string path = ::testing::TempDir() + "/not_a_font.ttf";
+  const testing_support::ScratchDir scratch("voltlift-font");
+  std::string path = (scratch / "not_a_font.ttf").string();
   std::ofstream(path) << "definitely not TrueType data, but long enough to look at";
   FontAtlas font;
   EXPECT_FALSE(font.Load(path));

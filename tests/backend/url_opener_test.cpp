@@ -11,13 +11,15 @@
 #include <thread>
 
 #include "engine/log.h"
+#include "support/files.h"
 
 namespace {
 
-// A stand-in for the desktop's handler: writes each argument it got on a line of its own.
-std::string WriteHandler(const std::string& name, int exitCode) {
-  std::string dir = ::testing::TempDir();
-  std::string path = dir + "/" + name;
+// A stand-in for the desktop's handler, in `scratch`: writes each argument it got on a line of
+// its own.
+std::string WriteHandler(const testing_support::ScratchDir& scratch, const std::string& name,
+                         int exitCode) {
+  std::string path = (scratch / name).string();
   std::ofstream(path)
       << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$0.args\"\n"
       << "exit " << exitCode << "\n";
@@ -36,8 +38,9 @@ bool ReapAll(backend::UrlOpener& opener) {
 }
 
 TEST(UrlOpenerTest, TheAddressReachesTheHandlerAsOneArgumentAndTheChildIsCollected) {
+  const testing_support::ScratchDir scratch("voltlift-url");
   engine::LogCapture log;
-  std::string handler = WriteHandler("voltlift_url_handler", 0);
+  std::string handler = WriteHandler(scratch, "voltlift_url_handler", 0);
   backend::UrlOpener opener(handler);
   // What a shell would split or run: '&' ends a command, '#' starts a comment.
   const std::string url = "https://example.invalid/privacy?a=1&b=2#part";
@@ -52,6 +55,7 @@ TEST(UrlOpenerTest, TheAddressReachesTheHandlerAsOneArgumentAndTheChildIsCollect
 }
 
 TEST(UrlOpenerTest, AMissingOrFailingHandlerIsOneLogLine) {
+  const testing_support::ScratchDir scratch("voltlift-url");
   engine::LogCapture log;
   backend::UrlOpener missing("voltlift-no-such-url-handler");
   EXPECT_FALSE(missing.Open("https://example.invalid/privacy"));
@@ -60,7 +64,7 @@ TEST(UrlOpenerTest, AMissingOrFailingHandlerIsOneLogLine) {
   EXPECT_NE(log.lines()[0].text.find("voltlift-no-such-url-handler"), std::string::npos);
 
   log.Clear();
-  backend::UrlOpener failing(WriteHandler("voltlift_failing_handler", 3));
+  backend::UrlOpener failing(WriteHandler(scratch, "voltlift_failing_handler", 3));
   ASSERT_TRUE(failing.Open("https://example.invalid/privacy"));
   ASSERT_TRUE(ReapAll(failing));
   EXPECT_EQ(log.lines().size(), 1u);

@@ -4,6 +4,8 @@
 
 #include "economy/win_pointer_curved.h"
 #include "economy_fixture.h"
+#include "engine/render_list.h"
+#include "level/player_controller.h"
 
 namespace economy_test {
 namespace {
@@ -48,6 +50,31 @@ class WinMultiplierTest : public EconomyFixture {
     Frames(1);
   }
 };
+
+// The run ends by a delayed call, which runs after the frame's updates: the first frame drawn
+// with the screen on it already shows the multiplied amount of the zone the pointer is drawn in,
+// in that zone's colour.
+TEST_F(WinMultiplierTest, TheFirstFrameDrawnShowsTheMultipliedAmount) {
+  for (int runCoins : {161, 7}) {
+    SCOPED_TRACE("run coins " + std::to_string(runCoins));
+    GameConstants::CurrentCoins = runCoins;
+    EnterGame();
+    game::GameManager::inst->playerController->Invoke(&game::PlayerController::Completion, 0.5f);
+    auto drawn = [](const std::string& text) -> const engine::TextRun* {
+      for (const engine::TextRun& t : engine::CurrentRenderList().screenTexts)
+        if (t.text == text) return &t;
+      return nullptr;
+    };
+    ASSERT_TRUE(RunUntil([&] { return drawn("LEVEL COMPLETE!") != nullptr; }, 60));
+    auto* win = Ui().completePanel->GetComponent<WinMultiplier>();
+    const int multiplier = win->CalculateMultiplier();
+    const engine::TextRun* amount = drawn("+" + std::to_string(multiplier * runCoins));
+    ASSERT_NE(amount, nullptr) << "the screen shows " << TextOf("MultiplyCoinsText") << " for x"
+                               << multiplier;
+    EXPECT_EQ(amount->color, game::WinPointerCurved::ColorFor(multiplier));
+    EXPECT_EQ(win->multiplyVal, multiplier);
+  }
+}
 
 TEST_F(WinMultiplierTest, TheSweepReportsTheZoneUnderThePointer) {
   WinMultiplier* win = Complete(100);

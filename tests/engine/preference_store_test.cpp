@@ -1,6 +1,7 @@
 #include "platform/preference_store.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sqlite3.h>
@@ -20,6 +21,7 @@
 
 #include "engine/log.h"
 #include "engine/preference_store_sqlite.h"
+#include "support/files.h"
 #include "support/launch_fixture.h"
 
 using namespace engine;
@@ -28,21 +30,8 @@ namespace fs = std::filesystem;
 namespace {
 
 // A private directory under the system's temporary one, removed with everything in it.
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern = (fs::temp_directory_path() / "voltlift-prefs-XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
-  }
-  ~TempDir() {
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-  }
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
+struct TempDir : testing_support::ScratchDir {
+  TempDir() : ScratchDir("voltlift-prefs") {}
 };
 
 unsigned ModeOf(const fs::path& p) {
@@ -427,14 +416,26 @@ constexpr int kKeys = 4;
   }
 }
 
+// Reads the writer's reports from `fd` until one says generation `target` is done; false when
+// the writer ends first, or says nothing for two minutes (a writer stuck for good).
+bool AwaitGeneration(int fd, long target, long& reported) {
+  while (reported < target) {
+    pollfd ready{fd, POLLIN, 0};
+    long g = 0;
+    if (::poll(&ready, 1, 120'000) != 1 || ::read(fd, &g, sizeof g) != sizeof g) return false;
+    reported = g;
+  }
+  return true;
+}
+
 TEST(SqlitePreferenceStoreTest, KilledWriterNeverLeavesATornOrLostValue) {
   TempDir tmp;
   const fs::path dir = tmp.path() / "voltlift";
   std::mt19937 rng(77);
   std::uniform_int_distribution<int> delayMs(0, 60);
+  std::uniform_int_distribution<int> moreGenerations(2, 4);
   long reportedBefore = 0;
   int rounds = 0;
-  auto started = std::chrono::steady_clock::now();
   for (; rounds < 50; ++rounds) {
     SCOPED_TRACE("round " + std::to_string(rounds));
     int fds[2];
@@ -446,13 +447,24 @@ TEST(SqlitePreferenceStoreTest, KilledWriterNeverLeavesATornOrLostValue) {
       WriteForever(dir, fds[1]);
     }
     ::close(fds[1]);
+    long reported = reportedBefore, g = 0;
+    // The kill lands at a random moment, but only once the writer has finished a few more
+    // generations, however slowly a loaded machine lets it run; every tenth round it lands
+    // while the writer may still be opening (or, in the first, making) the store.
+    if (rounds % 10 != 0) {
+      const bool wrote = AwaitGeneration(fds[0], reportedBefore + moreGenerations(rng), reported);
+      if (!wrote) {
+        ::kill(child, SIGKILL);
+        ::waitpid(child, nullptr, 0);
+      }
+      ASSERT_TRUE(wrote) << "the writer stopped reporting at generation " << reported;
+    }
     std::this_thread::sleep_for(std::chrono::milliseconds(delayMs(rng)));
     ::kill(child, SIGKILL);
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFSIGNALED(status)) << "the writer stopped by itself";
     // Everything reported before the kill was written completely.
-    long reported = reportedBefore, g = 0;
     while (::read(fds[0], &g, sizeof g) == sizeof g) reported = g;
     ::close(fds[0]);
 
@@ -478,7 +490,6 @@ TEST(SqlitePreferenceStoreTest, KilledWriterNeverLeavesATornOrLostValue) {
   }
   EXPECT_EQ(rounds, 50);
   EXPECT_GT(reportedBefore, 50) << "the writer hardly wrote anything";
-  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(20));
 }
 
 }  // namespace

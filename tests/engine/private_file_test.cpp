@@ -19,9 +19,9 @@ namespace {
 namespace fs = std::filesystem;
 using engine::PrivateOpen;
 
-fs::path FreshDir(const std::string& name) {
-  fs::path dir = fs::path(::testing::TempDir()) / ("voltlift_private_" + name);
-  fs::remove_all(dir);
+// A fresh, existing folder `name` in `scratch`.
+fs::path FreshDir(const testing_support::ScratchDir& scratch, const std::string& name) {
+  fs::path dir = scratch.Fresh(name);
   fs::create_directories(dir);
   return dir;
 }
@@ -44,7 +44,8 @@ bool WriteThrough(const fs::path& path, PrivateOpen how, const std::string& text
 }
 
 TEST(PrivateFile, WritesFromTheStartOrAtTheEndInAFileOfThePlayerAlone) {
-  const fs::path dir = FreshDir("write");
+  const testing_support::ScratchDir scratch("voltlift-private");
+  const fs::path dir = FreshDir(scratch, "write");
   std::string why;
   ASSERT_TRUE(WriteThrough(dir / "log", PrivateOpen::Append, "one\n", why)) << why;
   ASSERT_TRUE(WriteThrough(dir / "log", PrivateOpen::Append, "two\n", why)) << why;
@@ -59,7 +60,8 @@ TEST(PrivateFile, WritesFromTheStartOrAtTheEndInAFileOfThePlayerAlone) {
 }
 
 TEST(PrivateFile, ALinkOrAPipeInThePlaceOfTheFileIsRefusedAndLeftAlone) {
-  const fs::path dir = FreshDir("refuse");
+  const testing_support::ScratchDir scratch("voltlift-private");
+  const fs::path dir = FreshDir(scratch, "refuse");
   const fs::path victim = dir / "victim";
   std::ofstream(victim) << "kept";
   ::chmod(victim.c_str(), 0644);
@@ -80,7 +82,8 @@ TEST(PrivateFile, ALinkOrAPipeInThePlaceOfTheFileIsRefusedAndLeftAlone) {
 }
 
 TEST(PrivateFile, TemporaryFilesAreNewEachTimeAndThePlayersAlone) {
-  const fs::path dir = FreshDir("temporary");
+  const testing_support::ScratchDir scratch("voltlift-private");
+  const fs::path dir = FreshDir(scratch, "temporary");
   std::set<std::string> names;
   for (int i = 0; i < 3; ++i) {
     std::string name, why;

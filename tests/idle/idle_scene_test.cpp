@@ -11,6 +11,7 @@
 #include "level/game_manager.h"
 #include "level/level_content.h"
 #include "scenes/scenes.h"
+#include "support/files.h"
 
 namespace idle_test {
 namespace {
@@ -131,15 +132,13 @@ TEST_F(IdleSceneTest, PriceBadgesSitOverTheirStationsAndGoOnceTheStationUnlocks)
 }
 
 TEST_F(IdleSceneTest, ABrokenLayoutFileFallsBackToTheBuiltInLayoutWithALogLine) {
-  const std::string dir =
-      (std::filesystem::temp_directory_path() / "voltlift_idle_layout_test").string();
-  std::filesystem::create_directories(dir);
+  const testing_support::ScratchDir scratch("voltlift-idle-layout");
+  const std::string dir = scratch.string();
   std::ofstream(dir + "/idle_scene.json") << "{\"stations\": [ {\"price\": \"many\"} ]";
   const std::string shipped = game::ContentDir();
   game::SetContentDir(dir);
   LoadShipped();
   game::SetContentDir(shipped);
-  std::filesystem::remove_all(dir);
   EXPECT_TRUE(log().Contains("The idle scene uses its built-in layout"));
   EXPECT_EQ(Manager().AllItems.size(), scenes::IdleLayout{}.stations.size());
 }

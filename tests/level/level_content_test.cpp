@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "level/level_content.h"
+#include "support/files.h"
 
 namespace {
 
@@ -47,18 +48,12 @@ TEST(LevelContent, EveryShippedLevelAndTheRocketListLoad) {
 
 class BrokenFiles : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("voltlift_levels_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                                        "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
   std::string Write(const std::string& name, const std::string& text) {
     std::ofstream(dir_ / name) << text;
     return (dir_ / name).string();
   }
-  fs::path dir_;
+  testing_support::ScratchDir scratch_{"voltlift-levels"};
+  const fs::path& dir_ = scratch_.path();
 };
 
 TEST_F(BrokenFiles, ErrorsNameTheFileAndTheField) {

@@ -46,12 +46,6 @@ namespace fs = std::filesystem;
 using nlohmann::json;
 using Clock = std::chrono::steady_clock;
 
-fs::path FreshDir(const std::string& name) {
-  fs::path dir = fs::path(::testing::TempDir()) / ("voltlift_kill_" + name);
-  fs::remove_all(dir);
-  return dir;
-}
-
 using testing_support::ReadFile;
 
 struct Config {
@@ -196,13 +190,14 @@ json Parse(const std::string& text) {
 class CampaignKill : public ::testing::TestWithParam<Config> {};
 
 TEST_P(CampaignKill, TheSaveIsWholeNeverAheadAndAtMostTheLevelInProgressBehind) {
+  const testing_support::ScratchDir scratch("voltlift-kill");
   const Config c = GetParam();
-  const Twin twin = PlayTwin(CampaignOptions(c, FreshDir(std::string(c.name) + "_twin")));
+  const Twin twin = PlayTwin(CampaignOptions(c, scratch.Fresh(std::string(c.name) + "_twin")));
   ASSERT_TRUE(twin.result.finished) << twin.result.failure;
   ASSERT_GE(twin.saves.size(), static_cast<size_t>(c.levels));
 
   // The program plays the same campaign as this process, and takes this long for it.
-  const fs::path whole = FreshDir(std::string(c.name) + "_whole");
+  const fs::path whole = scratch.Fresh(std::string(c.name) + "_whole");
   const auto started = Clock::now();
   ASSERT_EQ(RunToEnd(CommandLine(CampaignOptions(c, whole)), whole.string() + "_run"), 0);
   const double seconds = std::chrono::duration<double>(Clock::now() - started).count();
@@ -215,7 +210,7 @@ TEST_P(CampaignKill, TheSaveIsWholeNeverAheadAndAtMostTheLevelInProgressBehind) 
   std::uniform_real_distribution<double> moment(0.1 * seconds, 0.9 * seconds);
   int killed = 0;
   for (int i = 0; killed < kKills && i < 2 * kKills; ++i) {
-    const fs::path dir = FreshDir(std::string(c.name) + "_" + std::to_string(i));
+    const fs::path dir = scratch.Fresh(std::string(c.name) + "_" + std::to_string(i));
     const double at = moment(random);
     pid_t pid = Start(CommandLine(CampaignOptions(c, dir)), dir.string() + "_run.out",
                       dir.string() + "_run.err");
@@ -294,10 +289,11 @@ struct Stop {
 class CampaignStop : public ::testing::TestWithParam<Stop> {};
 
 TEST_P(CampaignStop, EndsTheRunWithTheSummaryAndEverythingSaved) {
+  const testing_support::ScratchDir scratch("voltlift-kill");
   const Stop s = GetParam();
   // Longer than the wait before the signal, on any machine.
   const Config c{s.name, 4, 50, "flaky"};
-  const fs::path dir = FreshDir(std::string("stop_") + s.name);
+  const fs::path dir = scratch.Fresh(std::string("stop_") + s.name);
   app::Options o = CampaignOptions(c, dir);
   o.quiet = false;
   o.report = dir.string() + "_report.json";
@@ -315,7 +311,7 @@ TEST_P(CampaignStop, EndsTheRunWithTheSummaryAndEverythingSaved) {
   const json report = Parse(ReadFile(o.report));
   ASSERT_FALSE(report.is_discarded());
   EXPECT_FALSE(report.value("finished", true));
-  app::Options same = CampaignOptions(c, FreshDir(std::string("stop_twin_") + s.name));
+  app::Options same = CampaignOptions(c, scratch.Fresh(std::string("stop_twin_") + s.name));
   same.frames = report.value("frames", uint64_t{0});
   const Twin twin = PlayTwin(same);
   EXPECT_EQ(ReadFile(dir / "events.jsonl"), twin.log);

@@ -8,6 +8,7 @@
 #include "sdk/consent_simulator.h"
 #include "sdk/device_preferences_store.h"
 #include "sdk/scripted_sdks.h"
+#include "support/files.h"
 #include "support/launch_fixture.h"
 
 namespace {
@@ -16,17 +17,11 @@ using namespace platform;
 using sdk::ConsentGeography;
 using sdk::ConsentSimulator;
 
-std::string FreshPath(const std::string& name) {
-  auto dir = std::filesystem::path(::testing::TempDir()) / "voltlift_consent";
-  std::filesystem::create_directories(dir);
-  auto path = dir / name;
-  std::filesystem::remove(path);
-  std::filesystem::remove(path.string() + ".broken");
-  return path.string();
-}
-
 class ConsentTest : public testing_support::LaunchFixture {
  protected:
+  testing_support::ScratchDir scratch_{"voltlift-consent"};
+  std::string FreshPath(const std::string& name) { return (scratch_ / name).string(); }
+
   void SetUp() override {
     LaunchFixture::SetUp();
     auto store = std::make_unique<sdk::DevicePreferencesStore>();

@@ -9,19 +9,12 @@
 
 #include "engine/time.h"
 #include "sdk/analytics_simulators.h"
+#include "support/files.h"
 #include "support/launch_fixture.h"
 
 namespace {
 
 using namespace platform;
-
-std::string FreshPath(const std::string& name) {
-  auto dir = std::filesystem::path(::testing::TempDir()) / "voltlift_event_log";
-  std::filesystem::create_directories(dir);
-  auto path = dir / name;
-  std::filesystem::remove(path);
-  return path.string();
-}
 
 std::vector<std::string> ReadLines(const std::string& path) {
   std::ifstream in(path);
@@ -32,6 +25,10 @@ std::vector<std::string> ReadLines(const std::string& path) {
 
 class EventLogTest : public testing_support::LaunchFixture {
  protected:
+  // First, so it goes last: the log's file is closed before its folder is removed.
+  testing_support::ScratchDir scratch_{"voltlift-event-log"};
+  std::string FreshPath(const std::string& name) { return (scratch_ / name).string(); }
+
   void SetUp() override {
     LaunchFixture::SetUp();
     path = FreshPath(std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +

@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "sdk/install_sdks.h"
+#include "support/files.h"
 #include "support/launch_fixture.h"
 
 namespace {
@@ -14,9 +15,8 @@ using namespace platform;
 class InstallTest : public testing_support::LaunchFixture {};
 
 TEST_F(InstallTest, SimulatedSetWritesTheEventLogIntoTheDataDirectoryAndEndsWithTheLaunch) {
-  auto dir = std::filesystem::path(::testing::TempDir()) / "voltlift_install";
-  std::filesystem::remove_all(dir);
-  std::filesystem::create_directories(dir);
+  const testing_support::ScratchDir scratch("voltlift-install");
+  const std::filesystem::path& dir = scratch.path();
   std::ofstream(dir / "remote_config.json") << R"({"StartInter": 9})";
   auto sdks = sdk::InstallSimulatedSdks({.dataDirectory = dir.string(),
                                          .contentDirectory = VOLTLIFT_CONTENT_DIR,

@@ -8,6 +8,7 @@
 
 #include "sdk/remote_config_simulator.h"
 #include "sdk/scripted_sdks.h"
+#include "support/files.h"
 #include "support/launch_fixture.h"
 
 namespace {
@@ -16,17 +17,15 @@ using platform::FetchFailure;
 using platform::FetchStatus;
 using sdk::RemoteConfigSimulator;
 
-std::string TempPath(const std::string& name) {
-  auto dir = std::filesystem::path(::testing::TempDir()) / "voltlift_remote_config";
-  std::filesystem::create_directories(dir);
-  return (dir / name).string();
-}
 void WriteFile(const std::string& path, const std::string& text) {
   std::ofstream(path) << text;
 }
 
 class RemoteConfigTest : public testing_support::LaunchFixture {
  protected:
+  testing_support::ScratchDir scratch_{"voltlift-remote-config"};
+  std::string TempPath(const std::string& name) { return (scratch_ / name).string(); }
+
   // Fetches, waits for the answer, and activates when it succeeded.
   engine::Task<void> FetchAndWait(platform::RemoteConfig& config) {
     auto task = config.FetchAsync(0);

@@ -13,6 +13,7 @@
 #include "startup/start_game.h"
 #include "startup/startup_config.h"
 #include "startup_fixture.h"
+#include "support/files.h"
 
 namespace {
 
@@ -92,11 +93,11 @@ TEST_F(LaunchGateTest, LinkOpensTheConfiguredPrivacyPageThroughTheEngine) {
 class StartupConfigTest : public ::testing::Test {
  protected:
   std::string Write(const std::string& text) {
-    path_ = ::testing::TempDir() + "startup_config_test.json";
+    path_ = (scratch_ / "startup_config_test.json").string();
     std::ofstream(path_) << text;
     return path_;
   }
-  void TearDown() override { std::remove(path_.c_str()); }
+  testing_support::ScratchDir scratch_{"voltlift-startup"};
   engine::LogCapture log_;
   std::string path_;
 };

@@ -13,6 +13,7 @@
 #include "platform/preference_store.h"
 #include "state/game_constants.h"
 #include "state/save_data_progress.h"
+#include "support/files.h"
 #include "support/game_fixture.h"
 
 namespace {
@@ -211,16 +212,6 @@ TEST_F(SaveStoreTest, LoadedValuesThatMakeNoSenseAreUsedAsTheNearestSaneOneUntil
 // game never writes, or as a text that is no record of ours.
 class SaveStoreOnDiskTest : public testing_support::GameFixture {
  protected:
-  void SetUp() override {
-    GameFixture::SetUp();
-    std::string pattern = (std::filesystem::temp_directory_path() / "voltlift-save-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override {
-    GameFixture::TearDown();
-    std::filesystem::remove_all(dir_);
-  }
   // Runs `sql` on the store's file in `dir`; the first row's columns joined by '|'.
   static std::string Sql(const std::filesystem::path& dir, const std::string& sql) {
     sqlite3* db = nullptr;
@@ -237,7 +228,8 @@ class SaveStoreOnDiskTest : public testing_support::GameFixture {
     sqlite3_close(db);
     return row;
   }
-  std::filesystem::path dir_;
+  testing_support::ScratchDir scratch_{"voltlift-save"};
+  const std::filesystem::path& dir_ = scratch_.path();
 };
 
 TEST_F(SaveStoreOnDiskTest, ARecordOfAnotherKindOrWithNoFieldOfOursIsKeptAsideAsItWasStored) {

@@ -266,7 +266,11 @@ DesktopResult RunDesktop(engine::Engine& engine, const DesktopOptions& options, 
     if (minimised && !closing) continue;
 
     uint64_t now = SDL_GetPerformanceCounter();
-    double dt = frames == 0 ? 1.0 / 60.0 : static_cast<double>(now - last) / frequency;
+    // A screenshot is of frame N at 60 Hz, on any machine and under any load: with real frame
+    // times a slow frame or two would carry a loading scene into the next one before its picture.
+    double dt = frames == 0 || !options.screenshot.empty()
+                    ? 1.0 / 60.0
+                    : static_cast<double>(now - last) / frequency;
     last = now;
     engine.Frame(std::clamp(dt, 0.0, 0.25));
     urls.Reap();

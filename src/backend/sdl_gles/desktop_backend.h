@@ -26,7 +26,9 @@ struct DesktopOptions {
   int width = 540;  // window size in points; portrait like a phone
   int height = 960;
   uint64_t frames = 0;     // stop after this many frames; 0 runs until the window closes
-  std::string screenshot;  // when set: PNG of the last frame, written before returning
+  // When set: PNG of the last frame, written before returning. The frames then step a fixed
+  // 1/60 s each, so the picture shows the same moment of the game on every machine.
+  std::string screenshot;
   bool vsync = true;
   // Hold frames to the display's rate (vsync, or a 60 Hz sleep without it). Off runs every
   // frame as soon as the last one is done, to see how much headroom there is.

@@ -1,0 +1,114 @@
+// The idle board as a phone shows it, measured through the main camera's own projection: every
+// item of the board is in the view, clear of the screen's edges and of the strips the interface
+// takes at the top (balance, pause) and the bottom (the banner), wherever the player walks.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "engine/mesh_renderer.h"
+#include "idle_fixture.h"
+#include "support/screen_space.h"
+
+namespace idle_test {
+namespace {
+
+using testing_support::ScreenRect;
+
+// The board's items: each scene object at the root with something drawn under it, but for the
+// floor, the fence and the fields around, which may run off the screen.
+std::map<std::string, engine::Transform*> BoardItems() {
+  std::map<std::string, engine::Transform*> items;
+  std::map<std::string, int> seen;
+  std::vector<engine::Transform*> roots;
+  for (engine::MeshRenderer* r : engine::FindObjectsOfType<engine::MeshRenderer>()) {
+    if (!testing_support::Drawn(*r)) continue;
+    engine::Transform* root = &r->transform();
+    while (root->parent()) root = root->parent();
+    const std::string& name = root->gameObject().name;
+    if (name == "Ground" || name == "Wall" || name == "Surroundings") continue;
+    if (std::find(roots.begin(), roots.end(), root) != roots.end()) continue;
+    roots.push_back(root);
+    items[name + " #" + std::to_string(seen[name]++)] = root;
+  }
+  return items;
+}
+
+struct Screen {
+  int width, height;
+};
+
+class IdleViewTest : public IdleFixture, public ::testing::WithParamInterface<Screen> {
+ protected:
+  // Every item's screen rectangle inside the clear part of the screen.
+  void ExpectEveryItemInView(const std::string& when) {
+    const Screen s = GetParam();
+    const float margin = 0.02f * static_cast<float>(std::min(s.width, s.height));
+    const float top = 0.09f * static_cast<float>(s.height);     // balance and pause button
+    const float bottom = 0.08f * static_cast<float>(s.height);  // the banner
+    const engine::Camera* cam = engine::Camera::main();
+    ASSERT_NE(cam, nullptr);
+    const std::map<std::string, engine::Transform*> items = BoardItems();
+    EXPECT_GE(items.size(), 15u) << when;
+    for (const auto& [name, root] : items) {
+      const ScreenRect rect = testing_support::ScreenRectOf(*cam, *root);
+      SCOPED_TRACE(when + ", " + name + ": " + rect.Describe());
+      ASSERT_FALSE(rect.empty());
+      EXPECT_FALSE(rect.behind);
+      EXPECT_GE(rect.minX, margin);
+      EXPECT_LE(rect.maxX, static_cast<float>(s.width) - margin);
+      EXPECT_GE(rect.minY, bottom + margin);
+      EXPECT_LE(rect.maxY, static_cast<float>(s.height) - top - margin);
+    }
+  }
+};
+
+TEST_P(IdleViewTest, EveryItemOfTheBoardIsOnScreenWithMarginWhereverThePlayerWalks) {
+  eng().SetScreenSize(GetParam().width, GetParam().height, 160);
+  LoadScene(scenes::kIdleScene, [] { scenes::BuildIdleScene(); });
+  Frames(2);
+  ExpectEveryItemInView("at the start");
+  // The pad for more batteries shows once the first ones have all been sent.
+  ASSERT_TRUE(RunUntil([&] { return Manager().moreBattery->activeInHierarchy(); }, 60 * 30));
+  EXPECT_EQ(BoardItems().count("MoreBattery #0"), 1u);
+  ExpectEveryItemInView("with the more-batteries pad out");
+  // The fenced area's corners and the middle of its far side, where nothing of the board is:
+  // the camera backs off to keep the player in view too.
+  std::string error;
+  const scenes::IdleLayout layout = scenes::LoadIdleLayout(error);
+  const Vector3 lo = layout.areaMin + Vector3(0.6f, 0, 0.6f);
+  const Vector3 hi = layout.areaMax - Vector3(0.6f, 0, 0.6f);
+  for (const Vector3& corner : {Vector3(hi.x, 0, hi.z), Vector3(lo.x, 0, lo.z),
+                                Vector3(hi.x, 0, lo.z), Vector3(lo.x, 0, hi.z),
+                                Vector3(0.5f * (lo.x + hi.x), 0, hi.z), layout.playerStart}) {
+    Teleport(corner);
+    Frames(120);  // the camera eased into its new place
+    ExpectEveryItemInView("the player at (" + std::to_string(corner.x) + ", " +
+                          std::to_string(corner.z) + ")");
+  }
+}
+
+// A phone turned while the scene runs: the board is framed again for the new screen.
+TEST_P(IdleViewTest, AScreenThatChangesSizeHasTheBoardFramedAgain) {
+  eng().SetScreenSize(GetParam().height, GetParam().width, 160);
+  LoadScene(scenes::kIdleScene, [] { scenes::BuildIdleScene(); });
+  Frames(30);
+  const Vector3 before = engine::Camera::main()->transform().position();
+  eng().SetScreenSize(GetParam().width, GetParam().height, 160);
+  Frames(120);
+  EXPECT_GT(glm::length(engine::Camera::main()->transform().position() - before), 0.5f);
+  ExpectEveryItemInView("after the turn");
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, IdleViewTest,
+                         ::testing::Values(Screen{540, 960}, Screen{1080, 2400},
+                                           Screen{1280, 720}),
+                         [](const ::testing::TestParamInfo<Screen>& screen) {
+                           return std::to_string(screen.param.width) + "x" +
+                                  std::to_string(screen.param.height);
+                         });
+
+}  // namespace
+}  // namespace idle_test
