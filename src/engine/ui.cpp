@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "engine/input.h"
 #include "engine/log.h"
@@ -14,9 +15,10 @@ Color Mul(const Color& a, const Color& b) {
   return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a};
 }
 
-Matrix4 LocalMatrix(const Transform& t) {
-  return glm::translate(Matrix4(1.0f), t.localPosition()) * glm::mat4_cast(t.localRotation()) *
-         glm::scale(Matrix4(1.0f), t.localScale());
+// Bit for bit, so that a -0 written over a 0 is still written.
+template <class V>
+bool SameBits(const V& a, const V& b) {
+  return std::memcmp(&a, &b, sizeof(V)) == 0;
 }
 
 template <class T>
@@ -149,17 +151,27 @@ void Canvas::DriveRoot() {
   Vector2 screen(static_cast<float>(Screen::width()), static_cast<float>(Screen::height()));
   Transform& t = transform();
   Vector3 centre(screen * 0.5f, 0.0f);
-  if (Transform* p = t.parent()) {
-    t.SetPosition(centre);
-    t.SetRotation(Quat::Identity());
+  // Written only when they differ: a write marks every transform below as moved, and the
+  // canvas is driven every frame while the screen hardly ever changes.
+  Vector3 position = centre, scale{s, s, s};
+  Quaternion rotation = Quat::Identity();
+  Transform* p = t.parent();
+  if (p) {
+    // What SetPosition, SetRotation and a scale that undoes the parent's would store.
+    position = p->InverseTransformPoint(centre);
+    rotation = glm::normalize(glm::inverse(p->rotation()) * Quat::Identity());
     Vector3 ps = p->lossyScale();
     auto div = [](float a, float b) { return b != 0.0f ? a / b : a; };
-    t.SetLocalScale({div(s, ps.x), div(s, ps.y), div(s, ps.z)});
-  } else {
-    t.SetLocalPosition(centre);
-    t.SetLocalRotation(Quat::Identity());
-    t.SetLocalScale({s, s, s});
+    scale = {div(s, ps.x), div(s, ps.y), div(s, ps.z)};
   }
+  if (!SameBits(t.localPosition(), position)) t.SetLocalPosition(position);
+  if (!SameBits(t.localRotation(), rotation)) {
+    if (p)
+      t.SetRotation(Quat::Identity());  // normalised once, as `rotation` was
+    else
+      t.SetLocalRotation(rotation);
+  }
+  if (!SameBits(t.localScale(), scale)) t.SetLocalScale(scale);
   RectTransform& rt = RectTransform::Of(gameObject());
   rt.anchorMin = rt.anchorMax = rt.pivot = {0.5f, 0.5f};
   rt.sizeDelta = screen / s;
@@ -488,16 +500,7 @@ void UISystem::OnInput() {
     if (Selectable* s = p.pressed.get(); s && HitTest(p.position).handler == s) s->pressed_ = true;
 }
 
-const Matrix4& UISystem::Placement::World() const {
-  if (!known) {
-    world = parent->World() * LocalMatrix(*transform);
-    known = true;
-  }
-  return world;
-}
-
-void UISystem::Walk(Transform& t, const Placement& placement, const Rect& rect,
-                    Selectable* handler, RenderList& list) {
+void UISystem::Walk(Transform& t, const Rect& rect, Selectable* handler, RenderList& list) {
   GameObject& go = t.gameObject();
   for (const auto& c : go.components()) {
     if (!c->HasUIRole(Component::kSelectableRole)) continue;
@@ -520,7 +523,9 @@ void UISystem::Walk(Transform& t, const Placement& placement, const Rect& rect,
     if (!list.drawn && !g->raycastTarget) continue;
     if (!placed) {
       placed = true;
-      const Matrix4& world = placement.World();
+      // The transform remembers its world matrix while nothing above it moves, so a still
+      // panel costs no multiplications.
+      const Matrix4 world = t.localToWorldMatrix();
       Vector3 sx(world[0]), sy(world[1]);
       scale = Vector2(glm::length(sx), glm::length(sy));
       angle = std::atan2(world[0][1], world[0][0]);
@@ -568,7 +573,7 @@ void UISystem::Walk(Transform& t, const Placement& placement, const Rect& rect,
     if (!cg.activeInHierarchy() || cg.isDestroying()) continue;
     RectTransform* crt = RectTransform::On(cg);
     Rect childRect = crt ? crt->Place(rect, &t) : Rect{};
-    Walk(*child, Placement{&placement, child}, childRect, handler, list);
+    Walk(*child, childRect, handler, list);
   }
 }
 
@@ -600,10 +605,7 @@ void UISystem::Contribute(RenderList& list) {
   for (Canvas* c : drawOrder_) {
     c->DriveRoot();
     Rect rect = RectTransform::Of(c->gameObject()).LocalRect({0, 0});
-    Placement root{nullptr, &c->transform()};
-    root.world = c->transform().localToWorldMatrix();
-    root.known = true;
-    Walk(c->transform(), root, rect, nullptr, list);
+    Walk(c->transform(), rect, nullptr, list);
   }
   hits_.swap(building_);
 }

@@ -296,17 +296,8 @@ class UISystem final : public System, public RenderContributor {
   void Move(int id, Vector2 position);
   void End(int id, Vector2 position, bool cancelled);
   Pointer* FindPointer(int id);
-  // A UI object's world matrix, multiplied out on first use from its parent's.
-  struct Placement {
-    const Placement* parent = nullptr;
-    const Transform* transform = nullptr;
-    mutable Matrix4 world{1.0f};
-    mutable bool known = false;
-    const Matrix4& World() const;
-  };
-  // Emits `t` (already placed: its world placement and local rect) and then its children.
-  void Walk(Transform& t, const Placement& placement, const Rect& rect, Selectable* handler,
-            RenderList& list);
+  // Emits `t` (already placed, with its local rect) and then its children.
+  void Walk(Transform& t, const Rect& rect, Selectable* handler, RenderList& list);
 
   std::vector<Canvas*> canvases_;
   std::vector<Canvas*> drawOrder_;
