@@ -182,6 +182,7 @@ void Engine::DestroyNow(Component* c) {
   if (c->awoken_) Safe(c, "OnDestroy", [&] { c->OnDestroy(); });
   GameObject& go = c->gameObject();
   Unlist(c);
+  if (go.rect_ == c) go.rect_ = nullptr;
   auto& comps = go.components_;
   auto it = std::find_if(comps.begin(), comps.end(), [&](auto& p) { return p.get() == c; });
   if (it != comps.end()) comps.erase(it);

@@ -329,6 +329,8 @@ Component* GameObject::AttachComponent(std::unique_ptr<Component> component,
   c->gameObject_ = this;
   c->cloner_ = cloner;
   c->updatePhases_ = updatePhases;
+  uiRoles_ = static_cast<uint8_t>(uiRoles_ | c->uiRoles_);
+  if (!rect_ && c->HasUIRole(Component::kRectRole)) rect_ = c;
   components_.push_back(std::move(component));
   Engine::Current().Register(c);
   return c;

@@ -128,18 +128,21 @@ void InputState::BeginFrame(float unscaledDt) {
   ApplyButtons(pendingKeys_, keyHeld, keyDown, keyUp);
 
   // Eased axes.
-  for (const char* axis : {"Horizontal", "Vertical"}) {
-    float raw = AxisRaw(axis);
-    float& v = smoothed_[axis];
+  for (size_t i = 0; i < kEasedAxes.size(); ++i) {
+    float raw = AxisRaw(kEasedAxes[i]);
+    float& v = smoothed_[i];
     if (raw != 0 && Mathf::Sign(raw) != Mathf::Sign(v)) v = 0;  // reversing snaps through zero
     v = Mathf::MoveTowards(v, raw, 3.0f * unscaledDt);
   }
+  eased_ = true;
 }
 
 void InputState::EndFrame() {}
 
 float InputState::AxisRaw(std::string_view axis) {
-  if (auto it = axisOverride_.find(std::string(axis)); it != axisOverride_.end()) return it->second;
+  if (!axisOverride_.empty())
+    if (auto it = axisOverride_.find(std::string(axis)); it != axisOverride_.end())
+      return it->second;
   auto held = [&](KeyCode k) { return keyHeld[static_cast<size_t>(k)]; };
   if (axis == "Horizontal") {
     float v = 0;
@@ -162,7 +165,9 @@ float InputState::AxisRaw(std::string_view axis) {
 }
 
 float InputState::Axis(std::string_view axis) {
-  if (auto it = smoothed_.find(std::string(axis)); it != smoothed_.end()) return it->second;
+  if (eased_)
+    for (size_t i = 0; i < kEasedAxes.size(); ++i)
+      if (axis == kEasedAxes[i]) return smoothed_[i];
   return AxisRaw(axis);
 }
 

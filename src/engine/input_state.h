@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -49,7 +50,10 @@ class InputState {
   std::vector<ButtonEvt> pendingKeys_;
   Vector2 pendingMouse_{NAN, NAN};
   std::unordered_map<std::string, float> axisOverride_;
-  std::unordered_map<std::string, float> smoothed_;
+  // The axes that ease towards their raw value, and where they are (from the first frame on).
+  static constexpr std::array<std::string_view, 2> kEasedAxes{"Horizontal", "Vertical"};
+  std::array<float, 2> smoothed_{};
+  bool eased_ = false;
   std::vector<std::string> warned_;
 };
 

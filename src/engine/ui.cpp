@@ -40,8 +40,15 @@ RectTransform& RectTransform::Of(GameObject& object) {
 }
 
 RectTransform* RectTransform::On(const GameObject& object) {
+  // The remembered one is the first that is not going: components are only ever appended, and
+  // one that is going never comes back.
+  if (Component* r = object.rect_; r && !r->isDestroying()) return static_cast<RectTransform*>(r);
+  if (!(object.uiRoles() & kRectRole)) return nullptr;
   for (const auto& c : object.components())
-    if (c->HasUIRole(kRectRole) && !c->isDestroying()) return static_cast<RectTransform*>(c.get());
+    if (c->HasUIRole(kRectRole) && !c->isDestroying()) {
+      object.rect_ = c.get();
+      return static_cast<RectTransform*>(c.get());
+    }
   return nullptr;
 }
 
@@ -502,7 +509,9 @@ void UISystem::OnInput() {
 
 void UISystem::Walk(Transform& t, const Rect& rect, Selectable* handler, RenderList& list) {
   GameObject& go = t.gameObject();
+  const uint8_t roles = go.uiRoles();
   for (const auto& c : go.components()) {
+    if (!(roles & Component::kSelectableRole)) break;
     if (!c->HasUIRole(Component::kSelectableRole)) continue;
     auto* s = static_cast<Selectable*>(c.get());
     if (s->enabled() && !s->isDestroying()) {
@@ -517,6 +526,7 @@ void UISystem::Walk(Transform& t, const Rect& rect, Selectable* handler, RenderL
   Vector2 scale, center, half;
   float angle = 0;
   for (const auto& c : go.components()) {
+    if (!(roles & Component::kGraphicRole)) break;
     if (!c->HasUIRole(Component::kGraphicRole)) continue;
     auto* g = static_cast<Graphic*>(c.get());
     if (!g->enabled() || g->isDestroying()) continue;
