@@ -51,6 +51,7 @@ void ApplyButtons(std::vector<Evt>& pending, std::array<bool, N>& held, std::arr
                   std::array<bool, N>& up) {
   down.fill(false);
   up.fill(false);
+  if (pending.empty()) return;  // most frames
   std::vector<Evt> later;
   std::array<bool, N> touched{};
   for (const auto& e : pending) {

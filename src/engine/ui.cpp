@@ -507,6 +507,28 @@ void UISystem::OnInput() {
     if (Selectable* s = p.pressed.get(); s && HitTest(p.position).handler == s) s->pressed_ = true;
 }
 
+const RectTransform::ScreenPlacement& UISystem::ScreenPlacementOf(
+    Transform& t, const Rect& rect, RectTransform::ScreenPlacement& fresh) {
+  // The transform remembers its world matrix while nothing above it moves, so a still panel
+  // costs no multiplications; the same matrix and rect give the same placement.
+  RectTransform* rt = RectTransform::On(t.gameObject());
+  RectTransform::ScreenPlacement& p = rt ? rt->screen_ : fresh;
+  const Matrix4 world = t.localToWorldMatrix();
+  if (p.known && SameBits(p.world, world) && SameBits(p.rect, rect)) return p;
+  p.known = true;
+  p.world = world;
+  p.rect = rect;
+  Vector3 sx(world[0]), sy(world[1]);
+  p.scale = Vector2(glm::length(sx), glm::length(sy));
+  p.angle = std::atan2(world[0][1], world[0][0]);
+  Vector4 c4 = world * Vector4(rect.center(), 0, 1);
+  p.center = Vector2(c4.x, c4.y);
+  p.half = glm::max(rect.size() * 0.5f * p.scale, Vector2(0, 0));
+  p.cosR = std::cos(p.angle);
+  p.sinR = std::sin(p.angle);
+  return p;
+}
+
 void UISystem::Walk(Transform& t, const Rect& rect, Selectable* handler, RenderList& list) {
   GameObject& go = t.gameObject();
   const uint8_t roles = go.uiRoles();
@@ -522,27 +544,16 @@ void UISystem::Walk(Transform& t, const Rect& rect, Selectable* handler, RenderL
 
   // Where it sits on the screen, worked out for the first graphic that needs it: when nothing
   // draws, only raycast targets do.
-  bool placed = false;
-  Vector2 scale, center, half;
-  float angle = 0;
+  const RectTransform::ScreenPlacement* at = nullptr;
+  RectTransform::ScreenPlacement fresh;
   for (const auto& c : go.components()) {
     if (!(roles & Component::kGraphicRole)) break;
     if (!c->HasUIRole(Component::kGraphicRole)) continue;
     auto* g = static_cast<Graphic*>(c.get());
     if (!g->enabled() || g->isDestroying()) continue;
     if (!list.drawn && !g->raycastTarget) continue;
-    if (!placed) {
-      placed = true;
-      // The transform remembers its world matrix while nothing above it moves, so a still
-      // panel costs no multiplications.
-      const Matrix4 world = t.localToWorldMatrix();
-      Vector3 sx(world[0]), sy(world[1]);
-      scale = Vector2(glm::length(sx), glm::length(sy));
-      angle = std::atan2(world[0][1], world[0][0]);
-      Vector4 c4 = world * Vector4(rect.center(), 0, 1);
-      center = Vector2(c4.x, c4.y);
-      half = glm::max(rect.size() * 0.5f * scale, Vector2(0, 0));
-    }
+    if (!at) at = &ScreenPlacementOf(t, rect, fresh);
+    const Vector2 center = at->center, half = at->half;
     // When nothing draws, only the hit list is wanted.
     if (list.drawn && g->HasUIRole(Component::kImageRole)) {
       auto* image = static_cast<Image*>(g);
@@ -554,14 +565,14 @@ void UISystem::Walk(Transform& t, const Rect& rect, Selectable* handler, RenderL
       q.picture = image->sprite;
       q.fillAmount = image->fillAmount();
       q.fillMethod = static_cast<uint8_t>(image->fillMethod);
-      q.rotation = angle * Mathf::Rad2Deg;
+      q.rotation = at->angle * Mathf::Rad2Deg;
     } else if (list.drawn && g->HasUIRole(Component::kTextRole)) {
       auto* text = static_cast<Text*>(g);
       list.uiOrder.push_back(-static_cast<int>(list.screenTexts.size()) - 1);
       TextRun& r = list.screenTexts.emplace_back();
       r.text = text->text;
       r.color = Mul(g->color, g->tint_);
-      r.fontSize = text->fontSize * scale.y;
+      r.fontSize = text->fontSize * at->scale.y;
       r.align = text->alignment;
       r.min = center - half;
       r.max = center + half;
@@ -573,8 +584,8 @@ void UISystem::Walk(Transform& t, const Rect& rect, Selectable* handler, RenderL
       h.handler = handler;
       h.center = center;
       h.halfSize = half;
-      h.cosR = std::cos(angle);
-      h.sinR = std::sin(angle);
+      h.cosR = at->cosR;
+      h.sinR = at->sinR;
     }
   }
 

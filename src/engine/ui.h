@@ -100,6 +100,17 @@ class RectTransform final : public Component {
   Vector2 refPoint_{0, 0};
   const Transform* refParent_ = nullptr;
   bool placed_ = false;
+
+  // Where the UI walk last found this rect on the screen, and the world matrix and local rect it
+  // was worked out from: most panels stand still, and the angle and its sine and cosine are dear.
+  struct ScreenPlacement {
+    Matrix4 world{1.0f};
+    Rect rect;
+    Vector2 scale{1, 1}, center{0, 0}, half{0, 0};
+    float angle = 0, cosR = 1, sinR = 0;
+    bool known = false;
+  };
+  ScreenPlacement screen_;
 };
 
 class Canvas final : public Component {
@@ -296,6 +307,10 @@ class UISystem final : public System, public RenderContributor {
   void Move(int id, Vector2 position);
   void End(int id, Vector2 position, bool cancelled);
   Pointer* FindPointer(int id);
+  // Where `t`, with local rect `rect`, sits on the screen; remembered by its rect transform
+  // (`fresh` holds it for an object without one).
+  static const RectTransform::ScreenPlacement& ScreenPlacementOf(
+      Transform& t, const Rect& rect, RectTransform::ScreenPlacement& fresh);
   // Emits `t` (already placed, with its local rect) and then its children.
   void Walk(Transform& t, const Rect& rect, Selectable* handler, RenderList& list);
 
