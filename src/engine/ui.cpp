@@ -144,7 +144,13 @@ float Canvas::scaleFactor() const {
   float rw = referenceResolution.x > 0 ? w / referenceResolution.x : 1.0f;
   float rh = referenceResolution.y > 0 ? h / referenceResolution.y : 1.0f;
   float m = Mathf::Clamp01(std::isnan(matchWidthOrHeight) ? 0.5f : matchWidthOrHeight);
-  return std::exp2(std::log2(rw) * (1.0f - m) + std::log2(rh) * m);
+  // Asked every frame, while the screen and the settings hardly ever change.
+  const ScaleInputs inputs{rw, rh, m};
+  if (!SameBits(scaleInputs_, inputs)) {
+    scaleInputs_ = inputs;
+    scale_ = std::exp2(std::log2(rw) * (1.0f - m) + std::log2(rh) * m);
+  }
+  return scale_;
 }
 
 bool Canvas::isRootCanvas() const {

@@ -34,6 +34,7 @@
 //    small-string buffer excepted, because the render list is cleared each frame).
 #pragma once
 
+#include <cmath>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -132,6 +133,13 @@ class Canvas final : public Component {
   friend class UISystem;
   friend class RectTransform;
   void DriveRoot();  // places the canvas object on the screen
+  // The last scale worked out, and the width and height ratios and blend it came from (NaN
+  // ratios at first, which no answer matches).
+  struct ScaleInputs {
+    float widthRatio = NAN, heightRatio = NAN, match = NAN;
+  };
+  mutable ScaleInputs scaleInputs_;
+  mutable float scale_ = 1.0f;
 };
 
 // Something drawn on a canvas that can also catch the pointer.
