@@ -153,8 +153,15 @@ class Engine {
   void Safe(Component* c, const char* step, F&& f);
   // One per-frame step over the components that override it, in creation order; components
   // added meanwhile wait for the next frame.
+  // A component in a per-frame step's list, with its object beside it: most components listed
+  // at any time sit on inactive objects (the levels not being played), and those are passed
+  // over without reading the component itself.
+  struct Stepper {
+    Component* component;
+    const GameObject* object;
+  };
   template <class F>
-  void RunStep(const std::vector<Component*>& steppers, const char* step, F&& call);
+  void RunStep(const std::vector<Stepper>& steppers, const char* step, F&& call);
   void Unlist(Component* c);
 
   LaunchConfig config_;
@@ -164,7 +171,7 @@ class Engine {
   // Components with per-frame steps (for the application events), and for each step those
   // whose class overrides it; all in creation order.
   std::vector<Component*> behaviours_;
-  std::vector<Component*> fixedUpdates_, updates_, lateUpdates_;
+  std::vector<Stepper> fixedUpdates_, updates_, lateUpdates_;
   std::vector<Ref<Component>> pendingStart_;
   std::vector<Ref<Component>> pendingWake_;
   std::vector<Ref<GameObject>> destroyObjects_;

@@ -308,6 +308,8 @@ GameObject::GameObject(std::string n, int scene) : name(std::move(n)), scene_(sc
   t->enabledCalled_ = true;
   t->started_ = true;
   transform_ = t.get();
+  // Room for the few components most objects get, so building a scene grows no lists.
+  components_.reserve(4);
   components_.push_back(std::move(t));
 }
 

@@ -86,7 +86,8 @@ void InputState::BeginFrame(float unscaledDt) {
     t.phase = TouchPhase::Stationary;
     t.deltaPosition = {0, 0};
   }
-  std::vector<TouchEvt> later;
+  std::vector<TouchEvt>& later = laterTouches_;  // keeps its capacity, as the queue does
+  later.clear();
   for (const auto& e : pendingTouches_) {
     auto it = std::find_if(touches.begin(), touches.end(),
                            [&](const Touch& t) { return t.fingerId == e.finger; });

@@ -45,7 +45,7 @@ class InputState {
     int index;
     bool down;
   };
-  std::vector<TouchEvt> pendingTouches_;
+  std::vector<TouchEvt> pendingTouches_, laterTouches_;
   std::vector<ButtonEvt> pendingMouse_buttons_;
   std::vector<ButtonEvt> pendingKeys_;
   Vector2 pendingMouse_{NAN, NAN};
