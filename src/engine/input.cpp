@@ -46,11 +46,15 @@ void InputState::ReleaseAll() {
 namespace {
 // Applies queued button edges. A press and a release of the same button that arrive before one
 // frame are split over two frames, so the press is never lost.
+// `edges` tells whether `down` or `up` hold anything from the last frame.
 template <size_t N, class Evt>
 void ApplyButtons(std::vector<Evt>& pending, std::array<bool, N>& held, std::array<bool, N>& down,
-                  std::array<bool, N>& up) {
-  down.fill(false);
-  up.fill(false);
+                  std::array<bool, N>& up, bool& edges) {
+  if (edges) {
+    down.fill(false);
+    up.fill(false);
+    edges = false;
+  }
   if (pending.empty()) return;  // most frames
   std::vector<Evt> later;
   std::array<bool, N> touched{};
@@ -63,11 +67,11 @@ void ApplyButtons(std::vector<Evt>& pending, std::array<bool, N>& held, std::arr
     if (e.down && !held[i]) {
       held[i] = true;
       down[i] = true;
-      touched[i] = true;
+      touched[i] = edges = true;
     } else if (!e.down && held[i]) {
       held[i] = false;
       up[i] = true;
-      touched[i] = true;
+      touched[i] = edges = true;
     }
   }
   pending.swap(later);
@@ -126,8 +130,8 @@ void InputState::BeginFrame(float unscaledDt) {
     mousePresent = true;
     pendingMouse_ = {NAN, NAN};
   }
-  ApplyButtons(pendingMouse_buttons_, mouseHeld, mouseDown, mouseUp);
-  ApplyButtons(pendingKeys_, keyHeld, keyDown, keyUp);
+  ApplyButtons(pendingMouse_buttons_, mouseHeld, mouseDown, mouseUp, mouseEdges_);
+  ApplyButtons(pendingKeys_, keyHeld, keyDown, keyUp, keyEdges_);
 
   // Eased axes.
   for (size_t i = 0; i < kEasedAxes.size(); ++i) {

@@ -48,6 +48,7 @@ class InputState {
   std::vector<TouchEvt> pendingTouches_, laterTouches_;
   std::vector<ButtonEvt> pendingMouse_buttons_;
   std::vector<ButtonEvt> pendingKeys_;
+  bool mouseEdges_ = false, keyEdges_ = false;  // a down or up flag may be set
   Vector2 pendingMouse_{NAN, NAN};
   std::unordered_map<std::string, float> axisOverride_;
   // The axes that ease towards their raw value, and where they are (from the first frame on).
