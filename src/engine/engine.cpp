@@ -76,12 +76,13 @@ void Engine::Safe(Component* c, const char* step, F&& f) {
 }
 
 template <class F>
-void Engine::RunStep(const std::vector<Component*>& steppers, const char* step, F&& call) {
+void Engine::RunStep(const std::vector<Stepper>& steppers, const char* step, F&& call) {
   const size_t n = steppers.size();
   for (size_t i = 0; i < n; ++i) {
-    Component* c = steppers[i];
-    if (c->started_ && c->enabled_ && c->gameObject_->activeInHierarchy_)
-      Safe(c, step, [&] { call(c); });
+    const Stepper& s = steppers[i];
+    if (!s.object->activeInHierarchy_) continue;
+    Component* c = s.component;
+    if (c->started_ && c->enabled_) Safe(c, step, [&] { call(c); });
   }
 }
 
@@ -110,9 +111,10 @@ void Engine::Register(Component* c) {
   c->sequence_ = ++sequence_;
   if (c->wantsUpdate_) {
     behaviours_.push_back(c);
-    if (c->updatePhases_ & Component::kFixedUpdatePhase) fixedUpdates_.push_back(c);
-    if (c->updatePhases_ & Component::kUpdatePhase) updates_.push_back(c);
-    if (c->updatePhases_ & Component::kLateUpdatePhase) lateUpdates_.push_back(c);
+    const Stepper s{c, c->gameObject_};
+    if (c->updatePhases_ & Component::kFixedUpdatePhase) fixedUpdates_.push_back(s);
+    if (c->updatePhases_ & Component::kUpdatePhase) updates_.push_back(s);
+    if (c->updatePhases_ & Component::kLateUpdatePhase) lateUpdates_.push_back(s);
   }
   if (wakeDepth_ > 0) {
     pendingWake_.emplace_back(c);
@@ -182,6 +184,7 @@ void Engine::DestroyNow(Component* c) {
   if (c->awoken_) Safe(c, "OnDestroy", [&] { c->OnDestroy(); });
   GameObject& go = c->gameObject();
   Unlist(c);
+  if (go.rect_ == c) go.rect_ = nullptr;
   auto& comps = go.components_;
   auto it = std::find_if(comps.begin(), comps.end(), [&](auto& p) { return p.get() == c; });
   if (it != comps.end()) comps.erase(it);
@@ -222,8 +225,11 @@ void Engine::DestroyNow(GameObject* root) {
 
 void Engine::Unlist(Component* c) {
   if (!c->wantsUpdate_) return;
-  for (auto* list : {&behaviours_, &fixedUpdates_, &updates_, &lateUpdates_})
-    list->erase(std::remove(list->begin(), list->end(), c), list->end());
+  behaviours_.erase(std::remove(behaviours_.begin(), behaviours_.end(), c), behaviours_.end());
+  for (auto* list : {&fixedUpdates_, &updates_, &lateUpdates_})
+    list->erase(std::remove_if(list->begin(), list->end(),
+                               [c](const Stepper& s) { return s.component == c; }),
+                list->end());
 }
 
 void Engine::ProcessDestroys() {
@@ -240,9 +246,12 @@ void Engine::ProcessDestroys() {
   }
   if (!anyDestroyed_) return;
   anyDestroyed_ = false;
-  for (auto* list : {&behaviours_, &fixedUpdates_, &updates_, &lateUpdates_})
+  behaviours_.erase(std::remove_if(behaviours_.begin(), behaviours_.end(),
+                                   [](Component* c) { return c->gameObject().destroyed_; }),
+                    behaviours_.end());
+  for (auto* list : {&fixedUpdates_, &updates_, &lateUpdates_})
     list->erase(std::remove_if(list->begin(), list->end(),
-                               [](Component* c) { return c->gameObject().destroyed_; }),
+                               [](const Stepper& s) { return s.object->destroyed_; }),
                 list->end());
   // Children's Transform pointers die with their objects; everything in a dead tree goes at once.
   std::vector<std::unique_ptr<GameObject>> dead;

@@ -26,7 +26,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <typeindex>
 #include <vector>
 
 #include "engine/application.h"
@@ -154,8 +153,15 @@ class Engine {
   void Safe(Component* c, const char* step, F&& f);
   // One per-frame step over the components that override it, in creation order; components
   // added meanwhile wait for the next frame.
+  // A component in a per-frame step's list, with its object beside it: most components listed
+  // at any time sit on inactive objects (the levels not being played), and those are passed
+  // over without reading the component itself.
+  struct Stepper {
+    Component* component;
+    const GameObject* object;
+  };
   template <class F>
-  void RunStep(const std::vector<Component*>& steppers, const char* step, F&& call);
+  void RunStep(const std::vector<Stepper>& steppers, const char* step, F&& call);
   void Unlist(Component* c);
 
   LaunchConfig config_;
@@ -165,7 +171,7 @@ class Engine {
   // Components with per-frame steps (for the application events), and for each step those
   // whose class overrides it; all in creation order.
   std::vector<Component*> behaviours_;
-  std::vector<Component*> fixedUpdates_, updates_, lateUpdates_;
+  std::vector<Stepper> fixedUpdates_, updates_, lateUpdates_;
   std::vector<Ref<Component>> pendingStart_;
   std::vector<Ref<Component>> pendingWake_;
   std::vector<Ref<GameObject>> destroyObjects_;
@@ -215,7 +221,11 @@ class Engine {
   int screenWidth_, screenHeight_, sleepTimeout_ = Screen::SystemSetting;
   float screenDpi_;
 
-  std::vector<std::pair<std::type_index, std::unique_ptr<System>>> systems_;
+  // Systems are looked up many times a frame (Camera::main, the UI helpers), so each type is
+  // keyed by the address of a variable of its own rather than by comparing type names.
+  template <class T>
+  static inline char systemKey_ = 0;  // never read: only its address counts
+  std::vector<std::pair<const void*, std::unique_ptr<System>>> systems_;
   // By index: a hook may create a system for the first time (the first canvas made in a
   // trigger callback), which grows the list; the new system joins from the next hook on.
   template <class F>
@@ -229,14 +239,14 @@ T& Engine::GetSystem() {
   if (T* s = FindSystem<T>()) return *s;
   auto system = std::make_unique<T>();
   T* raw = system.get();
-  systems_.emplace_back(std::type_index(typeid(T)), std::move(system));
+  systems_.emplace_back(&systemKey_<T>, std::move(system));
   return *raw;
 }
 
 template <class T>
 T* Engine::FindSystem() const {
   for (const auto& [type, system] : systems_)
-    if (type == std::type_index(typeid(T))) return static_cast<T*>(system.get());
+    if (type == &systemKey_<T>) return static_cast<T*>(system.get());
   return nullptr;
 }
 

@@ -308,6 +308,8 @@ GameObject::GameObject(std::string n, int scene) : name(std::move(n)), scene_(sc
   t->enabledCalled_ = true;
   t->started_ = true;
   transform_ = t.get();
+  // Room for the few components most objects get, so building a scene grows no lists.
+  components_.reserve(4);
   components_.push_back(std::move(t));
 }
 
@@ -329,6 +331,8 @@ Component* GameObject::AttachComponent(std::unique_ptr<Component> component,
   c->gameObject_ = this;
   c->cloner_ = cloner;
   c->updatePhases_ = updatePhases;
+  uiRoles_ = static_cast<uint8_t>(uiRoles_ | c->uiRoles_);
+  if (!rect_ && c->HasUIRole(Component::kRectRole)) rect_ = c;
   components_.push_back(std::move(component));
   Engine::Current().Register(c);
   return c;

@@ -22,12 +22,14 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 #include "engine/mathf.h"
@@ -315,6 +317,9 @@ class GameObject final : public Object {
   template <class T>
   T* GetComponentInParent() const;
   const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+  // Every UI role its components have had (see Component::UIRole); one that went keeps its bit,
+  // so this only tells the UI's per-frame walk which objects it need not look into.
+  uint8_t uiRoles() const { return uiRoles_; }
 
   // Search of the loaded scenes (active objects only), in creation order.
   static GameObject* Find(std::string_view name);
@@ -337,6 +342,10 @@ class GameObject final : public Object {
 
   Transform* transform_ = nullptr;
   std::vector<std::unique_ptr<Component>> components_;
+  uint8_t uiRoles_ = 0;
+  // Its first component with the rect role, if any, so that RectTransform::On need not search.
+  friend class RectTransform;
+  mutable Component* rect_ = nullptr;
   int scene_ = 0;  // engine scene handle
   uint64_t sequence_ = 0;
   bool activeSelf_ = true;
@@ -387,6 +396,41 @@ class WakeScope {
 
 // ---- templates ----
 
+namespace detail {
+// dynamic_cast of a component, remembered per (wanted class, the component's own class): the
+// type system's cast compares class names, and GetComponent runs many times a frame over a few
+// dozen classes. One component's class gives one answer and one pointer offset for every object
+// of that class, so a small table per thread answers almost every cast with one lookup.
+struct CastMemo {
+  const void* wanted = nullptr;
+  const std::type_info* actual = nullptr;
+  std::ptrdiff_t offset = 0;
+};
+inline constexpr std::ptrdiff_t kNotA = PTRDIFF_MIN;
+inline constexpr size_t kCastMemoBits = 9;
+inline thread_local std::array<CastMemo, size_t{1} << kCastMemoBits> g_castMemo{};
+template <class T>
+inline char castKey = 0;  // never read: only its address counts
+
+template <class T>
+T* ComponentCast(Component* c) {
+  const std::type_info* actual = &typeid(*c);
+  const void* wanted = &castKey<T>;
+  uint64_t h = (reinterpret_cast<uintptr_t>(actual) ^
+                reinterpret_cast<uintptr_t>(wanted) * 0x9E3779B97F4A7C15ull) *
+               0xBF58476D1CE4E5B9ull;
+  CastMemo& m = g_castMemo[static_cast<size_t>(h >> (64 - kCastMemoBits))];
+  if (m.wanted != wanted || m.actual != actual) {
+    T* t = dynamic_cast<T*>(c);
+    m.wanted = wanted;
+    m.actual = actual;
+    m.offset = t ? reinterpret_cast<char*>(t) - reinterpret_cast<char*>(c) : kNotA;
+    return t;
+  }
+  return m.offset == kNotA ? nullptr : reinterpret_cast<T*>(reinterpret_cast<char*>(c) + m.offset);
+}
+}  // namespace detail
+
 template <class T, class... Args>
 T* GameObject::AddComponent(Args&&... args) {
   static_assert(std::is_base_of_v<Component, T>, "components derive from engine::Component");
@@ -405,7 +449,7 @@ T* GameObject::AddComponent(Args&&... args) {
 template <class T>
 T* GameObject::GetComponent() const {
   for (const auto& c : components_)
-    if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroying_) return t;
+    if (auto* t = detail::ComponentCast<T>(c.get()); t && !c->destroying_) return t;
   return nullptr;
 }
 
@@ -413,7 +457,7 @@ template <class T>
 std::vector<T*> GameObject::GetComponents() const {
   std::vector<T*> out;
   for (const auto& c : components_)
-    if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroying_) out.push_back(t);
+    if (auto* t = detail::ComponentCast<T>(c.get()); t && !c->destroying_) out.push_back(t);
   return out;
 }
 

@@ -46,11 +46,16 @@ void InputState::ReleaseAll() {
 namespace {
 // Applies queued button edges. A press and a release of the same button that arrive before one
 // frame are split over two frames, so the press is never lost.
+// `edges` tells whether `down` or `up` hold anything from the last frame.
 template <size_t N, class Evt>
 void ApplyButtons(std::vector<Evt>& pending, std::array<bool, N>& held, std::array<bool, N>& down,
-                  std::array<bool, N>& up) {
-  down.fill(false);
-  up.fill(false);
+                  std::array<bool, N>& up, bool& edges) {
+  if (edges) {
+    down.fill(false);
+    up.fill(false);
+    edges = false;
+  }
+  if (pending.empty()) return;  // most frames
   std::vector<Evt> later;
   std::array<bool, N> touched{};
   for (const auto& e : pending) {
@@ -62,11 +67,11 @@ void ApplyButtons(std::vector<Evt>& pending, std::array<bool, N>& held, std::arr
     if (e.down && !held[i]) {
       held[i] = true;
       down[i] = true;
-      touched[i] = true;
+      touched[i] = edges = true;
     } else if (!e.down && held[i]) {
       held[i] = false;
       up[i] = true;
-      touched[i] = true;
+      touched[i] = edges = true;
     }
   }
   pending.swap(later);
@@ -85,7 +90,8 @@ void InputState::BeginFrame(float unscaledDt) {
     t.phase = TouchPhase::Stationary;
     t.deltaPosition = {0, 0};
   }
-  std::vector<TouchEvt> later;
+  std::vector<TouchEvt>& later = laterTouches_;  // keeps its capacity, as the queue does
+  later.clear();
   for (const auto& e : pendingTouches_) {
     auto it = std::find_if(touches.begin(), touches.end(),
                            [&](const Touch& t) { return t.fingerId == e.finger; });
@@ -124,22 +130,25 @@ void InputState::BeginFrame(float unscaledDt) {
     mousePresent = true;
     pendingMouse_ = {NAN, NAN};
   }
-  ApplyButtons(pendingMouse_buttons_, mouseHeld, mouseDown, mouseUp);
-  ApplyButtons(pendingKeys_, keyHeld, keyDown, keyUp);
+  ApplyButtons(pendingMouse_buttons_, mouseHeld, mouseDown, mouseUp, mouseEdges_);
+  ApplyButtons(pendingKeys_, keyHeld, keyDown, keyUp, keyEdges_);
 
   // Eased axes.
-  for (const char* axis : {"Horizontal", "Vertical"}) {
-    float raw = AxisRaw(axis);
-    float& v = smoothed_[axis];
+  for (size_t i = 0; i < kEasedAxes.size(); ++i) {
+    float raw = AxisRaw(kEasedAxes[i]);
+    float& v = smoothed_[i];
     if (raw != 0 && Mathf::Sign(raw) != Mathf::Sign(v)) v = 0;  // reversing snaps through zero
     v = Mathf::MoveTowards(v, raw, 3.0f * unscaledDt);
   }
+  eased_ = true;
 }
 
 void InputState::EndFrame() {}
 
 float InputState::AxisRaw(std::string_view axis) {
-  if (auto it = axisOverride_.find(std::string(axis)); it != axisOverride_.end()) return it->second;
+  if (!axisOverride_.empty())
+    if (auto it = axisOverride_.find(std::string(axis)); it != axisOverride_.end())
+      return it->second;
   auto held = [&](KeyCode k) { return keyHeld[static_cast<size_t>(k)]; };
   if (axis == "Horizontal") {
     float v = 0;
@@ -162,7 +171,9 @@ float InputState::AxisRaw(std::string_view axis) {
 }
 
 float InputState::Axis(std::string_view axis) {
-  if (auto it = smoothed_.find(std::string(axis)); it != smoothed_.end()) return it->second;
+  if (eased_)
+    for (size_t i = 0; i < kEasedAxes.size(); ++i)
+      if (axis == kEasedAxes[i]) return smoothed_[i];
   return AxisRaw(axis);
 }
 

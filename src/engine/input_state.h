@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -44,12 +45,16 @@ class InputState {
     int index;
     bool down;
   };
-  std::vector<TouchEvt> pendingTouches_;
+  std::vector<TouchEvt> pendingTouches_, laterTouches_;
   std::vector<ButtonEvt> pendingMouse_buttons_;
   std::vector<ButtonEvt> pendingKeys_;
+  bool mouseEdges_ = false, keyEdges_ = false;  // a down or up flag may be set
   Vector2 pendingMouse_{NAN, NAN};
   std::unordered_map<std::string, float> axisOverride_;
-  std::unordered_map<std::string, float> smoothed_;
+  // The axes that ease towards their raw value, and where they are (from the first frame on).
+  static constexpr std::array<std::string_view, 2> kEasedAxes{"Horizontal", "Vertical"};
+  std::array<float, 2> smoothed_{};
+  bool eased_ = false;
   std::vector<std::string> warned_;
 };
 

@@ -5,6 +5,7 @@
 
 #include "engine/log.h"
 #include "engine/media_system.h"
+#include "engine/render_system.h"
 #include "engine/time.h"
 
 namespace engine {
@@ -135,14 +136,20 @@ void ParticleSystem::Emit(int n) {
 
 void ParticleSystem::Update() {
   float dt = Time::deltaTime() * std::max(simulationSpeed, 0.0f);
-  Simulate(dt);
+  Advance(dt, RenderSystem::Get().drawing());
 }
 
 void ParticleSystem::Simulate(float dt) {
+  Advance(dt, true);
+}
+
+void ParticleSystem::Advance(float dt, bool move) {
   if (!(dt > 0.0f)) return;
-  // Age and move what lives; the dead are swapped out (order does not matter for points).
+  // Age and move what lives; the dead are swapped out (order does not matter for points). When
+  // nobody draws the frames, particles are born, age and die as always (the counts, the playing
+  // state and the effect's own random sequence stay the same), but stand still.
   Vector3 gravity(0.0f, -9.81f * gravityModifier, 0.0f);
-  float drag = kind == ParticleKind::Confetti ? std::exp(-1.5f * dt) : 1.0f;
+  float drag = move && kind == ParticleKind::Confetti ? std::exp(-1.5f * dt) : 1.0f;
   for (int i = 0; i < count_;) {
     Particle& p = buffer_[static_cast<size_t>(i)];
     p.age += dt;
@@ -150,9 +157,11 @@ void ParticleSystem::Simulate(float dt) {
       p = buffer_[static_cast<size_t>(--count_)];
       continue;
     }
-    p.velocity = p.velocity * drag + gravity * dt;
-    p.position += p.velocity * dt;
-    p.rotation = Mathf::Repeat(p.rotation + p.spin * dt, 360.0f);
+    if (move) {
+      p.velocity = p.velocity * drag + gravity * dt;
+      p.position += p.velocity * dt;
+      p.rotation = Mathf::Repeat(p.rotation + p.spin * dt, 360.0f);
+    }
     ++i;
   }
   if (!playing_) return;

@@ -16,6 +16,8 @@
 //    game's Random, so adding an effect does not change the game's own random sequence, and a
 //    run with the same seed and inputs gives the same particles.
 //  - No allocation per frame: particles live in a buffer of `maxParticles` made at wake.
+//  - While the render system does not draw (a headless run), frames age, emit and end particles
+//    exactly as they would otherwise, but do not move them; Simulate always moves them.
 #pragma once
 
 #include <cstdint>
@@ -81,6 +83,8 @@ class ParticleSystem : public Component {
 
  private:
   friend class MediaSystem;
+  // Simulate, moving the particles or (when nothing draws them) only ageing them.
+  void Advance(float seconds, bool move);
   void Emit(int n);
   float Next01();
   float NextRange(float a, float b) { return a + (b - a) * Next01(); }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "engine/input.h"
 #include "engine/log.h"
@@ -14,9 +15,10 @@ Color Mul(const Color& a, const Color& b) {
   return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a};
 }
 
-Matrix4 LocalMatrix(const Transform& t) {
-  return glm::translate(Matrix4(1.0f), t.localPosition()) * glm::mat4_cast(t.localRotation()) *
-         glm::scale(Matrix4(1.0f), t.localScale());
+// Bit for bit, so that a -0 written over a 0 is still written.
+template <class V>
+bool SameBits(const V& a, const V& b) {
+  return std::memcmp(&a, &b, sizeof(V)) == 0;
 }
 
 template <class T>
@@ -38,8 +40,15 @@ RectTransform& RectTransform::Of(GameObject& object) {
 }
 
 RectTransform* RectTransform::On(const GameObject& object) {
+  // The remembered one is the first that is not going: components are only ever appended, and
+  // one that is going never comes back.
+  if (Component* r = object.rect_; r && !r->isDestroying()) return static_cast<RectTransform*>(r);
+  if (!(object.uiRoles() & kRectRole)) return nullptr;
   for (const auto& c : object.components())
-    if (c->HasUIRole(kRectRole) && !c->isDestroying()) return static_cast<RectTransform*>(c.get());
+    if (c->HasUIRole(kRectRole) && !c->isDestroying()) {
+      object.rect_ = c.get();
+      return static_cast<RectTransform*>(c.get());
+    }
   return nullptr;
 }
 
@@ -135,7 +144,13 @@ float Canvas::scaleFactor() const {
   float rw = referenceResolution.x > 0 ? w / referenceResolution.x : 1.0f;
   float rh = referenceResolution.y > 0 ? h / referenceResolution.y : 1.0f;
   float m = Mathf::Clamp01(std::isnan(matchWidthOrHeight) ? 0.5f : matchWidthOrHeight);
-  return std::exp2(std::log2(rw) * (1.0f - m) + std::log2(rh) * m);
+  // Asked every frame, while the screen and the settings hardly ever change.
+  const ScaleInputs inputs{rw, rh, m};
+  if (!SameBits(scaleInputs_, inputs)) {
+    scaleInputs_ = inputs;
+    scale_ = std::exp2(std::log2(rw) * (1.0f - m) + std::log2(rh) * m);
+  }
+  return scale_;
 }
 
 bool Canvas::isRootCanvas() const {
@@ -149,17 +164,27 @@ void Canvas::DriveRoot() {
   Vector2 screen(static_cast<float>(Screen::width()), static_cast<float>(Screen::height()));
   Transform& t = transform();
   Vector3 centre(screen * 0.5f, 0.0f);
-  if (Transform* p = t.parent()) {
-    t.SetPosition(centre);
-    t.SetRotation(Quat::Identity());
+  // Written only when they differ: a write marks every transform below as moved, and the
+  // canvas is driven every frame while the screen hardly ever changes.
+  Vector3 position = centre, scale{s, s, s};
+  Quaternion rotation = Quat::Identity();
+  Transform* p = t.parent();
+  if (p) {
+    // What SetPosition, SetRotation and a scale that undoes the parent's would store.
+    position = p->InverseTransformPoint(centre);
+    rotation = glm::normalize(glm::inverse(p->rotation()) * Quat::Identity());
     Vector3 ps = p->lossyScale();
     auto div = [](float a, float b) { return b != 0.0f ? a / b : a; };
-    t.SetLocalScale({div(s, ps.x), div(s, ps.y), div(s, ps.z)});
-  } else {
-    t.SetLocalPosition(centre);
-    t.SetLocalRotation(Quat::Identity());
-    t.SetLocalScale({s, s, s});
+    scale = {div(s, ps.x), div(s, ps.y), div(s, ps.z)};
   }
+  if (!SameBits(t.localPosition(), position)) t.SetLocalPosition(position);
+  if (!SameBits(t.localRotation(), rotation)) {
+    if (p)
+      t.SetRotation(Quat::Identity());  // normalised once, as `rotation` was
+    else
+      t.SetLocalRotation(rotation);
+  }
+  if (!SameBits(t.localScale(), scale)) t.SetLocalScale(scale);
   RectTransform& rt = RectTransform::Of(gameObject());
   rt.anchorMin = rt.anchorMax = rt.pivot = {0.5f, 0.5f};
   rt.sizeDelta = screen / s;
@@ -488,18 +513,33 @@ void UISystem::OnInput() {
     if (Selectable* s = p.pressed.get(); s && HitTest(p.position).handler == s) s->pressed_ = true;
 }
 
-const Matrix4& UISystem::Placement::World() const {
-  if (!known) {
-    world = parent->World() * LocalMatrix(*transform);
-    known = true;
-  }
-  return world;
+const RectTransform::ScreenPlacement& UISystem::ScreenPlacementOf(
+    Transform& t, const Rect& rect, RectTransform::ScreenPlacement& fresh) {
+  // The transform remembers its world matrix while nothing above it moves, so a still panel
+  // costs no multiplications; the same matrix and rect give the same placement.
+  RectTransform* rt = RectTransform::On(t.gameObject());
+  RectTransform::ScreenPlacement& p = rt ? rt->screen_ : fresh;
+  const Matrix4 world = t.localToWorldMatrix();
+  if (p.known && SameBits(p.world, world) && SameBits(p.rect, rect)) return p;
+  p.known = true;
+  p.world = world;
+  p.rect = rect;
+  Vector3 sx(world[0]), sy(world[1]);
+  p.scale = Vector2(glm::length(sx), glm::length(sy));
+  p.angle = std::atan2(world[0][1], world[0][0]);
+  Vector4 c4 = world * Vector4(rect.center(), 0, 1);
+  p.center = Vector2(c4.x, c4.y);
+  p.half = glm::max(rect.size() * 0.5f * p.scale, Vector2(0, 0));
+  p.cosR = std::cos(p.angle);
+  p.sinR = std::sin(p.angle);
+  return p;
 }
 
-void UISystem::Walk(Transform& t, const Placement& placement, const Rect& rect,
-                    Selectable* handler, RenderList& list) {
+void UISystem::Walk(Transform& t, const Rect& rect, Selectable* handler, RenderList& list) {
   GameObject& go = t.gameObject();
+  const uint8_t roles = go.uiRoles();
   for (const auto& c : go.components()) {
+    if (!(roles & Component::kSelectableRole)) break;
     if (!c->HasUIRole(Component::kSelectableRole)) continue;
     auto* s = static_cast<Selectable*>(c.get());
     if (s->enabled() && !s->isDestroying()) {
@@ -510,24 +550,16 @@ void UISystem::Walk(Transform& t, const Placement& placement, const Rect& rect,
 
   // Where it sits on the screen, worked out for the first graphic that needs it: when nothing
   // draws, only raycast targets do.
-  bool placed = false;
-  Vector2 scale, center, half;
-  float angle = 0;
+  const RectTransform::ScreenPlacement* at = nullptr;
+  RectTransform::ScreenPlacement fresh;
   for (const auto& c : go.components()) {
+    if (!(roles & Component::kGraphicRole)) break;
     if (!c->HasUIRole(Component::kGraphicRole)) continue;
     auto* g = static_cast<Graphic*>(c.get());
     if (!g->enabled() || g->isDestroying()) continue;
     if (!list.drawn && !g->raycastTarget) continue;
-    if (!placed) {
-      placed = true;
-      const Matrix4& world = placement.World();
-      Vector3 sx(world[0]), sy(world[1]);
-      scale = Vector2(glm::length(sx), glm::length(sy));
-      angle = std::atan2(world[0][1], world[0][0]);
-      Vector4 c4 = world * Vector4(rect.center(), 0, 1);
-      center = Vector2(c4.x, c4.y);
-      half = glm::max(rect.size() * 0.5f * scale, Vector2(0, 0));
-    }
+    if (!at) at = &ScreenPlacementOf(t, rect, fresh);
+    const Vector2 center = at->center, half = at->half;
     // When nothing draws, only the hit list is wanted.
     if (list.drawn && g->HasUIRole(Component::kImageRole)) {
       auto* image = static_cast<Image*>(g);
@@ -539,14 +571,14 @@ void UISystem::Walk(Transform& t, const Placement& placement, const Rect& rect,
       q.picture = image->sprite;
       q.fillAmount = image->fillAmount();
       q.fillMethod = static_cast<uint8_t>(image->fillMethod);
-      q.rotation = angle * Mathf::Rad2Deg;
+      q.rotation = at->angle * Mathf::Rad2Deg;
     } else if (list.drawn && g->HasUIRole(Component::kTextRole)) {
       auto* text = static_cast<Text*>(g);
       list.uiOrder.push_back(-static_cast<int>(list.screenTexts.size()) - 1);
       TextRun& r = list.screenTexts.emplace_back();
       r.text = text->text;
       r.color = Mul(g->color, g->tint_);
-      r.fontSize = text->fontSize * scale.y;
+      r.fontSize = text->fontSize * at->scale.y;
       r.align = text->alignment;
       r.min = center - half;
       r.max = center + half;
@@ -558,8 +590,8 @@ void UISystem::Walk(Transform& t, const Placement& placement, const Rect& rect,
       h.handler = handler;
       h.center = center;
       h.halfSize = half;
-      h.cosR = std::cos(angle);
-      h.sinR = std::sin(angle);
+      h.cosR = at->cosR;
+      h.sinR = at->sinR;
     }
   }
 
@@ -568,7 +600,7 @@ void UISystem::Walk(Transform& t, const Placement& placement, const Rect& rect,
     if (!cg.activeInHierarchy() || cg.isDestroying()) continue;
     RectTransform* crt = RectTransform::On(cg);
     Rect childRect = crt ? crt->Place(rect, &t) : Rect{};
-    Walk(*child, Placement{&placement, child}, childRect, handler, list);
+    Walk(*child, childRect, handler, list);
   }
 }
 
@@ -600,10 +632,7 @@ void UISystem::Contribute(RenderList& list) {
   for (Canvas* c : drawOrder_) {
     c->DriveRoot();
     Rect rect = RectTransform::Of(c->gameObject()).LocalRect({0, 0});
-    Placement root{nullptr, &c->transform()};
-    root.world = c->transform().localToWorldMatrix();
-    root.known = true;
-    Walk(c->transform(), root, rect, nullptr, list);
+    Walk(c->transform(), rect, nullptr, list);
   }
   hits_.swap(building_);
 }

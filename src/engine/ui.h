@@ -34,6 +34,7 @@
 //    small-string buffer excepted, because the render list is cleared each frame).
 #pragma once
 
+#include <cmath>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -100,6 +101,17 @@ class RectTransform final : public Component {
   Vector2 refPoint_{0, 0};
   const Transform* refParent_ = nullptr;
   bool placed_ = false;
+
+  // Where the UI walk last found this rect on the screen, and the world matrix and local rect it
+  // was worked out from: most panels stand still, and the angle and its sine and cosine are dear.
+  struct ScreenPlacement {
+    Matrix4 world{1.0f};
+    Rect rect;
+    Vector2 scale{1, 1}, center{0, 0}, half{0, 0};
+    float angle = 0, cosR = 1, sinR = 0;
+    bool known = false;
+  };
+  ScreenPlacement screen_;
 };
 
 class Canvas final : public Component {
@@ -121,6 +133,13 @@ class Canvas final : public Component {
   friend class UISystem;
   friend class RectTransform;
   void DriveRoot();  // places the canvas object on the screen
+  // The last scale worked out, and the width and height ratios and blend it came from (NaN
+  // ratios at first, which no answer matches).
+  struct ScaleInputs {
+    float widthRatio = NAN, heightRatio = NAN, match = NAN;
+  };
+  mutable ScaleInputs scaleInputs_;
+  mutable float scale_ = 1.0f;
 };
 
 // Something drawn on a canvas that can also catch the pointer.
@@ -296,17 +315,12 @@ class UISystem final : public System, public RenderContributor {
   void Move(int id, Vector2 position);
   void End(int id, Vector2 position, bool cancelled);
   Pointer* FindPointer(int id);
-  // A UI object's world matrix, multiplied out on first use from its parent's.
-  struct Placement {
-    const Placement* parent = nullptr;
-    const Transform* transform = nullptr;
-    mutable Matrix4 world{1.0f};
-    mutable bool known = false;
-    const Matrix4& World() const;
-  };
-  // Emits `t` (already placed: its world placement and local rect) and then its children.
-  void Walk(Transform& t, const Placement& placement, const Rect& rect, Selectable* handler,
-            RenderList& list);
+  // Where `t`, with local rect `rect`, sits on the screen; remembered by its rect transform
+  // (`fresh` holds it for an object without one).
+  static const RectTransform::ScreenPlacement& ScreenPlacementOf(
+      Transform& t, const Rect& rect, RectTransform::ScreenPlacement& fresh);
+  // Emits `t` (already placed, with its local rect) and then its children.
+  void Walk(Transform& t, const Rect& rect, Selectable* handler, RenderList& list);
 
   std::vector<Canvas*> canvases_;
   std::vector<Canvas*> drawOrder_;

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <mutex>
 #include <sstream>
 
 #include "platform/json.h"
@@ -144,7 +146,26 @@ std::string ContentField(const std::string& list, size_t i, const std::string& n
 std::optional<LevelRecord> LoadLevelFile(const std::string& path, std::string& error) {
   std::string text;
   if (!ReadText(path, text, error)) return std::nullopt;
-  return ParseLevel(text, path, error);
+  // Every load of the game scene reads all the levels again. A text parses to the same record
+  // every time, so the record of the text last read from each file is kept, and a file that
+  // changed is parsed again. Only good records are kept: a bad file says why each time.
+  struct Parsed {
+    std::string text;
+    LevelRecord level;
+  };
+  static std::mutex mutex;
+  static std::map<std::string, Parsed> parsed;
+  {
+    std::lock_guard lock(mutex);
+    if (auto it = parsed.find(path); it != parsed.end() && it->second.text == text)
+      return it->second.level;
+  }
+  std::optional<LevelRecord> level = ParseLevel(text, path, error);
+  if (level) {
+    std::lock_guard lock(mutex);
+    parsed[path] = Parsed{std::move(text), *level};
+  }
+  return level;
 }
 
 std::optional<LevelRecord> ParseLevel(const std::string& text, const std::string& path, std::string& error) {

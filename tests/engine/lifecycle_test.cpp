@@ -36,6 +36,16 @@ class Probe : public Component {
   }
 };
 
+// A second base laid out before Component, so the component part sits past the object's start.
+class Tagged {
+ public:
+  virtual ~Tagged() = default;
+  int tagValue = 7;
+};
+class TaggedPart final : public Tagged, public Component {};
+class BasePart : public Component {};
+class DerivedPart : public BasePart {};
+
 class Thrower : public Component {
  public:
   void Update() override { throw std::runtime_error("boom"); }
@@ -163,6 +173,32 @@ TEST_F(LifecycleTest, DestroyComponentAloneAndDelayedDestroy) {
   EXPECT_TRUE(host);
   Seconds(0.2);
   EXPECT_FALSE(host);
+}
+
+TEST_F(LifecycleTest, GetComponentFindsAClassOrOneDerivedFromItOnEveryAsking) {
+  GameObject* a = GameObject::Create("A");
+  auto* derived = a->AddComponent<DerivedPart>();
+  auto* tagged = a->AddComponent<TaggedPart>();
+  GameObject* b = GameObject::Create("B");
+  auto* base = b->AddComponent<BasePart>();
+  // The first round asks the type system; the later ones are answered from what it said.
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    EXPECT_EQ(a->GetComponent<BasePart>(), derived);
+    EXPECT_EQ(a->GetComponent<DerivedPart>(), derived);
+    EXPECT_EQ(a->GetComponent<TaggedPart>(), tagged);
+    ASSERT_EQ(a->GetComponent<Tagged>(), static_cast<Tagged*>(tagged));
+    EXPECT_EQ(a->GetComponent<Tagged>()->tagValue, 7);
+    EXPECT_EQ(a->GetComponents<Component>().size(), 3u);  // the Transform too
+    EXPECT_EQ(b->GetComponent<BasePart>(), base);
+    EXPECT_EQ(b->GetComponent<DerivedPart>(), nullptr);
+    EXPECT_EQ(b->GetComponent<Tagged>(), nullptr);
+  }
+  Destroy(derived);
+  EXPECT_EQ(a->GetComponent<BasePart>(), nullptr);  // going already
+  Frames(1);
+  EXPECT_EQ(a->GetComponent<DerivedPart>(), nullptr);
+  EXPECT_EQ(a->GetComponent<TaggedPart>(), tagged);
 }
 
 TEST_F(LifecycleTest, FunctionTemplateWakesLikeACreatedObject) {

@@ -1,5 +1,6 @@
 #include <cmath>
 
+#include "engine/render_system.h"
 #include "platform/engine.h"
 #include "support/launch_fixture.h"
 
@@ -195,6 +196,62 @@ TEST_F(ParticleTest, SameSeedSameParticles) {
   Relaunch();
   RunConfetti(*this, frames);
   EXPECT_EQ(Random::NextBits(), before);
+}
+
+TEST_F(ParticleTest, WithoutDrawingParticlesLiveAndDieTheSameButStandStill) {
+  // What game code can see of each effect, frame by frame: count, playing, own clock.
+  struct Seen {
+    int count;
+    bool playing;
+    float time;
+    bool operator==(const Seen&) const = default;
+  };
+  auto run = [this](bool drawing, std::vector<ParticleSystem*>& effects) {
+    RenderSystem::Get().SetDrawing(drawing);
+    effects.clear();
+    {
+      WakeScope scope;
+      for (ParticleKind kind : {ParticleKind::Confetti, ParticleKind::Sparks, ParticleKind::Wind,
+                                ParticleKind::Stars}) {
+        auto* ps = GameObject::Create("Effect")->AddComponent<ParticleSystem>();
+        ps->kind = kind;
+        ps->burstCount = 12;
+        ps->emissionRate = 40;
+        ps->gravityModifier = 1;
+        ps->startLifetime = 0.4f;
+        ps->loop = kind != ParticleKind::Wind;  // one of them ends
+        ps->duration = 0.5f;
+        effects.push_back(ps);
+      }
+    }
+    std::vector<Seen> seen;
+    for (int f = 0; f < 90; ++f) {
+      Frames(1);
+      for (ParticleSystem* ps : effects)
+        seen.push_back({ps->particleCount(), ps->isPlaying(), ps->time()});
+    }
+    return seen;
+  };
+  std::vector<ParticleSystem*> effects;
+  const std::vector<Seen> drawn = run(true, effects);
+  Relaunch();
+  const std::vector<Seen> undrawn = run(false, effects);
+  EXPECT_EQ(drawn, undrawn);
+  EXPECT_FALSE(effects[2]->isPlaying());  // the one-off wind ended in both
+
+  // Undrawn, sparks stay where they were born, on the emitter; Simulate moves them all the same.
+  ParticleSystem* sparks = effects[1];
+  ASSERT_GT(sparks->particleCount(), 0);
+  auto away = [&] {
+    int n = 0;
+    for (int i = 0; i < sparks->particleCount(); ++i)
+      n += sparks->particles()[i].position != Vector3(0, 0, 0);
+    return n;
+  };
+  EXPECT_EQ(away(), 0);
+  sparks->Stop();  // no new ones
+  sparks->Simulate(0.1f);
+  EXPECT_EQ(away(), sparks->particleCount());
 }
 
 TEST_F(MediaTest, AudioOneShotsOverlapAndPauseResumes) {

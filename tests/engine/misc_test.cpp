@@ -1,4 +1,5 @@
 #include <cmath>
+#include <functional>
 #include <set>
 
 #include "platform/engine.h"
@@ -54,6 +55,56 @@ TEST_F(MiscTest, TouchPhasesAndQuickTapsAreNotLost) {
   InputWriter::SetAxis("Horizontal", 0.25f);
   Frames(1);
   EXPECT_EQ(r->horizontal, 0.25f);
+}
+
+TEST_F(MiscTest, KeyAndButtonEdgesLastOneFrameAndAxesEaseFromTheFirstFrame) {
+  // Before any frame the eased axis reads the raw one.
+  InputWriter::SetAxis("Vertical", 0.5f);
+  EXPECT_EQ(Input::GetAxis("Vertical"), 0.5f);
+  InputWriter::SetAxis("Vertical", NAN);
+  struct Step {
+    std::function<void()> write;
+    bool keyDown, key, keyUp, mouseDown, mouseUp;
+  } steps[] = {
+      {[] {}, false, false, false, false, false},
+      {[] { InputWriter::Key(KeyCode::A, true); }, true, true, false, false, false},
+      {[] {}, false, true, false, false, false},
+      {[] { InputWriter::MouseButton(0, true); }, false, true, false, true, false},
+      {[] {
+         InputWriter::Key(KeyCode::A, false);
+         InputWriter::MouseButton(0, false);
+       },
+       false, false, true, false, true},
+      {[] {}, false, false, false, false, false},
+      // Down and up before one frame: down on this one, up on the next.
+      {[] {
+         InputWriter::Key(KeyCode::A, true);
+         InputWriter::Key(KeyCode::A, false);
+       },
+       true, true, false, false, false},
+      {[] {}, false, false, true, false, false},
+      {[] {}, false, false, false, false, false},
+  };
+  int frame = 0;
+  for (const Step& s : steps) {
+    SCOPED_TRACE(frame++);
+    s.write();
+    Frames(1);
+    EXPECT_EQ(Input::GetKeyDown(KeyCode::A), s.keyDown);
+    EXPECT_EQ(Input::GetKey(KeyCode::A), s.key);
+    EXPECT_EQ(Input::GetKeyUp(KeyCode::A), s.keyUp);
+    EXPECT_EQ(Input::GetMouseButtonDown(0), s.mouseDown);
+    EXPECT_EQ(Input::GetMouseButtonUp(0), s.mouseUp);
+  }
+
+  // Held, the horizontal axis eases towards 1 at 3 per second of real time, and then stays.
+  InputWriter::Key(KeyCode::D, true);
+  Frames(6);
+  EXPECT_NEAR(Input::GetAxis("Horizontal"), 6 * 3.0f / 60, 1e-4f);
+  EXPECT_EQ(Input::GetAxisRaw("Horizontal"), 1.0f);
+  Frames(30);
+  EXPECT_EQ(Input::GetAxis("Horizontal"), 1.0f);
+  EXPECT_EQ(Input::GetAxis("Vertical"), 0.0f);
 }
 
 TEST_F(MiscTest, FocusReachesComponentsAndSubscribersOnChangeOnly) {

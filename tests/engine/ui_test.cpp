@@ -1,4 +1,5 @@
 #include <cmath>
+#include <functional>
 
 #include "platform/engine.h"
 #include "support/launch_fixture.h"
@@ -75,6 +76,67 @@ TEST_F(UITest, CanvasScalesReferenceLayoutToTheScreen) {
     EXPECT_NEAR(p.anchoredPosition().x, -20, 1e-3f);
     ExpectRect(b.screenRect(), {10 * s, 10 * s}, {W - 10 * s, H - 10 * s});
     ExpectRect(d.screenRect(), {W - 225 * s, H - 135 * s}, {W - 215 * s, H - 125 * s});
+  }
+}
+
+TEST_F(UITest, HitAreasFollowTheirPanelAsItMovesResizesAndTurns) {
+  MakeCanvas();
+  GameObject* panel = GameObject::Create("Panel", &canvas_->transform());
+  RectTransform::Of(*panel).sizeDelta = {1080, 1920};
+  Button* b = MakeButton("B", {0, 0}, {200, 100}, &panel->transform());
+  Graphic* image = b->GetComponent<Image>();
+  // Each change stays for the cases after it; the screen is the reference one (scale 1).
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+    Vector2 hit, miss;
+  } cases[] = {
+      {"as built", [] {}, {630, 960}, {650, 960}},
+      {"panel moved", [&] { panel->transform().SetLocalPosition({300, 0, 0}); }, {930, 960},
+       {540, 960}},
+      {"button resized", [&] { RectTransform::Of(b->gameObject()).sizeDelta = {400, 100}; },
+       {1030, 960}, {1050, 960}},
+      {"panel turned", [&] { panel->transform().SetLocalEulerAngles({0, 0, 90}); }, {840, 1150},
+       {900, 960}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.change();
+    Frames(1);
+    EXPECT_EQ(UI::RaycastAt(c.hit), image);
+    EXPECT_EQ(UI::RaycastAt(c.miss), nullptr);
+    Frames(2);  // and the same on frames where nothing changed
+    EXPECT_EQ(UI::RaycastAt(c.hit), image);
+    EXPECT_EQ(UI::RaycastAt(c.miss), nullptr);
+  }
+}
+
+TEST_F(UITest, ARectTransformDestroyedAndAddedAgainIsTheOneFound) {
+  MakeCanvas();
+  GameObject* go = GameObject::Create("Box", &canvas_->transform());
+  RectTransform* first = &RectTransform::Of(*go);
+  EXPECT_EQ(RectTransform::On(*go), first);
+  Destroy(first);
+  EXPECT_EQ(RectTransform::On(*go), nullptr);  // going already
+  RectTransform* second = &RectTransform::Of(*go);
+  EXPECT_NE(second, first);
+  EXPECT_EQ(RectTransform::On(*go), second);
+  Frames(1);  // the first one is gone now
+  EXPECT_EQ(RectTransform::On(*go), second);
+  EXPECT_EQ(go->GetComponents<RectTransform>().size(), 1u);
+}
+
+TEST_F(UITest, CanvasScaleFollowsItsWidthOrHeightMatch) {
+  MakeCanvas();
+  eng().SetScreenSize(1080, 960, 160);  // the width ratio 1, the height ratio 0.5
+  struct Case {
+    float match, scale;
+  } cases[] = {{0.5f, std::sqrt(0.5f)}, {0.0f, 1.0f}, {1.0f, 0.5f}, {0.5f, std::sqrt(0.5f)}};
+  for (const Case& c : cases) {
+    canvas_->matchWidthOrHeight = c.match;
+    Frames(1);
+    EXPECT_NEAR(canvas_->scaleFactor(), c.scale, 1e-5f) << c.match;
+    EXPECT_NEAR(canvas_->transform().localScale().x, c.scale, 1e-5f) << c.match;
   }
 }
 

@@ -154,6 +154,27 @@ TEST_F(BrokenFiles, OneBrokenLevelStopsTheWholeLoadAndLevelsSortByNumber) {
   EXPECT_NE(error.find("level_03.json: width"), std::string::npos) << error;
 }
 
+TEST_F(BrokenFiles, ALevelFileIsReadAfreshWheneverItChanges) {
+  // The same file read again (as each load of the game scene does), then changed, then broken.
+  struct Case {
+    std::string text;
+    const char* name;  // nullptr: the load fails
+  } cases[] = {
+      {Level("first"), "first"}, {Level("first"), "first"}, {Level("second"), "second"},
+      {R"({"width": 0})", nullptr}, {R"({"width": 0})", nullptr}, {Level("first"), "first"},
+  };
+  for (const Case& c : cases) {
+    std::string path = Write("level_01.json", c.text);
+    std::string error;
+    std::optional<game::LevelRecord> level = game::LoadLevelFile(path, error);
+    ASSERT_EQ(level.has_value(), c.name != nullptr) << c.text << " " << error;
+    if (level)
+      EXPECT_EQ(level->name, c.name);
+    else
+      EXPECT_NE(error.find("level_01.json: width"), std::string::npos) << error;
+  }
+}
+
 TEST_F(BrokenFiles, RocketFileChecks) {
   struct Case {
     const char* text;
