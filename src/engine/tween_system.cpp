@@ -54,7 +54,7 @@ Vector3 ReadVector(const Transform& t, Channel c) {
   return Vector3(0);
 }
 
-void WriteVector(Transform& t, Channel c, const Vector3& v) {
+inline void WriteVector(Transform& t, Channel c, const Vector3& v) {
   switch (c) {
     case Channel::Position:
       t.SetPosition(v);
@@ -276,15 +276,45 @@ void TweenSystem::OnAfterRoutines() {
     const uint32_t index = active_[i];
     Record& r = rec(index);
     if (r.state != State::Live || r.parent != kNone || r.paused) continue;
-    const bool alive = r.firstChild == kNone ? !r.hasTarget || r.target : TargetsAlive(index);
-    if (!alive) {
+    Object* target = nullptr;
+    if (r.firstChild == kNone) {
+      target = r.hasTarget ? r.target.get() : nullptr;
+      if (r.hasTarget && !target) {
+        Release(index);
+        continue;
+      }
+    } else if (!TargetsAlive(index)) {
       Release(index);
       continue;
     }
     if (r.createdFrame != frame) r.elapsed += r.realTime ? real : scaled;
+    if (StepPlainMove(r, target)) continue;
     Advance(index, r.elapsed, false, false);
   }
   Flush();
+}
+
+// Most running tweens are moves and scalings in mid-flight: started, one loop, all axes, no
+// update callback, not ending in this step. They take this short path, which does what Advance
+// and Apply do for them, and no more; every other tween and step goes the long way.
+inline bool TweenSystem::StepPlainMove(Record& r, Object* target) {
+  if (r.kind != Kind::Vector || !r.started || r.loops != 1 || r.hasUpdate ||
+      r.axes != kAllAxes || !target)
+    return false;
+  const double t = r.elapsed;
+  if (t + kEpsilon < r.delay) return false;
+  const double local = std::max(0.0, t - r.delay);
+  if (!(r.duration > 0) || local + kEpsilon >= r.duration) return false;
+  r.restarted = false;
+  r.reaimed = false;
+  const auto p = static_cast<float>(std::min(local * r.rate, 1.0));
+  const Vector3 v = Mix(r.from, r.to, Evaluate(r.ease, p));
+  auto& tf = *static_cast<Transform*>(target);
+  if (r.channel == Channel::Position)
+    tf.SetPosition(v);
+  else
+    WriteVector(tf, r.channel, v);
+  return true;
 }
 
 void TweenSystem::OnSceneUnloading() {
