@@ -48,7 +48,7 @@ bool IsFinite(const Bounds& b) {
 // Whether the colliders' object or any parent is on its way out (destruction is deferred).
 bool Going(const Collider& c) {
   if (c.isDestroying()) return true;
-  for (const Transform* t = &c.transform(); t; t = t->parent())
+  for (const Transform* t = &c.gameObject().transform(); t; t = t->parent())
     if (t->gameObject().isDestroying()) return true;
   return false;
 }
@@ -88,20 +88,6 @@ void Collider::OnDisable() {
 // Destroying an enabled collider disables it first; this covers one that was already disabled.
 void Collider::OnDestroy() {
   if (auto* world = Engine::Current().FindSystem<PhysicsWorld>()) world->Remove(*this, true);
-}
-
-Collider::ShapeKey Collider::Key() const {
-  switch (shape_) {
-    case Shape::Box:
-      return {center, static_cast<const BoxCollider*>(this)->size};
-    case Shape::Sphere:
-      return {center, {static_cast<const SphereCollider*>(this)->radius, 0, 0}};
-    case Shape::Character: {
-      const auto* cc = static_cast<const CharacterController*>(this);
-      return {center, {cc->radius, cc->height, 0}};
-    }
-  }
-  return {center, {0, 0, 0}};
 }
 
 void Collider::WarnOnce(const char* what) const {
@@ -323,6 +309,7 @@ void PhysicsWorld::Remove(Collider& c, bool notify) {
         pendingExits_.push_back(Exit{proxies_[k.slotA].collider, proxies_[k.slotB].collider});
     }
     contacts_.resize(w);
+    ++contactEdits_;
   }
   if (proxies_[slot].still != kNone) Loosen(proxies_[slot], kNone);
   proxies_[slot] = Proxy{};
@@ -408,6 +395,8 @@ void PhysicsWorld::Step() {
     DeliverExit(e);
     DrainExits();
   }
+  enterCursor_ = 0;
+  enterEdits_ = contactEdits_;
   for (const Contact& c : enters_) {
     DeliverEnter(c);
     DrainExits();
@@ -683,19 +672,17 @@ void PhysicsWorld::SweepPairs() {
   const float* mz = stillMinZ_.data();
   const size_t nst = still_.size();
   size_t from = 0;
-  // The test and the writing of a candidate take no branch: each entry is written into the next
-  // place, which is kept only when the pair qualifies (the bodies meet entries at random).
-  auto still = [](const Entry& a, const StillEntry& e, Contact* out) -> size_t {
-    const bool hit = SweptOverlap(a, e) &
-                     (((a.flags | e.flags) & kPairFlags) == kPairFlags) & (a.object != e.object);
+  // The test takes no branch: each entry's place is written into the next slot of the hit list,
+  // which is kept only when the pair qualifies (the bodies meet entries at random).
+  auto qualifies = [](const Entry& a, const StillEntry& e) -> size_t {
+    return SweptOverlap(a, e) & (((a.flags | e.flags) & kPairFlags) == kPairFlags) &
+           (a.object != e.object);
+  };
+  auto still = [this](const Entry& a, const StillEntry& e) {
     const bool overlapping = (a.curMin.x <= e.maxX) & (e.minX <= a.curMax.x) &
                              (a.curMin.y <= e.maxY) & (e.minY <= a.curMax.y) &
                              (a.curMin.z <= e.maxZ) & (e.minZ <= a.curMax.z);
-    const bool bodyFirst = a.uid < e.uid;
-    const uint64_t lo = bodyFirst ? a.uid : e.uid, hi = bodyFirst ? e.uid : a.uid;
-    *out = Contact{lo << 32 | hi, bodyFirst ? a.slot : e.slot, bodyFirst ? e.slot : a.slot,
-                   overlapping, false};
-    return hit;
+    AddCandidate(a.uid, a.slot, e.uid, e.slot, overlapping);
   };
   for (size_t bi = 0; bi < nb; ++bi) {
     const Entry& a = b[bi];
@@ -712,13 +699,16 @@ void PhysicsWorld::SweepPairs() {
     }
     size_t end = from;
     while (end < nst && mz[end] <= a.maxZ) ++end;
-    const size_t base = candidates_.size();
-    candidates_.resize(base + (end - from) + stillLong_.size());
-    Contact* out = candidates_.data() + base;
+    if (hits_.size() < end - from) hits_.resize(end - from);
+    uint32_t* hit = hits_.data();
     size_t found = 0;
-    for (size_t m = from; m < end; ++m) found += still(a, st[m], out + found);
-    for (const StillEntry& e : stillLong_) found += still(a, e, out + found);
-    candidates_.resize(base + found);
+    for (size_t m = from; m < end; ++m) {
+      hit[found] = static_cast<uint32_t>(m);
+      found += qualifies(a, st[m]);
+    }
+    for (size_t h = 0; h < found; ++h) still(a, st[hit[h]]);
+    for (const StillEntry& e : stillLong_)
+      if (qualifies(a, e)) still(a, e);
   }
 }
 
@@ -816,8 +806,16 @@ void PhysicsWorld::Merge() {
 void PhysicsWorld::DeliverEnter(const Contact& c) {
   const auto uidA = static_cast<uint32_t>(c.key >> 32), uidB = static_cast<uint32_t>(c.key);
   if (!Live(c.slotA, uidA) || !Live(c.slotB, uidB)) return;
-  auto it = std::lower_bound(contacts_.begin(), contacts_.end(), c.key,
+  // The enters come in key order, like the contacts: the search goes on from the last one
+  // unless a callback has taken contacts out meanwhile.
+  if (enterEdits_ != contactEdits_) {
+    enterEdits_ = contactEdits_;
+    enterCursor_ = 0;
+  }
+  auto it = std::lower_bound(contacts_.begin() + static_cast<std::ptrdiff_t>(enterCursor_),
+                             contacts_.end(), c.key,
                              [](const Contact& x, uint64_t k) { return x.key < k; });
+  enterCursor_ = static_cast<size_t>(it - contacts_.begin());
   if (it == contacts_.end() || it->key != c.key) return;  // ended by an earlier callback
   it->entered = true;                                     // from here on it owes an exit
   const Ref<Collider> a(proxies_[c.slotA].collider), b(proxies_[c.slotB].collider);
@@ -847,15 +845,24 @@ void PhysicsWorld::SendTo(const Ref<Collider>& self, const Ref<Collider>& other,
   const Ref<GameObject> ref(&mine->gameObject());
   // Components added by a callback wait for the next event.
   const size_t n = mine->gameObject().components().size();
+  // Only a callback can end the object or either collider, so they are checked again only
+  // after one has run.
+  bool check = true;
+  GameObject* g = nullptr;
+  Collider* them = nullptr;
   for (size_t i = 0; i < n; ++i) {
-    GameObject* g = ref.get();
-    if (!g || !g->activeInHierarchy() || g->isDestroying()) return;
-    Collider* them = other.get();
-    if (!them || !self) return;
+    if (check) {
+      g = ref.get();
+      if (!g || !g->activeInHierarchy() || g->isDestroying()) return;
+      them = other.get();
+      if (!them || !self) return;
+      check = false;
+    }
     const auto& comps = g->components();
     if (i >= comps.size()) return;
     Component* c = comps[i].get();
     if (c == &g->transform() || !c->enabled() || !c->isAwake() || c->isDestroying()) continue;
+    check = true;
     const char* step = enter ? "OnTriggerEnter" : "OnTriggerExit";
     try {
       if (enter)

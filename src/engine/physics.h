@@ -192,6 +192,20 @@ class CharacterController final : public Collider {
   Vector3 velocity_{0, 0, 0};
 };
 
+inline Collider::ShapeKey Collider::Key() const {
+  switch (shape_) {
+    case Shape::Box:
+      return {center, static_cast<const BoxCollider*>(this)->size};
+    case Shape::Sphere:
+      return {center, {static_cast<const SphereCollider*>(this)->radius, 0, 0}};
+    case Shape::Character: {
+      const auto* cc = static_cast<const CharacterController*>(this);
+      return {center, {cc->radius, cc->height, 0}};
+    }
+  }
+  return {center, {0, 0, 0}};
+}
+
 // The launch-wide physics world (one per launch, made on first use).
 class PhysicsWorld final : public System {
  public:
@@ -302,6 +316,7 @@ class PhysicsWorld final : public System {
   // for the search), and the few long ones, which every body checks.
   std::vector<StillEntry> still_, stillLong_, stillScratch_;
   std::vector<float> stillMinZ_;
+  std::vector<uint32_t> hits_;  // still entries a body meets, found without branches
   float stillReach_ = 0;      // the greatest z length among the short entries
   float stillLongCut_ = 0;    // longer than this goes to the long list
   std::vector<uint32_t> calmed_;  // loose slots that have been calm long enough to join
@@ -309,6 +324,9 @@ class PhysicsWorld final : public System {
   uint64_t steps_ = 0, builtAt_ = 0;
   std::vector<Contact> candidates_, sortScratch_, contacts_, nextContacts_, enters_;
   std::vector<Exit> exits_, pendingExits_;
+  // Where the last enter was found in contacts_, valid while contactEdits_ stands.
+  size_t enterCursor_ = 0;
+  uint64_t contactEdits_ = 0, enterEdits_ = 0;
   std::vector<Bounds> solids_;
   size_t registered_ = 0;
   size_t unsorted_ = 0;  // loose entries appended since the last sort
