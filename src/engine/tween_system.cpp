@@ -310,10 +310,13 @@ inline bool TweenSystem::StepPlainMove(Record& r, Object* target) {
   const auto p = static_cast<float>(std::min(local * r.rate, 1.0));
   const Vector3 v = Mix(r.from, r.to, Evaluate(r.ease, p));
   auto& tf = *static_cast<Transform*>(target);
-  if (r.channel == Channel::Position)
-    tf.SetPosition(v);
+  // A world move of an object without a parent is a local one, and that setter is inline.
+  const Channel channel =
+      r.channel == Channel::Position && !tf.parent() ? Channel::LocalPosition : r.channel;
+  if (channel == Channel::LocalPosition)
+    tf.SetLocalPosition(v);
   else
-    WriteVector(tf, r.channel, v);
+    WriteVector(tf, channel, v);
   return true;
 }
 
