@@ -266,6 +266,48 @@ double TweenSystem::Total(const Record& r) const {
 
 // ---------------------------------------------------------------- stepping
 
+// Most running tweens are moves and scalings in mid-flight: started, one loop, no update
+// callback, not ending in this step. A run of them takes this short path, which does what
+// the long way (above, then Advance and Apply) does for them and no more. It calls nothing that
+// could make, kill or move tweens, so the lists stay put for the whole run. It returns at the
+// first tween that needs the long way, leaving that one untouched.
+[[gnu::always_inline]] inline size_t TweenSystem::StepPlainRun(size_t i, uint64_t frame, double scaled, double real) {
+  const uint32_t* const active = active_.data();
+  const size_t n = active_.size();
+  const std::unique_ptr<Chunk>* const chunks = chunks_.data();
+  for (; i < n; ++i) {
+    Record& r = chunks[active[i] / kChunk]->records[active[i] % kChunk];
+    if (r.state != State::Live || r.parent != kNone || r.paused || r.firstChild != kNone ||
+        r.kind != Kind::Vector || !r.started || r.loops != 1 || r.hasUpdate || !r.hasTarget)
+      return i;
+    auto* target = static_cast<Transform*>(r.target.get());
+    if (!target) return i;
+    double t = r.elapsed;
+    if (r.createdFrame != frame) t += r.realTime ? real : scaled;
+    if (t + kEpsilon < r.delay) return i;
+    const double local = std::max(0.0, t - r.delay);
+    if (!(r.duration > 0) || local + kEpsilon >= r.duration) return i;
+    r.elapsed = t;
+    const auto p = static_cast<float>(std::min(local * r.rate, 1.0));
+    Vector3 v = Mix(r.from, r.to, Evaluate(r.ease, p));
+    // A world move of an object without a parent is a local one, and those calls are inline.
+    const Channel channel =
+        r.channel == Channel::Position && !target->parent() ? Channel::LocalPosition : r.channel;
+    if (r.axes != kAllAxes) {
+      Vector3 now =
+          channel == Channel::LocalPosition ? target->localPosition() : ReadVector(*target, channel);
+      for (int k = 0; k < 3; ++k)
+        if (r.axes & (1 << k)) now[k] = v[k];
+      v = now;
+    }
+    if (channel == Channel::LocalPosition)
+      target->SetLocalPosition(v);
+    else
+      WriteVector(*target, channel, v);
+  }
+  return i;
+}
+
 void TweenSystem::OnAfterRoutines() {
   Flush();
   const uint64_t frame = Time::frameCount();
@@ -273,51 +315,20 @@ void TweenSystem::OnAfterRoutines() {
   const double real = Time::unscaledDeltaTime();
   // Tweens made by callbacks during the pass are appended and take their first step in it.
   for (size_t i = 0; i < active_.size(); ++i) {
+    i = StepPlainRun(i, frame, scaled, real);
+    if (i == active_.size()) break;
     const uint32_t index = active_[i];
     Record& r = rec(index);
     if (r.state != State::Live || r.parent != kNone || r.paused) continue;
-    Object* target = nullptr;
-    if (r.firstChild == kNone) {
-      target = r.hasTarget ? r.target.get() : nullptr;
-      if (r.hasTarget && !target) {
-        Release(index);
-        continue;
-      }
-    } else if (!TargetsAlive(index)) {
+    const bool alive = r.firstChild == kNone ? !r.hasTarget || r.target : TargetsAlive(index);
+    if (!alive) {
       Release(index);
       continue;
     }
     if (r.createdFrame != frame) r.elapsed += r.realTime ? real : scaled;
-    if (StepPlainMove(r, target)) continue;
     Advance(index, r.elapsed, false, false);
   }
   Flush();
-}
-
-// Most running tweens are moves and scalings in mid-flight: started, one loop, all axes, no
-// update callback, not ending in this step. They take this short path, which does what Advance
-// and Apply do for them, and no more; every other tween and step goes the long way.
-inline bool TweenSystem::StepPlainMove(Record& r, Object* target) {
-  if (r.kind != Kind::Vector || !r.started || r.loops != 1 || r.hasUpdate ||
-      r.axes != kAllAxes || !target)
-    return false;
-  const double t = r.elapsed;
-  if (t + kEpsilon < r.delay) return false;
-  const double local = std::max(0.0, t - r.delay);
-  if (!(r.duration > 0) || local + kEpsilon >= r.duration) return false;
-  r.restarted = false;
-  r.reaimed = false;
-  const auto p = static_cast<float>(std::min(local * r.rate, 1.0));
-  const Vector3 v = Mix(r.from, r.to, Evaluate(r.ease, p));
-  auto& tf = *static_cast<Transform*>(target);
-  // A world move of an object without a parent is a local one, and that setter is inline.
-  const Channel channel =
-      r.channel == Channel::Position && !tf.parent() ? Channel::LocalPosition : r.channel;
-  if (channel == Channel::LocalPosition)
-    tf.SetLocalPosition(v);
-  else
-    WriteVector(tf, channel, v);
-  return true;
 }
 
 void TweenSystem::OnSceneUnloading() {

@@ -147,6 +147,11 @@ TEST_F(TweenTest, MidFlightMovesStepExactlyAsTheFullStepDoes) {
        [](Transform& t) {
          return tween::Scale(t, Vector3(3, 0.5f, 2), 0.6f).SetEase(Ease::OutBack).SetDelay(0.2f);
        }},
+      {"one axis of a world move", false, [](Transform& t) { return tween::MoveX(t, 6, 0.5f); }},
+      {"one world axis under a parent", true, [](Transform& t) { return tween::MoveZ(t, -4, 0.5f); }},
+      {"one local axis under a parent", true,
+       [](Transform& t) { return tween::LocalMoveY(t, 2, 0.4f).SetEase(Ease::OutBounce); }},
+      {"one axis of a scale", false, [](Transform& t) { return tween::ScaleZ(t, 3, 0.45f); }},
       {"relative move on real time", false,
        [](Transform& t) {
          return tween::Move(t, {0, 5, -5}, 0.9f).SetRelative().SetRealTime().SetEase(
@@ -171,9 +176,11 @@ TEST_F(TweenTest, MidFlightMovesStepExactlyAsTheFullStepDoes) {
     bool moved = false;
     for (int frame = 0; frame < 120; ++frame) {
       if (frame == 25) Time::SetTimeScale(0.5f);
-      if (frame == 40) {
-        a.ChangeEndValue(Vector3(-3, 1, 4));
-        b.ChangeEndValue(Vector3(-3, 1, 4));
+      if (frame == 40) {  // a vector for the full moves, a number for the single axes
+        for (const tween::Tween& t : {a, b}) {
+          t.ChangeEndValue(Vector3(-3, 1, 4));
+          t.ChangeEndValue(-2.5f);
+        }
       }
       Frames(1);
       ASSERT_EQ(plain.localPosition(), twin.localPosition()) << "frame " << frame;
