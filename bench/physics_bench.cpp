@@ -55,9 +55,11 @@ struct Track {
   };
   std::vector<Mover> movers;
   std::vector<Counter*> counters;
+  std::vector<Transform*> scenery;
+  bool shifting = false;  // a few pieces of scenery slide a little every 10 steps
   int64_t step = 0;
 
-  explicit Track(int64_t count) {
+  explicit Track(int64_t count, bool shift = false) : shifting(shift) {
     std::mt19937 rng(42);
     std::uniform_real_distribution<float> along(0, 2000), across(-3, 3), thick(0.05f, 1.0f);
     for (int64_t i = 0; i < count; ++i) {
@@ -73,6 +75,7 @@ struct Track {
       } else {
         box->isTrigger = true;
         box->size = {2, 2, thick(rng)};
+        scenery.push_back(&go->transform());
       }
     }
   }
@@ -81,6 +84,14 @@ struct Track {
     const auto leg = static_cast<float>(phase <= kPeriod / 2 ? phase : kPeriod - phase);
     for (Mover& m : movers)
       m.transform->SetPosition(m.start + Vector3(0, 0, m.direction * 0.4f * leg));
+    // Twenty pieces, the same ones each time, go 0.01 to the side and back (period 20 steps).
+    if (shifting && phase % 10 == 0) {
+      const float side = phase % 20 == 0 ? -0.01f : 0.01f;
+      for (size_t k = 0; k < 20; ++k) {
+        Transform* t = scenery[(k * 7919) % scenery.size()];
+        t->SetPosition(t->position() + Vector3(side, 0, 0));
+      }
+    }
   }
   int64_t Events() const {
     int64_t n = 0;
@@ -89,9 +100,10 @@ struct Track {
   }
 };
 
-void RunSteps(benchmark::State& state, PhysicsWorld::Broadphase broadphase) {
+void RunSteps(benchmark::State& state, PhysicsWorld::Broadphase broadphase,
+              bool shifting = false) {
   QuietLaunch launch;
-  Track track(state.range(0));
+  Track track(state.range(0), shifting);
   PhysicsWorld& world = PhysicsWorld::Get();
   world.SetBroadphase(broadphase);
   // Warm up: a first full sort and more than a whole period, so the lists have reached their
@@ -130,6 +142,13 @@ void BM_TriggerStep(benchmark::State& state) {
   RunSteps(state, PhysicsWorld::Broadphase::SweepAndPrune);
 }
 BENCHMARK(BM_TriggerStep)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+// The same track while some scenery keeps sliding: those pieces leave the still scenery and come
+// back to it, which costs its rebuilds.
+void BM_TriggerStepShifting(benchmark::State& state) {
+  RunSteps(state, PhysicsWorld::Broadphase::SweepAndPrune, true);
+}
+BENCHMARK(BM_TriggerStepShifting)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
 void BM_TriggerStepBruteForce(benchmark::State& state) {
   RunSteps(state, PhysicsWorld::Broadphase::AllPairs);

@@ -539,10 +539,11 @@ void PhysicsWorld::BuildStill() {
   stillLong_.insert(stillLong_.end(), firstLong, stillScratch_.end());
   stillScratch_.erase(firstLong, stillScratch_.end());
   std::sort(stillScratch_.begin(), stillScratch_.end(), byZ);
-  const size_t old = still_.size();
-  still_.insert(still_.end(), stillScratch_.begin(), stillScratch_.end());
-  std::inplace_merge(still_.begin(), still_.begin() + static_cast<std::ptrdiff_t>(old),
-                     still_.end(), byZ);
+  // Merged through a kept list (an in-place merge would take a buffer from the heap each time).
+  stillMerged_.resize(still_.size() + stillScratch_.size());
+  std::merge(still_.begin(), still_.end(), stillScratch_.begin(), stillScratch_.end(),
+             stillMerged_.begin(), byZ);
+  std::swap(still_, stillMerged_);
   stillMinZ_.resize(still_.size());
   float reach = 0, far = 0;
   for (size_t i = 0; i < still_.size(); ++i) {

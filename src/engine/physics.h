@@ -314,7 +314,7 @@ class PhysicsWorld final : public System {
   std::vector<Entry> loose_, allScratch_;
   // The still scenery, built now and then: short entries sorted by minZ (with their minZ apart
   // for the search), and the few long ones, which every body checks.
-  std::vector<StillEntry> still_, stillLong_, stillScratch_;
+  std::vector<StillEntry> still_, stillLong_, stillScratch_, stillMerged_;
   std::vector<float> stillMinZ_;
   std::vector<uint32_t> hits_;  // still entries a body meets, found without branches
   float stillReach_ = 0;      // the greatest z length among the short entries
