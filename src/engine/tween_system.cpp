@@ -277,8 +277,8 @@ double TweenSystem::Total(const Record& r) const {
   const std::unique_ptr<Chunk>* const chunks = chunks_.data();
   for (; i < n; ++i) {
     Record& r = chunks[active[i] / kChunk]->records[active[i] % kChunk];
-    if (r.state != State::Live || r.parent != kNone || r.paused || r.firstChild != kNone ||
-        r.kind != Kind::Vector || !r.started || r.loops != 1 || r.hasUpdate || !r.hasTarget)
+    if (r.kind != Kind::Vector || r.hasUpdate || r.state != State::Live || r.parent != kNone ||
+        r.paused || r.firstChild != kNone || !r.started || r.loops != 1 || !r.hasTarget)
       return i;
     auto* target = static_cast<Transform*>(r.target.get());
     if (!target) return i;
@@ -315,9 +315,13 @@ void TweenSystem::OnAfterRoutines() {
   const double real = Time::unscaledDeltaTime();
   // Tweens made by callbacks during the pass are appended and take their first step in it.
   for (size_t i = 0; i < active_.size(); ++i) {
-    i = StepPlainRun(i, frame, scaled, real);
-    if (i == active_.size()) break;
-    const uint32_t index = active_[i];
+    uint32_t index = active_[i];
+    if (const Record& first = rec(index); first.kind == Kind::Vector && !first.hasUpdate) {
+      const size_t next = StepPlainRun(i, frame, scaled, real);
+      if (next == active_.size()) break;
+      i = next;
+      index = active_[i];
+    }
     Record& r = rec(index);
     if (r.state != State::Live || r.parent != kNone || r.paused) continue;
     const bool alive = r.firstChild == kNone ? !r.hasTarget || r.target : TargetsAlive(index);
