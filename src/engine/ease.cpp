@@ -133,10 +133,7 @@ constexpr const char* kNames[kEaseCount] = {
 
 }  // namespace
 
-float Evaluate(Ease ease, float t) {
-  // Exact ends for every curve, whatever the rounding of its closed form.
-  if (!(t > 0.0f)) return 0.0f;  // also NaN
-  if (t >= 1.0f) return 1.0f;
+float detail::EvaluateCurve(Ease ease, float t) {
   return Curve(ease, t);
 }
 

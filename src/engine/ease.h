@@ -47,7 +47,24 @@ enum class Ease : uint8_t {
 
 inline constexpr int kEaseCount = static_cast<int>(Ease::InOutBounce) + 1;
 
-float Evaluate(Ease ease, float t);
+namespace detail {
+// The curve itself, for 0 < t < 1.
+float EvaluateCurve(Ease ease, float t);
+}  // namespace detail
+
+// Inline because every running tween calls it each frame; the default curve and the linear one
+// are worked out here, the others in ease.cpp.
+inline float Evaluate(Ease ease, float t) {
+  // Exact ends for every curve, whatever the rounding of its closed form.
+  if (!(t > 0.0f)) return 0.0f;  // also NaN
+  if (t >= 1.0f) return 1.0f;
+  if (ease == Ease::OutQuad) {
+    const float u = 1.0f - t;  // the same arithmetic as the out-power curves in ease.cpp
+    return 1.0f - u * u;
+  }
+  if (ease == Ease::Linear) return t;
+  return detail::EvaluateCurve(ease, t);
+}
 // "OutQuad", ...; "Unknown" for a value outside the enum (e.g. a corrupt number in data).
 const char* ToString(Ease ease);
 

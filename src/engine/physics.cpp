@@ -48,7 +48,7 @@ bool IsFinite(const Bounds& b) {
 // Whether the colliders' object or any parent is on its way out (destruction is deferred).
 bool Going(const Collider& c) {
   if (c.isDestroying()) return true;
-  for (const Transform* t = &c.transform(); t; t = t->parent())
+  for (const Transform* t = &c.gameObject().transform(); t; t = t->parent())
     if (t->gameObject().isDestroying()) return true;
   return false;
 }
@@ -58,7 +58,7 @@ bool Going(const Collider& c) {
 // ---------------------------------------------------------------- Collider
 
 Collider::Collider(const Collider& other)
-    : Component(other), center(other.center), isTrigger(other.isTrigger) {}
+    : Component(other), center(other.center), isTrigger(other.isTrigger), shape_(other.shape_) {}
 
 Collider::~Collider() {
   if (proxy_ < 0 || !Engine::HasCurrent()) return;
@@ -282,8 +282,9 @@ void PhysicsWorld::Add(Collider& c) {
   c.proxy_ = static_cast<int32_t>(slot);
   ++registered_;
   // Placed by the next Refresh; until then it pairs with nothing.
-  entries_.push_back(Entry{kInf, -kInf, kInf, -kInf, kInf, -kInf, Vector3(kInf), Vector3(-kInf),
-                           slot, p.uid, 0, 0});
+  loose_.push_back(Entry{kInf, -kInf, kInf, -kInf, kInf, -kInf, Vector3(kInf), Vector3(-kInf),
+                         slot, p.uid, 0, 0});
+  p.loose = true;
   ++unsorted_;
   if (dynamic_cast<CharacterController*>(&c)) BodyChanged(c.gameObject());
 }
@@ -308,7 +309,9 @@ void PhysicsWorld::Remove(Collider& c, bool notify) {
         pendingExits_.push_back(Exit{proxies_[k.slotA].collider, proxies_[k.slotB].collider});
     }
     contacts_.resize(w);
+    ++contactEdits_;
   }
+  if (proxies_[slot].still != kNone) Loosen(proxies_[slot], kNone);
   proxies_[slot] = Proxy{};
   free_.push_back(slot);
   c.proxy_ = -1;
@@ -376,7 +379,10 @@ void PhysicsWorld::Step() {
   }
   stepping_ = true;
   unloading_ = false;
+  ++steps_;
   Refresh();
+  BuildStill();
+  RefreshLoose();
   Sort();
   candidates_.clear();
   if (broadphase_ == Broadphase::SweepAndPrune)
@@ -389,6 +395,8 @@ void PhysicsWorld::Step() {
     DeliverExit(e);
     DrainExits();
   }
+  enterCursor_ = 0;
+  enterEdits_ = contactEdits_;
   for (const Contact& c : enters_) {
     DeliverEnter(c);
     DrainExits();
@@ -397,13 +405,30 @@ void PhysicsWorld::Step() {
   stepping_ = false;
 }
 
+namespace {
+// Steps a collider must keep its bounds and flags before it joins the still scenery, and the
+// steps between two builds of it while only a few colliders wait to join (a build copies it all).
+constexpr uint16_t kCalmSteps = 4;
+constexpr uint64_t kBuildEvery = 32;
+}  // namespace
+
 void PhysicsWorld::Refresh() {
   // Slot order follows creation order, which keeps the walk over colliders and transforms
-  // close to memory order; the sorted entries then only copy the result.
-  for (Proxy& p : proxies_) {
+  // close to memory order. The look ahead fetches what a later slot's test will read.
+  Proxy* const ps = proxies_.data();
+  const size_t n = proxies_.size();
+  constexpr size_t kAhead = 6;
+  for (size_t slot = 0; slot < n; ++slot) {
+    if (slot + kAhead < n && ps[slot + kAhead].uid != 0) {
+      __builtin_prefetch(&ps[slot + kAhead].transform->worldChanges_);
+      __builtin_prefetch(&ps[slot + kAhead].collider->center);
+    }
+    Proxy& p = ps[slot];
     if (p.uid == 0) continue;
     const Collider::ShapeKey key = p.collider->Key();
-    if (!p.fresh && p.transform->worldChanges_ == p.worldChanges && key == p.key) {
+    const uint8_t flagsBefore = p.flags;
+    const bool same = !p.fresh && p.transform->worldChanges_ == p.worldChanges && key == p.key;
+    if (same) {
       // Where it was: most of a track never moves. A move in the last step ends its sweep now.
       if (p.moved) {
         p.prev = p.cur;
@@ -413,41 +438,137 @@ void PhysicsWorld::Refresh() {
       }
       if (p.bodyDirty) ResolveBody(p);
       p.flags = static_cast<uint8_t>((p.collider->isTrigger ? kTrigger : 0) | (p.body ? kBody : 0));
-      continue;
-    }
-    const Bounds now = p.collider->ShapeBounds(PoseOf(*p.transform, p.collider->center));
-    // Knowing the matrix again makes the next change to this transform, or above it, count.
-    p.transform->localToWorldMatrix();
-    p.worldChanges = p.transform->worldChanges_;
-    p.key = key;
-    if (!IsFinite(now)) {
-      p.collider->WarnOnce(
-          "has a position, rotation, scale or size that is not a finite number; it takes part "
-          "in no contacts until that is fixed.");
-      p.fresh = true;  // no sweep from garbage once it is fixed
-      p.sweptMin = Vector3(kInf);
-      p.sweptMax = Vector3(-kInf);
-      p.flags = 0;
-      continue;
-    }
-    if (p.fresh) {
-      p.prev = now;
-      p.fresh = false;
     } else {
-      p.prev = p.cur;
+      const Bounds now = p.collider->ShapeBounds(PoseOf(*p.transform, p.collider->center));
+      // Knowing the matrix again makes the next change to this transform, or above it, count.
+      p.transform->localToWorldMatrix();
+      p.worldChanges = p.transform->worldChanges_;
+      p.key = key;
+      if (!IsFinite(now)) {
+        p.collider->WarnOnce(
+            "has a position, rotation, scale or size that is not a finite number; it takes part "
+            "in no contacts until that is fixed.");
+        p.fresh = true;  // no sweep from garbage once it is fixed
+        p.sweptMin = Vector3(kInf);
+        p.sweptMax = Vector3(-kInf);
+        p.flags = 0;
+      } else {
+        if (p.fresh) {
+          p.prev = now;
+          p.fresh = false;
+        } else {
+          p.prev = p.cur;
+        }
+        p.cur = now;
+        p.moved = true;
+        if (p.bodyDirty) ResolveBody(p);
+        p.sweptMin = glm::min(p.prev.min(), now.min());
+        p.sweptMax = glm::max(p.prev.max(), now.max());
+        p.flags =
+            static_cast<uint8_t>((p.collider->isTrigger ? kTrigger : 0) | (p.body ? kBody : 0));
+      }
     }
-    p.cur = now;
-    p.moved = true;
-    if (p.bodyDirty) ResolveBody(p);
-    p.sweptMin = glm::min(p.prev.min(), now.min());
-    p.sweptMax = glm::max(p.prev.max(), now.max());
-    p.flags = static_cast<uint8_t>((p.collider->isTrigger ? kTrigger : 0) | (p.body ? kBody : 0));
+    // Still scenery: a collider whose bounds (its swept box being its box) and flags stood.
+    const bool calm = same && p.flags == flagsBefore;
+    if (!calm) {
+      p.calm = 0;
+      if (p.still != kNone) Loosen(p, static_cast<uint32_t>(slot));
+    } else if (p.calm < kCalmSteps) {
+      if (++p.calm == kCalmSteps && p.still == kNone && !(p.flags & kBody))
+        calmed_.push_back(static_cast<uint32_t>(slot));
+    }
   }
+}
+
+void PhysicsWorld::Loosen(Proxy& p, uint32_t slot) {
+  std::vector<StillEntry>& tier = p.still & kLongTier ? stillLong_ : still_;
+  StillEntry& e = tier[p.still & ~kLongTier];
+  e.uid = 0;  // left: it pairs with nothing and the next build drops it
+  e.minX = kInf;
+  e.maxX = -kInf;
+  ++stillHoles_;
+  p.still = kNone;
+  if (slot == kNone || p.loose) return;
+  loose_.push_back(Entry{kInf, -kInf, kInf, -kInf, kInf, -kInf, Vector3(kInf), Vector3(-kInf),
+                         slot, p.uid, 0, 0});
+  p.loose = true;
+  ++unsorted_;
+}
+
+void PhysicsWorld::BuildStill() {
+  if (calmed_.empty() && stillHoles_ == 0) return;
+  const size_t kept = still_.size() + stillLong_.size() - stillHoles_;
+  // A build copies the whole scenery: a trickle of settling colliders waits a little, while a
+  // scene load (or a large batch) is taken at once.
+  if (steps_ - builtAt_ < kBuildEvery && calmed_.size() < 64 + kept / 4) return;
+  builtAt_ = steps_;
+  stillScratch_.clear();
+  for (uint32_t slot : calmed_) {
+    Proxy& p = proxies_[slot];
+    // It may have moved, gained a body or left since; a slot listed twice is taken once.
+    if (p.uid == 0 || p.still != kNone || p.calm < kCalmSteps || (p.flags & kBody)) continue;
+    p.still = 0;  // placed below
+    const Vector3 lo = p.cur.min(), hi = p.cur.max();
+    stillScratch_.push_back(
+        StillEntry{lo.x, hi.x, lo.y, hi.y, lo.z, hi.z, slot, p.uid, p.objectKey, p.flags});
+  }
+  calmed_.clear();
+  auto gone = [](const StillEntry& e) { return e.uid == 0; };
+  std::erase_if(still_, gone);
+  std::erase_if(stillLong_, gone);
+  stillHoles_ = 0;
+  auto byZ = [](const StillEntry& a, const StillEntry& b) { return a.minZ < b.minZ; };
+  auto length = [](const StillEntry& e) { return e.maxZ - e.minZ; };
+  // Long entries would widen every search, so they go to a list of their own; the cut is
+  // chosen again when most of the scenery is new, or when the long list has grown.
+  if (stillScratch_.size() * 2 >= still_.size() + stillLong_.size() ||
+      stillLong_.size() > 64 + still_.size() / 8) {
+    stillScratch_.insert(stillScratch_.end(), still_.begin(), still_.end());
+    stillScratch_.insert(stillScratch_.end(), stillLong_.begin(), stillLong_.end());
+    still_.clear();
+    stillLong_.clear();
+    double sum = 0;
+    for (const StillEntry& e : stillScratch_) sum += length(e);
+    stillLongCut_ =
+        stillScratch_.empty() ? 0.0f : static_cast<float>(8.0 * sum / stillScratch_.size());
+  }
+  // New short entries are sorted and merged into the sorted short list.
+  const auto firstLong =
+      std::partition(stillScratch_.begin(), stillScratch_.end(),
+                     [&](const StillEntry& e) { return length(e) <= stillLongCut_; });
+  stillLong_.insert(stillLong_.end(), firstLong, stillScratch_.end());
+  stillScratch_.erase(firstLong, stillScratch_.end());
+  std::sort(stillScratch_.begin(), stillScratch_.end(), byZ);
+  // Merged through a kept list (an in-place merge would take a buffer from the heap each time).
+  stillMerged_.resize(still_.size() + stillScratch_.size());
+  std::merge(still_.begin(), still_.end(), stillScratch_.begin(), stillScratch_.end(),
+             stillMerged_.begin(), byZ);
+  std::swap(still_, stillMerged_);
+  stillMinZ_.resize(still_.size());
+  float reach = 0, far = 0;
+  for (size_t i = 0; i < still_.size(); ++i) {
+    const StillEntry& e = still_[i];
+    proxies_[e.slot].still = static_cast<uint32_t>(i);
+    stillMinZ_[i] = e.minZ;
+    reach = std::max(reach, length(e));
+    far = std::max({far, std::abs(e.minZ), std::abs(e.maxZ)});
+  }
+  for (size_t i = 0; i < stillLong_.size(); ++i)
+    proxies_[stillLong_[i].slot].still = static_cast<uint32_t>(i) | kLongTier;
+  // A little more than the longest, for the rounding of the search's subtraction.
+  stillReach_ = reach + 1e-5f * (far + 1.0f);
+}
+
+void PhysicsWorld::RefreshLoose() {
   size_t w = 0;
-  for (size_t r = 0; r < entries_.size(); ++r) {
-    Entry e = entries_[r];
-    const Proxy& p = proxies_[e.slot];
+  for (size_t r = 0; r < loose_.size(); ++r) {
+    Entry e = loose_[r];
+    Proxy& p = proxies_[e.slot];
     if (p.uid != e.uid) continue;  // unregistered since the last step
+    if (p.still != kNone) {        // joined the still scenery
+      p.loose = false;
+      continue;
+    }
     e.minX = p.sweptMin.x, e.maxX = p.sweptMax.x;
     e.minY = p.sweptMin.y, e.maxY = p.sweptMax.y;
     e.minZ = p.sweptMin.z, e.maxZ = p.sweptMax.z;
@@ -455,9 +576,9 @@ void PhysicsWorld::Refresh() {
     e.curMax = p.cur.max();
     e.object = p.objectKey;
     e.flags = p.flags;
-    entries_[w++] = e;
+    loose_[w++] = e;
   }
-  entries_.resize(w);
+  loose_.resize(w);
 }
 
 void PhysicsWorld::Sort() {
@@ -467,31 +588,56 @@ void PhysicsWorld::Sort() {
   // Many new entries (a scene load): a full sort. Otherwise the list is almost sorted and an
   // insertion sort costs about one move per pair of colliders that passed each other.
   if (unsorted_ > 16) {
-    std::sort(entries_.begin(), entries_.end(), less);
+    std::sort(loose_.begin(), loose_.end(), less);
   } else {
-    for (size_t i = 1; i < entries_.size(); ++i) {
-      if (!less(entries_[i], entries_[i - 1])) continue;
-      const Entry x = entries_[i];
+    for (size_t i = 1; i < loose_.size(); ++i) {
+      if (!less(loose_[i], loose_[i - 1])) continue;
+      const Entry x = loose_[i];
       size_t j = i;
       do {
-        entries_[j] = entries_[j - 1];
+        loose_[j] = loose_[j - 1];
         --j;
-      } while (j > 0 && less(x, entries_[j - 1]));
-      entries_[j] = x;
+      } while (j > 0 && less(x, loose_[j - 1]));
+      loose_[j] = x;
     }
   }
   unsorted_ = 0;
 }
 
+namespace {
+
+constexpr uint8_t kPairFlags = 3;  // kTrigger | kBody: a pair needs both among its two sides
+
+// Without early outs: the six tests are cheaper than the branches they would take at random.
+template <class A, class B>
+bool SweptOverlap(const A& a, const B& b) {
+  return (a.maxX >= b.minX) & (b.maxX >= a.minX) & (a.maxY >= b.minY) & (b.maxY >= a.minY) &
+         (a.maxZ >= b.minZ) & (b.maxZ >= a.minZ);
+}
+
+}  // namespace
+
 void PhysicsWorld::SweepPairs() {
-  // Every pair needs a body, and bodies are few: split the sorted list in two and never walk
+  // Every pair needs a body, and bodies are few: split the loose list in two and never walk
   // static against static.
-  bodies_.clear();
-  statics_.clear();
-  for (const Entry& e : entries_) (e.flags & kBody ? bodies_ : statics_).push_back(e);
-  const Entry* b = bodies_.data();
-  const Entry* s = statics_.data();
-  const size_t nb = bodies_.size(), ns = statics_.size();
+  allScratch_.clear();
+  size_t nb = 0;
+  for (const Entry& e : loose_)
+    if (e.flags & kBody) ++nb;
+  allScratch_.resize(loose_.size());
+  {
+    size_t bi = 0, si = nb;
+    for (const Entry& e : loose_) allScratch_[e.flags & kBody ? bi++ : si++] = e;
+  }
+  const Entry* b = allScratch_.data();
+  const Entry* s = b + nb;
+  const size_t ns = allScratch_.size() - nb;
+  auto pair = [this](const Entry& x, const Entry& y) {
+    if (x.object == y.object) return;
+    const bool overlapping = glm::all(glm::lessThanEqual(x.curMin, y.curMax)) &&
+                             glm::all(glm::lessThanEqual(y.curMin, x.curMax));
+    AddCandidate(x.uid, x.slot, y.uid, y.slot, overlapping);
+  };
   auto acrossOverlap = [](const Entry& x, const Entry& y) {
     return x.maxX >= y.minX && y.maxX >= x.minX && x.maxY >= y.minY && y.maxY >= x.minY;
   };
@@ -500,10 +646,10 @@ void PhysicsWorld::SweepPairs() {
     const Entry& a = b[i];
     const uint8_t need = a.flags & kTrigger ? 0 : kTrigger;
     for (size_t j = i + 1; j < nb && b[j].minZ <= a.maxZ; ++j)
-      if ((b[j].flags & need) == need && acrossOverlap(a, b[j])) Consider(a, b[j]);
+      if ((b[j].flags & need) == need && acrossOverlap(a, b[j])) pair(a, b[j]);
   }
-  // Bodies against the rest, walking both lists in order: whichever starts first looks ahead
-  // in the other list, so each pair is seen once.
+  // Bodies against the other loose colliders, walking both lists in order: whichever starts
+  // first looks ahead in the other list, so each pair is seen once.
   auto first = [](const Entry& x, const Entry& y) {
     return x.minZ < y.minZ || (x.minZ == y.minZ && x.uid < y.uid);
   };
@@ -513,39 +659,91 @@ void PhysicsWorld::SweepPairs() {
       const Entry& a = b[i++];
       const uint8_t need = a.flags & kTrigger ? 0 : kTrigger;
       for (size_t m = k; m < ns && s[m].minZ <= a.maxZ; ++m)
-        if ((s[m].flags & need) == need && acrossOverlap(a, s[m])) Consider(a, s[m]);
+        if ((s[m].flags & need) == need && acrossOverlap(a, s[m])) pair(a, s[m]);
     } else {
       const Entry& a = s[k++];
       const uint8_t need = a.flags & kTrigger ? 0 : kTrigger;
       for (size_t m = i; m < nb && b[m].minZ <= a.maxZ; ++m)
-        if ((b[m].flags & need) == need && acrossOverlap(a, b[m])) Consider(a, b[m]);
+        if ((b[m].flags & need) == need && acrossOverlap(a, b[m])) pair(a, b[m]);
     }
+  }
+  // Bodies against the still scenery. The bodies come in order of minZ, so the first short entry
+  // that can reach a body only moves forward: it is found by a short gallop from the last one.
+  const StillEntry* st = still_.data();
+  const float* mz = stillMinZ_.data();
+  const size_t nst = still_.size();
+  size_t from = 0;
+  // The test takes no branch: each entry's place is written into the next slot of the hit list,
+  // which is kept only when the pair qualifies (the bodies meet entries at random).
+  auto qualifies = [](const Entry& a, const StillEntry& e) -> size_t {
+    return SweptOverlap(a, e) & (((a.flags | e.flags) & kPairFlags) == kPairFlags) &
+           (a.object != e.object);
+  };
+  auto still = [this](const Entry& a, const StillEntry& e) {
+    const bool overlapping = (a.curMin.x <= e.maxX) & (e.minX <= a.curMax.x) &
+                             (a.curMin.y <= e.maxY) & (e.minY <= a.curMax.y) &
+                             (a.curMin.z <= e.maxZ) & (e.minZ <= a.curMax.z);
+    AddCandidate(a.uid, a.slot, e.uid, e.slot, overlapping);
+  };
+  for (size_t bi = 0; bi < nb; ++bi) {
+    const Entry& a = b[bi];
+    const float low = a.minZ - stillReach_;
+    if (from < nst && mz[from] < low) {
+      size_t stride = 1, hi = from + 1;
+      while (hi < nst && mz[hi] < low) {
+        from = hi;
+        stride *= 2;
+        hi = from + stride;
+      }
+      from = static_cast<size_t>(
+          std::lower_bound(mz + from, mz + std::min(hi, nst), low) - mz);
+    }
+    size_t end = from;
+    while (end < nst && mz[end] <= a.maxZ) ++end;
+    if (hits_.size() < end - from) hits_.resize(end - from);
+    uint32_t* hit = hits_.data();
+    size_t found = 0;
+    for (size_t m = from; m < end; ++m) {
+      hit[found] = static_cast<uint32_t>(m);
+      found += qualifies(a, st[m]);
+    }
+    for (size_t h = 0; h < found; ++h) still(a, st[hit[h]]);
+    for (const StillEntry& e : stillLong_)
+      if (qualifies(a, e)) still(a, e);
   }
 }
 
 void PhysicsWorld::AllPairs() {
-  const Entry* e = entries_.data();
-  const size_t n = entries_.size();
+  // The reference: every registered collider against every other, from the proxies themselves.
+  allScratch_.clear();
+  for (size_t slot = 0; slot < proxies_.size(); ++slot) {
+    const Proxy& p = proxies_[slot];
+    if (p.uid == 0) continue;
+    allScratch_.push_back(Entry{p.sweptMin.x, p.sweptMax.x, p.sweptMin.y, p.sweptMax.y,
+                                p.sweptMin.z, p.sweptMax.z, p.cur.min(), p.cur.max(),
+                                static_cast<uint32_t>(slot), p.uid, p.objectKey, p.flags});
+  }
+  const Entry* e = allScratch_.data();
+  const size_t n = allScratch_.size();
   for (size_t i = 0; i < n; ++i)
     for (size_t j = i + 1; j < n; ++j) {
       const Entry& a = e[i];
       const Entry& b = e[j];
-      if ((a.flags | b.flags) != (kTrigger | kBody)) continue;
-      if (a.maxX < b.minX || b.maxX < a.minX || a.maxY < b.minY || b.maxY < a.minY ||
-          a.maxZ < b.minZ || b.maxZ < a.minZ)
-        continue;
-      Consider(a, b);
+      if ((a.flags | b.flags) != kPairFlags || a.object == b.object) continue;
+      if (!SweptOverlap(a, b)) continue;
+      const bool overlapping = glm::all(glm::lessThanEqual(a.curMin, b.curMax)) &&
+                               glm::all(glm::lessThanEqual(b.curMin, a.curMax));
+      AddCandidate(a.uid, a.slot, b.uid, b.slot, overlapping);
     }
 }
 
-void PhysicsWorld::Consider(const Entry& a, const Entry& b) {
-  if (a.object == b.object) return;
-  const Entry& lo = a.uid < b.uid ? a : b;
-  const Entry& hi = a.uid < b.uid ? b : a;
-  const bool overlapping = glm::all(glm::lessThanEqual(a.curMin, b.curMax)) &&
-                           glm::all(glm::lessThanEqual(b.curMin, a.curMax));
-  candidates_.push_back(
-      Contact{uint64_t{lo.uid} << 32 | hi.uid, lo.slot, hi.slot, overlapping, false});
+void PhysicsWorld::AddCandidate(uint32_t uidA, uint32_t slotA, uint32_t uidB, uint32_t slotB,
+                                bool overlapping) {
+  if (uidA > uidB) {
+    std::swap(uidA, uidB);
+    std::swap(slotA, slotB);
+  }
+  candidates_.push_back(Contact{uint64_t{uidA} << 32 | uidB, slotA, slotB, overlapping, false});
 }
 
 // Least-significant-digit radix sort on the pair key, squeezed to the bits the uids in use need:
@@ -609,8 +807,16 @@ void PhysicsWorld::Merge() {
 void PhysicsWorld::DeliverEnter(const Contact& c) {
   const auto uidA = static_cast<uint32_t>(c.key >> 32), uidB = static_cast<uint32_t>(c.key);
   if (!Live(c.slotA, uidA) || !Live(c.slotB, uidB)) return;
-  auto it = std::lower_bound(contacts_.begin(), contacts_.end(), c.key,
+  // The enters come in key order, like the contacts: the search goes on from the last one
+  // unless a callback has taken contacts out meanwhile.
+  if (enterEdits_ != contactEdits_) {
+    enterEdits_ = contactEdits_;
+    enterCursor_ = 0;
+  }
+  auto it = std::lower_bound(contacts_.begin() + static_cast<std::ptrdiff_t>(enterCursor_),
+                             contacts_.end(), c.key,
                              [](const Contact& x, uint64_t k) { return x.key < k; });
+  enterCursor_ = static_cast<size_t>(it - contacts_.begin());
   if (it == contacts_.end() || it->key != c.key) return;  // ended by an earlier callback
   it->entered = true;                                     // from here on it owes an exit
   const Ref<Collider> a(proxies_[c.slotA].collider), b(proxies_[c.slotB].collider);
@@ -640,15 +846,24 @@ void PhysicsWorld::SendTo(const Ref<Collider>& self, const Ref<Collider>& other,
   const Ref<GameObject> ref(&mine->gameObject());
   // Components added by a callback wait for the next event.
   const size_t n = mine->gameObject().components().size();
+  // Only a callback can end the object or either collider, so they are checked again only
+  // after one has run.
+  bool check = true;
+  GameObject* g = nullptr;
+  Collider* them = nullptr;
   for (size_t i = 0; i < n; ++i) {
-    GameObject* g = ref.get();
-    if (!g || !g->activeInHierarchy() || g->isDestroying()) return;
-    Collider* them = other.get();
-    if (!them || !self) return;
+    if (check) {
+      g = ref.get();
+      if (!g || !g->activeInHierarchy() || g->isDestroying()) return;
+      them = other.get();
+      if (!them || !self) return;
+      check = false;
+    }
     const auto& comps = g->components();
     if (i >= comps.size()) return;
     Component* c = comps[i].get();
     if (c == &g->transform() || !c->enabled() || !c->isAwake() || c->isDestroying()) continue;
+    check = true;
     const char* step = enter ? "OnTriggerEnter" : "OnTriggerExit";
     try {
       if (enter)

@@ -34,9 +34,12 @@
 //    and not being destroyed), even if a callback removes a collider meanwhile; enters of later
 //    pairs with a collider that has left are dropped, and so are their exits (nothing exits
 //    that did not enter). A callback that throws is logged; the others still run.
-//  - Broadphase: sweep and prune along z (the track axis), kept sorted by insertion sort; bodies
-//    are swept against each other and against the rest, static against static is never walked.
-//    A step allocates nothing once the collider and contact counts have been reached before.
+//  - Broadphase along z (the track axis). Colliders that are not bodies and have kept their
+//    bounds and flags for a few steps are still scenery: a list sorted by z, built now and then,
+//    that each body searches; a still collider costs one look at its transform and shape per
+//    step. Bodies and the other colliders are swept and pruned, kept sorted by insertion sort;
+//    static against static is never walked. A step allocates nothing once the collider and
+//    contact counts have been reached before.
 #pragma once
 
 #include <cstdint>
@@ -66,7 +69,6 @@ struct ColliderPose {
 // Base of all colliders. Registers with the physics world while enabled on an active object.
 class Collider : public Component {
  public:
-  Collider() { SetNoUpdate(); }
   // A copy (Instantiate) starts unregistered and registers when it is enabled.
   Collider(const Collider& other);
   Collider& operator=(const Collider&) = delete;
@@ -93,7 +95,10 @@ class Collider : public Component {
     Vector3 dims{0, 0, 0};
     bool operator==(const ShapeKey&) const = default;
   };
-  virtual ShapeKey Key() const = 0;
+  // Which final class this is, so the step reads the shape numbers without a virtual call.
+  enum class Shape : uint8_t { Box, Sphere, Character };
+  explicit Collider(Shape shape) : shape_(shape) { SetNoUpdate(); }
+  ShapeKey Key() const;
   // World AABB of the shape at `pose`.
   virtual Bounds ShapeBounds(const detail::ColliderPose& pose) const = 0;
   // Logs `what` once per collider (odd scene values are reported, then handled).
@@ -102,6 +107,7 @@ class Collider : public Component {
  private:
   friend class PhysicsWorld;
   int32_t proxy_ = -1;  // slot in the world while registered
+  Shape shape_;
   mutable bool warned_ = false;
 };
 
@@ -109,20 +115,20 @@ class Collider : public Component {
 // is the smallest world AABB holding the turned box.
 class BoxCollider final : public Collider {
  public:
+  BoxCollider() : Collider(Shape::Box) {}
   Vector3 size{1, 1, 1};
 
  protected:
-  ShapeKey Key() const override { return {center, size}; }
   Bounds ShapeBounds(const detail::ColliderPose& pose) const override;
 };
 
 // A sphere of `radius` around `center`; the radius scales with the largest axis of the scale.
 class SphereCollider final : public Collider {
  public:
+  SphereCollider() : Collider(Shape::Sphere) {}
   float radius = 0.5f;
 
  protected:
-  ShapeKey Key() const override { return {center, {radius, 0, 0}}; }
   Bounds ShapeBounds(const detail::ColliderPose& pose) const override;
 };
 
@@ -164,6 +170,7 @@ constexpr bool Any(CollisionFlags f) {
 // colliders.
 class CharacterController final : public Collider {
  public:
+  CharacterController() : Collider(Shape::Character) {}
   float radius = 0.5f;
   float height = 2.0f;
 
@@ -177,7 +184,6 @@ class CharacterController final : public Collider {
   static constexpr float kContactGap = 1e-3f;
 
  protected:
-  ShapeKey Key() const override { return {center, {radius, height, 0}}; }
   Bounds ShapeBounds(const detail::ColliderPose& pose) const override;
 
  private:
@@ -185,6 +191,20 @@ class CharacterController final : public Collider {
   CollisionFlags flags_ = CollisionFlags::None;
   Vector3 velocity_{0, 0, 0};
 };
+
+inline Collider::ShapeKey Collider::Key() const {
+  switch (shape_) {
+    case Shape::Box:
+      return {center, static_cast<const BoxCollider*>(this)->size};
+    case Shape::Sphere:
+      return {center, {static_cast<const SphereCollider*>(this)->radius, 0, 0}};
+    case Shape::Character: {
+      const auto* cc = static_cast<const CharacterController*>(this);
+      return {center, {cc->radius, cc->height, 0}};
+    }
+  }
+  return {center, {0, 0, 0}};
+}
 
 // The launch-wide physics world (one per launch, made on first use).
 class PhysicsWorld final : public System {
@@ -211,24 +231,35 @@ class PhysicsWorld final : public System {
   friend class Rigidbody;
   friend class CharacterController;
 
+  static constexpr uint32_t kNone = 0xffffffffu;
   struct Proxy {
     Collider* collider = nullptr;
     const Transform* transform = nullptr;
     uint32_t uid = 0;  // 0: free slot; a new one at each registration
-    Bounds cur, prev;
     uint32_t objectKey = 0;  // identity of the collider's object
-    bool body = false;       // its object has an enabled Rigidbody or CharacterController
-    Vector3 sweptMin{0, 0, 0}, sweptMax{0, 0, 0};  // union of prev and cur
     Collider::ShapeKey key;     // the shape `cur` was computed for
     uint32_t worldChanges = 0;  // the transform's count when `cur` was computed
     uint8_t flags = 0;
     bool fresh = true, bodyDirty = true;
     bool moved = false;  // cur differs from prev
+    bool body = false;   // its object has an enabled Rigidbody or CharacterController
+    bool loose = false;  // it has an entry in loose_
+    uint16_t calm = 0;   // steps in a row with the same bounds and flags (capped)
+    uint32_t still = kNone;  // its entry in the still scenery (kLongTier marks the long list)
+    Bounds cur, prev;
+    Vector3 sweptMin{0, 0, 0}, sweptMax{0, 0, 0};  // union of prev and cur
   };
   // The sweep reads only these: swept box, identity and pairing flags, kept sorted by minZ.
   struct Entry {
     float minX, maxX, minY, maxY, minZ, maxZ;  // swept
     Vector3 curMin, curMax;                    // this step's bounds
+    uint32_t slot, uid, object;
+    uint8_t flags;
+  };
+  // A collider of the still scenery: not a body, and its bounds and flags have stood still for
+  // a few steps, so its swept box is its box. uid 0 marks one that has left since the last build.
+  struct StillEntry {
+    float minX, maxX, minY, maxY, minZ, maxZ;
     uint32_t slot, uid, object;
     uint8_t flags;
   };
@@ -243,6 +274,7 @@ class PhysicsWorld final : public System {
     Ref<Collider> a, b;
   };
   static constexpr uint8_t kTrigger = 1, kBody = 2;
+  static constexpr uint32_t kLongTier = 0x80000000u;
 
   void Add(Collider& c);
   // `notify`: end its contacts with exits (not while the collider is being freed).
@@ -253,10 +285,15 @@ class PhysicsWorld final : public System {
   const std::vector<Bounds>& SolidsNear(const CharacterController& self, const Bounds& region);
 
   void Refresh();
+  // Takes `p` out of the still scenery and lists it with the loose colliders.
+  void Loosen(Proxy& p, uint32_t slot);
+  void BuildStill();
+  void RefreshLoose();
   void Sort();
   void SweepPairs();
   void AllPairs();
-  void Consider(const Entry& a, const Entry& b);
+  void AddCandidate(uint32_t uidA, uint32_t slotA, uint32_t uidB, uint32_t slotB,
+                    bool overlapping);
   void SortCandidates();
   void Merge();
   void DeliverEnter(const Contact& c);
@@ -273,12 +310,26 @@ class PhysicsWorld final : public System {
   Broadphase broadphase_ = Broadphase::SweepAndPrune;
   std::vector<Proxy> proxies_;
   std::vector<uint32_t> free_;
-  std::vector<Entry> entries_, bodies_, statics_;
+  // Bodies and the colliders that are not (or not yet) still scenery, sorted by swept minZ.
+  std::vector<Entry> loose_, allScratch_;
+  // The still scenery, built now and then: short entries sorted by minZ (with their minZ apart
+  // for the search), and the few long ones, which every body checks.
+  std::vector<StillEntry> still_, stillLong_, stillScratch_, stillMerged_;
+  std::vector<float> stillMinZ_;
+  std::vector<uint32_t> hits_;  // still entries a body meets, found without branches
+  float stillReach_ = 0;      // the greatest z length among the short entries
+  float stillLongCut_ = 0;    // longer than this goes to the long list
+  std::vector<uint32_t> calmed_;  // loose slots that have been calm long enough to join
+  size_t stillHoles_ = 0;         // entries marked as left since the last build
+  uint64_t steps_ = 0, builtAt_ = 0;
   std::vector<Contact> candidates_, sortScratch_, contacts_, nextContacts_, enters_;
   std::vector<Exit> exits_, pendingExits_;
+  // Where the last enter was found in contacts_, valid while contactEdits_ stands.
+  size_t enterCursor_ = 0;
+  uint64_t contactEdits_ = 0, enterEdits_ = 0;
   std::vector<Bounds> solids_;
   size_t registered_ = 0;
-  size_t unsorted_ = 0;  // entries appended since the last sort
+  size_t unsorted_ = 0;  // loose entries appended since the last sort
   uint32_t nextUid_ = 0;
   bool stepping_ = false, draining_ = false, unloading_ = false;
 };

@@ -54,7 +54,7 @@ Vector3 ReadVector(const Transform& t, Channel c) {
   return Vector3(0);
 }
 
-void WriteVector(Transform& t, Channel c, const Vector3& v) {
+inline void WriteVector(Transform& t, Channel c, const Vector3& v) {
   switch (c) {
     case Channel::Position:
       t.SetPosition(v);
@@ -266,6 +266,48 @@ double TweenSystem::Total(const Record& r) const {
 
 // ---------------------------------------------------------------- stepping
 
+// Most running tweens are moves and scalings in mid-flight: started, one loop, no update
+// callback, not ending in this step. A run of them takes this short path, which does what
+// the long way (above, then Advance and Apply) does for them and no more. It calls nothing that
+// could make, kill or move tweens, so the lists stay put for the whole run. It returns at the
+// first tween that needs the long way, leaving that one untouched.
+[[gnu::always_inline]] inline size_t TweenSystem::StepPlainRun(size_t i, uint64_t frame, double scaled, double real) {
+  const uint32_t* const active = active_.data();
+  const size_t n = active_.size();
+  const std::unique_ptr<Chunk>* const chunks = chunks_.data();
+  for (; i < n; ++i) {
+    Record& r = chunks[active[i] / kChunk]->records[active[i] % kChunk];
+    if (r.kind != Kind::Vector || r.hasUpdate || r.state != State::Live || r.parent != kNone ||
+        r.paused || r.firstChild != kNone || !r.started || r.loops != 1 || !r.hasTarget)
+      return i;
+    auto* target = static_cast<Transform*>(r.target.get());
+    if (!target) return i;
+    double t = r.elapsed;
+    if (r.createdFrame != frame) t += r.realTime ? real : scaled;
+    if (t + kEpsilon < r.delay) return i;
+    const double local = std::max(0.0, t - r.delay);
+    if (!(r.duration > 0) || local + kEpsilon >= r.duration) return i;
+    r.elapsed = t;
+    const auto p = static_cast<float>(std::min(local * r.rate, 1.0));
+    Vector3 v = Mix(r.from, r.to, Evaluate(r.ease, p));
+    // A world move of an object without a parent is a local one, and those calls are inline.
+    const Channel channel =
+        r.channel == Channel::Position && !target->parent() ? Channel::LocalPosition : r.channel;
+    if (r.axes != kAllAxes) {
+      Vector3 now =
+          channel == Channel::LocalPosition ? target->localPosition() : ReadVector(*target, channel);
+      for (int k = 0; k < 3; ++k)
+        if (r.axes & (1 << k)) now[k] = v[k];
+      v = now;
+    }
+    if (channel == Channel::LocalPosition)
+      target->SetLocalPosition(v);
+    else
+      WriteVector(*target, channel, v);
+  }
+  return i;
+}
+
 void TweenSystem::OnAfterRoutines() {
   Flush();
   const uint64_t frame = Time::frameCount();
@@ -273,7 +315,13 @@ void TweenSystem::OnAfterRoutines() {
   const double real = Time::unscaledDeltaTime();
   // Tweens made by callbacks during the pass are appended and take their first step in it.
   for (size_t i = 0; i < active_.size(); ++i) {
-    const uint32_t index = active_[i];
+    uint32_t index = active_[i];
+    if (const Record& first = rec(index); first.kind == Kind::Vector && !first.hasUpdate) {
+      const size_t next = StepPlainRun(i, frame, scaled, real);
+      if (next == active_.size()) break;
+      i = next;
+      index = active_[i];
+    }
     Record& r = rec(index);
     if (r.state != State::Live || r.parent != kNone || r.paused) continue;
     const bool alive = r.firstChild == kNone ? !r.hasTarget || r.target : TargetsAlive(index);

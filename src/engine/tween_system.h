@@ -173,6 +173,8 @@ class TweenSystem : public System {
   // Steps a tween to `t` seconds on its own clock (delay included). forceEnd jumps to the end;
   // finishing (Kill(true)) also skips update callbacks.
   void Advance(uint32_t index, double t, bool forceEnd, bool finishing);
+  // Steps the plain moves and scalings from active_[i] on; returns where one needs the long way.
+  size_t StepPlainRun(size_t i, uint64_t frame, double scaled, double real);
   void AdvanceMembers(uint32_t sequence, double t, bool forceEnd, bool finishing);
   void Start(uint32_t index);
   void Apply(uint32_t index, double local, bool atEnd);

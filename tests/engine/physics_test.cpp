@@ -449,6 +449,89 @@ TEST_F(PhysicsTest, SweepAndPruneMatchesAllPairs) {
 }
 
 
+// A livelier scene, for the fast step's shortcuts with still colliders: scenery that stands for a
+// long time, then moves once or keeps moving a while, switches trigger on and off, is disabled
+// and enabled, hangs under a moving parent; bodies that wander, jump far, lose and regain their
+// body. Every step must give the same events, in the same order, and the same contacts.
+Events RunBusyTrack(PhysicsWorld::Broadphase broadphase, uint32_t seed) {
+  Events events;
+  PhysicsWorld::Get().SetBroadphase(broadphase);
+  std::mt19937 rng(seed);
+  std::uniform_real_distribution<float> along(0, 80), across(-3, 3), size(0.1f, 2.5f), unit(0, 1);
+  auto* holder = GameObject::Create("holder");
+  std::vector<GameObject*> scenery, bodies;
+  for (int i = 0; i < 400; ++i) {
+    const bool body = i % 6 == 0;
+    auto* go = GameObject::Create("c" + std::to_string(i),
+                                  !body && i % 7 == 0 ? &holder->transform() : nullptr);
+    go->transform().SetPosition({across(rng), across(rng) * 0.3f, along(rng)});
+    Collider* c;
+    if (i % 4 == 0) {
+      auto* s = go->AddComponent<SphereCollider>();
+      s->radius = size(rng) * 0.5f;
+      c = s;
+    } else {
+      auto* b = go->AddComponent<BoxCollider>();
+      b->size = {size(rng), size(rng), i % 9 == 0 ? 12.0f : size(rng)};  // a few long zones
+      c = b;
+    }
+    c->isTrigger = i % 3 != 1;
+    if (body) go->AddComponent<Rigidbody>();
+    go->AddComponent<Recorder>()->out = &events;
+    (body ? bodies : scenery).push_back(go);
+  }
+  std::uniform_int_distribution<size_t> pickScenery(0, scenery.size() - 1),
+      pickBody(0, bodies.size() - 1);
+  std::vector<std::pair<GameObject*, int>> drifting;  // scenery moving for a few steps
+  for (int s = 0; s < 240; ++s) {
+    for (GameObject* b : bodies)
+      if (b->activeSelf()) b->transform().Translate({0, 0, (unit(rng) - 0.4f) * 1.5f});
+    const float roll = unit(rng);
+    GameObject* g = scenery[pickScenery(rng)];
+    if (roll < 0.15f) {
+      g->transform().SetPosition({across(rng), 0, along(rng)});  // moves once
+    } else if (roll < 0.25f) {
+      drifting.emplace_back(g, 1 + static_cast<int>(unit(rng) * 20));
+    } else if (roll < 0.32f) {
+      g->GetComponent<Collider>()->isTrigger = !g->GetComponent<Collider>()->isTrigger;
+    } else if (roll < 0.40f) {
+      g->GetComponent<Collider>()->SetEnabled(!g->GetComponent<Collider>()->enabled());
+    } else if (roll < 0.45f) {
+      if (auto* box = g->GetComponent<BoxCollider>()) box->size.z = size(rng) * 4;
+    } else if (roll < 0.50f) {
+      holder->transform().SetPosition({0, 0, (unit(rng) - 0.5f) * 6});
+    } else if (roll < 0.56f) {
+      GameObject* b = bodies[pickBody(rng)];
+      b->GetComponent<Rigidbody>()->SetEnabled(!b->GetComponent<Rigidbody>()->enabled());
+    } else if (roll < 0.60f) {
+      bodies[pickBody(rng)]->transform().SetPosition({across(rng), 0, along(rng)});  // jumps
+    } else if (roll < 0.63f) {
+      GameObject* b = bodies[pickBody(rng)];
+      b->SetActive(!b->activeSelf());
+    }
+    for (auto& [d, left] : drifting)
+      if (left-- > 0) d->transform().Translate({0, 0, 0.7f});
+    std::erase_if(drifting, [](const auto& d) { return d.second <= 0; });
+    PhysicsWorld::Get().Step();
+    events.push_back("step " + std::to_string(s) + ": " +
+                     std::to_string(PhysicsWorld::Get().contactCount()) + " contacts");
+  }
+  return events;
+}
+
+TEST_F(PhysicsTest, SweepMatchesAllPairsOnABusyTrack) {
+  for (uint32_t seed : {1u, 2u, 3u}) {
+    SCOPED_TRACE(seed);
+    const Events swept = RunBusyTrack(PhysicsWorld::Broadphase::SweepAndPrune, seed);
+    Relaunch();
+    const Events brute = RunBusyTrack(PhysicsWorld::Broadphase::AllPairs, seed);
+    Relaunch();
+    EXPECT_GT(swept.size(), 240u + 300u);  // plenty of events besides the step lines
+    ASSERT_EQ(swept.size(), brute.size());
+    for (size_t i = 0; i < swept.size(); ++i) ASSERT_EQ(swept[i], brute[i]) << "line " << i;
+  }
+}
+
 // Colliders that have not moved are left where they were between steps; every way a static
 // collider can come to meet a body must still be seen: its own transform, a parent's, its shape
 // numbers, its trigger flag.

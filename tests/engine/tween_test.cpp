@@ -128,6 +128,76 @@ TEST_F(TweenTest, MovesLandExactlyOnTheirEndOnTimeAndCompleteOnce) {
   EXPECT_EQ(tween::ActiveCount(), 0);
 }
 
+// Moves and scalings in mid-flight take a shorter step than the rest; an update callback sends
+// a twin the long way. Both must write the same bits on every frame, through delays, eases,
+// parents, real time, a change of time scale and a re-aimed end.
+TEST_F(TweenTest, MidFlightMovesStepExactlyAsTheFullStepDoes) {
+  struct Case {
+    const char* what;
+    bool parented;
+    std::function<tween::Tween(Transform&)> make;
+  };
+  const Case cases[] = {
+      {"world move", false, [](Transform& t) { return tween::Move(t, {4, -2, 9}, 1); }},
+      {"world move under a turned, scaled parent", true,
+       [](Transform& t) { return tween::Move(t, {4, -2, 9}, 0.8f); }},
+      {"local move with an ease", true,
+       [](Transform& t) { return tween::LocalMove(t, {1, 2, 3}, 0.7f).SetEase(Ease::InOutCubic); }},
+      {"scale after a delay", false,
+       [](Transform& t) {
+         return tween::Scale(t, Vector3(3, 0.5f, 2), 0.6f).SetEase(Ease::OutBack).SetDelay(0.2f);
+       }},
+      {"one axis of a world move", false, [](Transform& t) { return tween::MoveX(t, 6, 0.5f); }},
+      {"one world axis under a parent", true, [](Transform& t) { return tween::MoveZ(t, -4, 0.5f); }},
+      {"one local axis under a parent", true,
+       [](Transform& t) { return tween::LocalMoveY(t, 2, 0.4f).SetEase(Ease::OutBounce); }},
+      {"one axis of a scale", false, [](Transform& t) { return tween::ScaleZ(t, 3, 0.45f); }},
+      {"relative move on real time", false,
+       [](Transform& t) {
+         return tween::Move(t, {0, 5, -5}, 0.9f).SetRelative().SetRealTime().SetEase(
+             Ease::Linear);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Transform& parent = Make("parent");
+    parent.SetPosition({1, 2, 3});
+    parent.SetLocalEulerAngles({10, 70, -20});
+    parent.SetLocalScale({2, 0.5f, 1.5f});
+    Transform& plain = Make("plain", c.parented ? &parent : nullptr);
+    Transform& twin = Make("twin", c.parented ? &parent : nullptr);
+    for (Transform* t : {&plain, &twin}) {
+      t->SetLocalPosition({0.3f, -0.7f, 1.1f});
+      t->SetLocalScale({1.2f, 1.0f, 0.8f});
+    }
+    const Vector3 start = plain.position();
+    tween::Tween a = c.make(plain);
+    tween::Tween b = c.make(twin).OnUpdate([] {});
+    bool moved = false;
+    for (int frame = 0; frame < 120; ++frame) {
+      if (frame == 25) Time::SetTimeScale(0.5f);
+      if (frame == 40) {  // a vector for the full moves, a number for the single axes
+        for (const tween::Tween& t : {a, b}) {
+          t.ChangeEndValue(Vector3(-3, 1, 4));
+          t.ChangeEndValue(-2.5f);
+        }
+      }
+      Frames(1);
+      ASSERT_EQ(plain.localPosition(), twin.localPosition()) << "frame " << frame;
+      ASSERT_EQ(plain.localScale(), twin.localScale()) << "frame " << frame;
+      if (a.IsActive() && plain.position() != start) moved = true;
+    }
+    Time::SetTimeScale(1);
+    EXPECT_TRUE(moved || plain.localScale() != Vector3(1.2f, 1.0f, 0.8f));
+    EXPECT_FALSE(a.IsActive());
+    EXPECT_FALSE(b.IsActive());
+    Destroy(&parent.gameObject());
+    Destroy(&plain.gameObject());
+    Destroy(&twin.gameObject());
+    Frames(1);
+  }
+}
+
 TEST_F(TweenTest, MadeInUpdateTakesItsFirstStepInThatFrame) {
   auto* host = GameObject::Create("host")->AddComponent<Starter>();
   Transform& t = Make("t");
