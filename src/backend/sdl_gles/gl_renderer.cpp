@@ -4,6 +4,7 @@
 #include <array>
 #include <bit>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
@@ -51,8 +52,9 @@ struct UiVertex {
 struct UiBatch {
   GLuint texture;
   uint32_t firstQuad, quads;
-  unsigned kinds = 0;  // bit k: the batch draws quads of kind k (its shader variant)
-  bool large = false;  // it holds a quad over a quarter of the screen
+  unsigned kinds = 0;    // bit k: the batch draws quads of kind k (its shader variant)
+  bool large = false;    // it holds a quad big enough to want a variant of its own kind
+  bool blended = false;  // anything but opaque backdrops: drawn with blending
 };
 
 // Mesa's llvmpipe and softpipe, its older swrast, and the software rasterisers browsers fall
@@ -154,12 +156,14 @@ struct GlRenderer::Impl {
   GLuint instanceVbo = 0;
   size_t instanceBytes = 0;
 
-  GLuint meshProgram = 0, skyProgram = 0, particleProgram = 0;
-  GLuint shadowProgram = 0, outlineProgram = 0;
-  struct {
+  // Lit meshes, without and with a picture.
+  struct MeshProgram {
+    GLuint program = 0;
     GLint viewProjection, toLight, lightColor, ambient, cameraPosition, fogColor, fog, texture,
-        textured, lightMatrix, shadowMap, shadowTexel, shadows;
-  } meshU{};
+        lightMatrix, shadowMap, shadowTexel, shadows;
+  };
+  std::array<MeshProgram, 2> meshPrograms{};
+  GLuint particleProgram = 0, shadowProgram = 0, outlineProgram = 0;
   struct {
     GLint viewProjection;
   } shadowU{};
@@ -173,10 +177,12 @@ struct GlRenderer::Impl {
   Matrix4 lightViewProjection{1.0f};
   // Glow sprites around small glowing meshes (charged cells, pick-ups, flames).
   std::vector<engine::ParticleDraw> halos;
-  struct {
-    GLint inverseViewProjection, cameraPosition, zenith, horizon, ground, scale, pictureSky, clouds,
-        picture;
-  } skyU{};
+  // The sky: gradient, and picture.
+  struct SkyProgram {
+    GLuint program = 0;
+    GLint inverseViewProjection, cameraPosition, zenith, horizon, ground, scale, clouds, picture;
+  };
+  std::array<SkyProgram, 2> skyPrograms{};
   struct {
     GLint viewProjection, cameraRight, cameraUp;
   } particleU{};
@@ -220,6 +226,21 @@ struct GlRenderer::Impl {
 
   bool warnedOrder = false, warnedCamera = false;
 
+  // Passes left out for measuring (VOLTLIFT_SKIP_PASSES, a comma list of pass names): what a
+  // frame costs without one is what that pass costs.
+  unsigned skip = 0;
+  enum Pass : unsigned {
+    kShadow = 1,
+    kOpaque = 2,
+    kOutline = 4,
+    kSky = 8,
+    kTransparent = 16,
+    kParticles = 32,
+    kWorldText = 64,
+    kUi = 128
+  };
+  bool Skip(Pass pass) const { return (skip & pass) != 0; }
+
   // Frame state.
   Matrix4 viewProjection{1.0f};
   Vector3 cameraPosition{0}, cameraRight{1, 0, 0}, cameraUp{0, 1, 0}, cameraForward{0, 0, 1};
@@ -241,14 +262,19 @@ struct GlRenderer::Impl {
   void DrawParticles(const engine::RenderList& list);
   void BuildText(const engine::RenderList& list, int width, int height);
   void AddQuad(const engine::UIQuad& q);
+  // A quad, or the part of it between local corners `part0` and `part1` (0..1).
   void PushUiQuad(Vector2 centre, Vector2 size, float rotation, const Color& color, float kind,
-                  float fill, float method, float radius);
+                  float fill, float method, float radius, Vector2 part0 = {0, 0},
+                  Vector2 part1 = {1, 1});
+  // A plain, opaque quad over the whole screen: what is drawn before it is hidden.
+  bool IsOpaqueBackdrop(const engine::UIQuad& q) const;
   float uiScale = 1.0f;  // screen pixels per pixel of a 960-pixel-tall phone screen
   Vector2 screenSize{1, 1};
-  // Notes the kind of the next quad in the batch; a large quad whose kind the batch lacks (or a
+  // Notes the kind of the next quad in the batch; a large quad in a batch of other kinds (or a
   // quad of a new kind after a large one) starts a batch of its own, so big areas are shaded by
-  // a variant with only their kind in it.
-  void MarkUiKind(int kind, bool large);
+  // a variant with only their kind in it. Opaque backdrops (`blended` false) are batched apart
+  // and drawn without blending.
+  void MarkUiKind(int kind, bool large, bool blended = true);
   void AddScreenText(const engine::TextRun& t);
   void AddWorldText(const engine::TextRun& t);
   void EnsureQuadIndices(uint32_t quads);
@@ -262,50 +288,75 @@ bool GlRenderer::Impl::Init(const std::string& assetsDir, bool multisample) {
   // shapes and text are smoothed in their shaders anyway).
   const auto* rendererName = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
   software = IsSoftwareRenderer(rendererName ? rendererName : "");
+  if (const char* list = std::getenv("VOLTLIFT_SKIP_PASSES")) {
+    const std::string names = std::string(",") + list + ",";
+    const std::pair<const char*, Pass> passes[] = {
+        {"shadow", kShadow},           {"opaque", kOpaque},
+        {"outline", kOutline},         {"sky", kSky},
+        {"transparent", kTransparent}, {"particles", kParticles},
+        {"worldtext", kWorldText},     {"ui", kUi}};
+    for (const auto& [name, pass] : passes)
+      if (names.find(std::string(",") + name + ",") != std::string::npos) skip |= pass;
+  }
   GLint maxSamples = 0;
   glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
   samples = software || !multisample ? 0 : std::min(4, std::max(0, static_cast<int>(maxSamples)));
-  meshProgram = gl::BuildProgram("mesh", shaders::kMeshVertex, shaders::kMeshFragment);
-  skyProgram = gl::BuildProgram("sky", shaders::kSkyVertex, shaders::kSkyFragment);
+  // Four filtered shadow taps soften the edges on a GPU; a software rasteriser, for which they
+  // cost a third of the frame, takes one (which already blends four texels).
+  const int shadowTaps = software ? 1 : 4;
+  for (int textured = 0; textured < 2; ++textured)
+    meshPrograms[textured].program =
+        gl::BuildProgram("mesh", shaders::kMeshVertex,
+                         shaders::MeshFragmentSource(textured == 1, shadowTaps).c_str());
+  for (int picture = 0; picture < 2; ++picture)
+    skyPrograms[picture].program = gl::BuildProgram(
+        "sky", shaders::kSkyVertex, shaders::SkyFragmentSource(picture == 1).c_str());
   particleProgram =
       gl::BuildProgram("particle", shaders::kParticleVertex, shaders::kParticleFragment);
   // The variant of every kind stands in for any that fails to build.
-  GLuint uiProgram = gl::BuildProgram("ui", shaders::kUiVertex,
-                                      shaders::UiFragmentSource(kAllUiKinds).c_str());
+  GLuint uiProgram =
+      gl::BuildProgram("ui", shaders::kUiVertex, shaders::UiFragmentSource(kAllUiKinds).c_str());
   shadowProgram = gl::BuildProgram("shadow", shaders::kShadowVertex, shaders::kShadowFragment);
   outlineProgram = gl::BuildProgram("outline", shaders::kOutlineVertex, shaders::kOutlineFragment);
-  if (!meshProgram || !skyProgram || !particleProgram || !uiProgram || !shadowProgram ||
+  if (!meshPrograms[0].program || !meshPrograms[1].program || !skyPrograms[0].program ||
+      !skyPrograms[1].program || !particleProgram || !uiProgram || !shadowProgram ||
       !outlineProgram) {
     Shutdown();
     return false;
   }
   auto loc = [](GLuint p, const char* name) { return glGetUniformLocation(p, name); };
-  meshU = {loc(meshProgram, "uViewProjection"),
-           loc(meshProgram, "uToLight"),
-           loc(meshProgram, "uLightColor"),
-           loc(meshProgram, "uAmbient"),
-           loc(meshProgram, "uCameraPosition"),
-           loc(meshProgram, "uFogColor"),
-           loc(meshProgram, "uFog"),
-           loc(meshProgram, "uTexture"),
-           loc(meshProgram, "uTextured"),
-           loc(meshProgram, "uLightMatrix"),
-           loc(meshProgram, "uShadowMap"),
-           loc(meshProgram, "uShadowTexel"),
-           loc(meshProgram, "uShadows")};
+  for (MeshProgram& m : meshPrograms) {
+    const GLuint p = m.program;
+    m = {p,
+         loc(p, "uViewProjection"),
+         loc(p, "uToLight"),
+         loc(p, "uLightColor"),
+         loc(p, "uAmbient"),
+         loc(p, "uCameraPosition"),
+         loc(p, "uFogColor"),
+         loc(p, "uFog"),
+         loc(p, "uTexture"),
+         loc(p, "uLightMatrix"),
+         loc(p, "uShadowMap"),
+         loc(p, "uShadowTexel"),
+         loc(p, "uShadows")};
+  }
   shadowU = {loc(shadowProgram, "uViewProjection")};
   outlineU = {loc(outlineProgram, "uViewProjection"), loc(outlineProgram, "uCameraPosition"),
               loc(outlineProgram, "uExtent"),         loc(outlineProgram, "uWidth"),
               loc(outlineProgram, "uFogColor"),       loc(outlineProgram, "uFog")};
-  skyU = {loc(skyProgram, "uInverseViewProjection"),
-          loc(skyProgram, "uCameraPosition"),
-          loc(skyProgram, "uZenith"),
-          loc(skyProgram, "uHorizon"),
-          loc(skyProgram, "uGround"),
-          loc(skyProgram, "uScale"),
-          loc(skyProgram, "uPictureSky"),
-          loc(skyProgram, "uClouds"),
-          loc(skyProgram, "uPicture")};
+  for (SkyProgram& sky : skyPrograms) {
+    const GLuint p = sky.program;
+    sky = {p,
+           loc(p, "uInverseViewProjection"),
+           loc(p, "uCameraPosition"),
+           loc(p, "uZenith"),
+           loc(p, "uHorizon"),
+           loc(p, "uGround"),
+           loc(p, "uScale"),
+           loc(p, "uClouds"),
+           loc(p, "uPicture")};
+  }
   particleU = {loc(particleProgram, "uViewProjection"), loc(particleProgram, "uCameraRight"),
                loc(particleProgram, "uCameraUp")};
   uiPrograms[kAllUiKinds] = {uiProgram, loc(uiProgram, "uTransform"), loc(uiProgram, "uPicture"),
@@ -461,15 +512,18 @@ void GlRenderer::Impl::Shutdown() {
   glDeleteTextures(4, textures);
   if (shadowFbo) glDeleteFramebuffers(1, &shadowFbo);
   shadowFbo = shadowDepth = 0;
-  for (GLuint p : {meshProgram, skyProgram, particleProgram, shadowProgram, outlineProgram})
+  for (GLuint p : {meshPrograms[0].program, meshPrograms[1].program, skyPrograms[0].program,
+                   skyPrograms[1].program, particleProgram, shadowProgram, outlineProgram})
     if (p) glDeleteProgram(p);
+  meshPrograms = {};
+  skyPrograms = {};
   for (UiProgram& ui : uiPrograms) {
     if (ui.program) glDeleteProgram(ui.program);
     ui = UiProgram{};
   }
   instanceVbo = particleCornerVbo = particleIbo = particleVbo = uiVbo = uiIbo = 0;
   particleVao = uiVao = emptyVao = cloudTexture = whiteTexture = glyphTexture = 0;
-  meshProgram = skyProgram = particleProgram = shadowProgram = outlineProgram = 0;
+  particleProgram = shadowProgram = outlineProgram = 0;
   instanceBytes = particleBytes = uiBytes = 0;
   uiIndexQuads = 0;
   pictures.Release();
@@ -572,8 +626,8 @@ void GlRenderer::Impl::Draw(const engine::RenderList& list, int width, int heigh
     glDepthFunc(GL_LEQUAL);
     DrawMeshes(list, fogColor, framebuffer, width, height);
     DrawParticles(list);
-    if (worldTextQuads > 0) {
-      UseUi(uiBatches.front().kinds, viewProjection);
+    if (worldTextQuads > 0 && !Skip(kWorldText)) {
+      UseUi(1u << 5, viewProjection);
       glEnable(GL_BLEND);
       glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
       glDepthMask(GL_FALSE);
@@ -589,10 +643,14 @@ void GlRenderer::Impl::Draw(const engine::RenderList& list, int width, int heigh
   glDisable(GL_CULL_FACE);
   glEnable(GL_BLEND);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-  if (!uiBatches.empty()) {
+  if (!uiBatches.empty() && !Skip(kUi)) {
     Matrix4 ortho =
         glm::ortho(0.0f, static_cast<float>(width), 0.0f, static_cast<float>(height), -1.0f, 1.0f);
     for (const UiBatch& b : uiBatches) {
+      if (b.blended)
+        glEnable(GL_BLEND);
+      else
+        glDisable(GL_BLEND);
       UseUi(b.kinds, ortho);
       glActiveTexture(GL_TEXTURE0);
       glBindTexture(GL_TEXTURE_2D, b.texture ? b.texture : whiteTexture);
@@ -607,15 +665,15 @@ void GlRenderer::Impl::Draw(const engine::RenderList& list, int width, int heigh
 }
 
 const GlRenderer::Impl::UiProgram& GlRenderer::Impl::UseUi(unsigned kinds,
-                                                          const Matrix4& transform) {
+                                                           const Matrix4& transform) {
   // A batch of one kind gets its own variant; mixed ones share the variant of every kind, so a
   // session builds (and a software driver compiles) nine programs at most.
   kinds &= kAllUiKinds;
   if (std::popcount(kinds) != 1) kinds = kAllUiKinds;
   UiProgram& ui = uiPrograms[kinds];
   if (!ui.program) {
-    ui.program = gl::BuildProgram("ui", shaders::kUiVertex,
-                                  shaders::UiFragmentSource(kinds).c_str());
+    ui.program =
+        gl::BuildProgram("ui", shaders::kUiVertex, shaders::UiFragmentSource(kinds).c_str());
     if (ui.program) {
       ui.transform = glGetUniformLocation(ui.program, "uTransform");
       ui.picture = glGetUniformLocation(ui.program, "uPicture");
@@ -643,6 +701,7 @@ void GlRenderer::Impl::DrawUiRange(uint32_t firstQuad, uint32_t quads) {
 
 void GlRenderer::Impl::DrawSky(const engine::RenderList& list, const Matrix4& projection,
                                const Matrix4& view) {
+  if (Skip(kSky)) return;
   const PictureCache::Picture& picture = pictures.Get(list.skyTexture);
   // The translation-free view keeps the sky at infinity.
   Matrix4 inverse = glm::inverse(projection * Matrix4(glm::mat3(view)));
@@ -652,16 +711,16 @@ void GlRenderer::Impl::DrawSky(const engine::RenderList& list, const Matrix4& pr
   Vector3 ground = glm::mix(bg, Vector3(1.0f), 0.25f) * 0.92f;
   Vector2 scale = list.skyTextureScale;
   if (!(std::abs(scale.x) > 1e-4f) || !(std::abs(scale.y) > 1e-4f)) scale = {1, 1};
-  glUseProgram(skyProgram);
-  glUniformMatrix4fv(skyU.inverseViewProjection, 1, GL_FALSE, glm::value_ptr(inverse));
-  glUniform3f(skyU.cameraPosition, 0, 0, 0);
-  glUniform3fv(skyU.zenith, 1, glm::value_ptr(zenith));
-  glUniform3fv(skyU.horizon, 1, glm::value_ptr(horizon));
-  glUniform3fv(skyU.ground, 1, glm::value_ptr(ground));
-  glUniform2f(skyU.scale, scale.x, scale.y);
-  glUniform1i(skyU.pictureSky, picture.texture ? 1 : 0);
-  glUniform1i(skyU.clouds, 0);
-  glUniform1i(skyU.picture, 1);
+  const SkyProgram& sky = skyPrograms[picture.texture ? 1 : 0];
+  glUseProgram(sky.program);
+  glUniformMatrix4fv(sky.inverseViewProjection, 1, GL_FALSE, glm::value_ptr(inverse));
+  glUniform3f(sky.cameraPosition, 0, 0, 0);
+  glUniform3fv(sky.zenith, 1, glm::value_ptr(zenith));
+  glUniform3fv(sky.horizon, 1, glm::value_ptr(horizon));
+  glUniform3fv(sky.ground, 1, glm::value_ptr(ground));
+  glUniform2f(sky.scale, scale.x, scale.y);
+  glUniform1i(sky.clouds, 0);
+  glUniform1i(sky.picture, 1);
   glActiveTexture(GL_TEXTURE1);
   glBindTexture(GL_TEXTURE_2D, picture.texture ? picture.texture : whiteTexture);
   glActiveTexture(GL_TEXTURE0);
@@ -787,7 +846,7 @@ void GlRenderer::Impl::DrawMeshes(const engine::RenderList& list, const Vector3&
   const float fogStart = std::min(60.0f, farClip * 0.5f), fogEnd = std::min(260.0f, farClip);
 
   // Shadow pass: opaque batches from the sun, depth only. A sun below the horizon casts none.
-  const bool shadows = ShadowsReady() && toLight.y > 0.05f && opaqueBatches > 0;
+  const bool shadows = ShadowsReady() && toLight.y > 0.05f && opaqueBatches > 0 && !Skip(kShadow);
   if (shadows) {
     PlaceShadowBox(toLight);
     glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
@@ -817,21 +876,24 @@ void GlRenderer::Impl::DrawMeshes(const engine::RenderList& list, const Vector3&
     glViewport(0, 0, width, height);
   }
 
-  glUseProgram(meshProgram);
-  glUniformMatrix4fv(meshU.viewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));
-  glUniform3fv(meshU.toLight, 1, glm::value_ptr(toLight));
-  glUniform3fv(meshU.lightColor, 1, glm::value_ptr(lightColor));
-  glUniform3f(meshU.ambient, light.ambient.r, light.ambient.g, light.ambient.b);
-  glUniform3fv(meshU.cameraPosition, 1, glm::value_ptr(cameraPosition));
-  glUniform3fv(meshU.fogColor, 1, glm::value_ptr(fogColor));
   // Density that leaves a fifth of the colour at the fog distance.
   const float fogDensity = 1.6f / std::max(1e-3f, fogEnd - fogStart);
-  glUniform3f(meshU.fog, fogStart, fogDensity, 0.0f);
-  glUniformMatrix4fv(meshU.lightMatrix, 1, GL_FALSE, glm::value_ptr(lightViewProjection));
-  glUniform1i(meshU.shadows, shadows ? 1 : 0);
-  glUniform1f(meshU.shadowTexel, 0.75f / static_cast<float>(kShadowSize));
-  glUniform1i(meshU.texture, 0);
-  glUniform1i(meshU.shadowMap, 2);
+  for (const MeshProgram& m : meshPrograms) {
+    glUseProgram(m.program);
+    glUniformMatrix4fv(m.viewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));
+    glUniform3fv(m.toLight, 1, glm::value_ptr(toLight));
+    glUniform3fv(m.lightColor, 1, glm::value_ptr(lightColor));
+    glUniform3f(m.ambient, light.ambient.r, light.ambient.g, light.ambient.b);
+    glUniform3fv(m.cameraPosition, 1, glm::value_ptr(cameraPosition));
+    glUniform3fv(m.fogColor, 1, glm::value_ptr(fogColor));
+    glUniform3f(m.fog, fogStart, fogDensity, 0.0f);
+    glUniformMatrix4fv(m.lightMatrix, 1, GL_FALSE, glm::value_ptr(lightViewProjection));
+    glUniform1i(m.shadows, shadows ? 1 : 0);
+    glUniform1f(m.shadowTexel, 0.75f / static_cast<float>(kShadowSize));
+    glUniform1i(m.texture, 0);
+    glUniform1i(m.shadowMap, 2);
+  }
+  GLuint usedMesh = meshPrograms[1].program;
   glActiveTexture(GL_TEXTURE2);
   glBindTexture(GL_TEXTURE_2D, shadows ? shadowDepth : 0);
   glActiveTexture(GL_TEXTURE0);
@@ -846,8 +908,9 @@ void GlRenderer::Impl::DrawMeshes(const engine::RenderList& list, const Vector3&
     BindBatch(batch);
     const MeshGpu& gpu = meshes[static_cast<size_t>(batch.mesh)];
     GLuint texture = batch.texture;
-    glUniform1i(meshU.textured, texture ? 1 : 0);
-    glBindTexture(GL_TEXTURE_2D, texture ? texture : whiteTexture);
+    const GLuint program = meshPrograms[texture ? 1 : 0].program;
+    if (program != usedMesh) glUseProgram(usedMesh = program);
+    if (texture) glBindTexture(GL_TEXTURE_2D, texture);
     // Meshes are wound clockwise on screen; a mirroring matrix turns that around.
     glFrontFace(batch.mirrored ? GL_CCW : GL_CW);
     if (gpu.closed)
@@ -859,10 +922,11 @@ void GlRenderer::Impl::DrawMeshes(const engine::RenderList& list, const Vector3&
   };
   glDisable(GL_BLEND);
   glDepthMask(GL_TRUE);
-  for (size_t b = 0; b < opaqueBatches; ++b) drawLit(batches[b]);
+  if (!Skip(kOpaque))
+    for (size_t b = 0; b < opaqueBatches; ++b) drawLit(batches[b]);
 
   // Outlines, before anything see-through is blended over them.
-  if (opaqueBatches > 0) {
+  if (opaqueBatches > 0 && !Skip(kOutline)) {
     glUseProgram(outlineProgram);
     glUniformMatrix4fv(outlineU.viewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));
     glUniform3fv(outlineU.cameraPosition, 1, glm::value_ptr(cameraPosition));
@@ -882,15 +946,14 @@ void GlRenderer::Impl::DrawMeshes(const engine::RenderList& list, const Vector3&
       drawBatch(batch);
     }
     glCullFace(GL_BACK);
-    glUseProgram(meshProgram);
   }
 
   // The sky after the opaque meshes, at the far plane: only the pixels they left are shaded.
   DrawSky(list, skyProjection, skyView);
-  glUseProgram(meshProgram);
+  usedMesh = 0;  // the sky and the outlines took over
   glActiveTexture(GL_TEXTURE0);
 
-  if (batches.size() > opaqueBatches) {
+  if (batches.size() > opaqueBatches && !Skip(kTransparent)) {
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
@@ -902,7 +965,7 @@ void GlRenderer::Impl::DrawMeshes(const engine::RenderList& list, const Vector3&
 }
 
 void GlRenderer::Impl::DrawParticles(const engine::RenderList& list) {
-  if (list.particles.empty() && halos.empty()) return;
+  if ((list.particles.empty() && halos.empty()) || Skip(kParticles)) return;
   const size_t listed = list.particles.size();
   auto particle = [&](size_t i) -> const engine::ParticleDraw& {
     return i < listed ? list.particles[i] : halos[i - listed];
@@ -963,15 +1026,28 @@ void GlRenderer::Impl::BuildText(const engine::RenderList& list, int width, int 
   if (list.camera.valid)
     for (const engine::TextRun& t : list.worldTexts) AddWorldText(t);
   worldTextQuads = static_cast<uint32_t>(uiVertices.size() / 4);
-  uiBatches.push_back({0, worldTextQuads, 0, worldTextQuads > 0 ? 1u << 5 : 0u});
-  if (!list.camera.valid) {
+  uiBatches.push_back({0, worldTextQuads, 0});
+  const int quadCount = static_cast<int>(list.quads.size());
+  const int textCount = static_cast<int>(list.screenTexts.size());
+  // Whatever an opaque full-screen background covers is never seen: start the UI there.
+  size_t start = 0;
+  for (size_t i = list.uiOrder.size(); i-- > 0;) {
+    const int entry = list.uiOrder[i];
+    if (entry >= 0 && entry < quadCount &&
+        IsOpaqueBackdrop(list.quads[static_cast<size_t>(entry)])) {
+      start = i;
+      break;
+    }
+  }
+  if (!list.camera.valid && start == 0 &&
+      !(!list.uiOrder.empty() && list.uiOrder[0] >= 0 && list.uiOrder[0] < quadCount &&
+        IsOpaqueBackdrop(list.quads[static_cast<size_t>(list.uiOrder[0])]))) {
     // Scenes without a camera (launch, loading) stand on a soft gradient of the background
     // colour rather than a flat fill.
     PushUiQuad(screenSize * 0.5f, screenSize, 0.0f, list.camera.background, 6.0f, 1.0f, 0.0f, 0.0f);
   }
-  const int quadCount = static_cast<int>(list.quads.size());
-  const int textCount = static_cast<int>(list.screenTexts.size());
-  for (int entry : list.uiOrder) {
+  for (size_t i = start; i < list.uiOrder.size(); ++i) {
+    const int entry = list.uiOrder[i];
     if (entry >= 0 && entry < quadCount) {
       const engine::UIQuad& q = list.quads[static_cast<size_t>(entry)];
       if (!q.picture.empty() && !IsShapePicture(q.picture)) {
@@ -996,20 +1072,31 @@ void GlRenderer::Impl::BuildText(const engine::RenderList& list, int width, int 
   if (uiBatches.back().quads == 0) uiBatches.pop_back();
 }
 
+bool GlRenderer::Impl::IsOpaqueBackdrop(const engine::UIQuad& q) const {
+  return q.picture.empty() && q.color.a >= 0.99f && q.rotation == 0.0f && q.fillAmount >= 1.0f &&
+         q.min.x <= 0.5f && q.min.y <= 0.5f && q.max.x >= screenSize.x - 0.5f &&
+         q.max.y >= screenSize.y - 0.5f;
+}
+
 void GlRenderer::Impl::PushUiQuad(Vector2 centre, Vector2 size, float rotation, const Color& color,
-                                  float kind, float fill, float method, float radius) {
-  MarkUiKind(static_cast<int>(kind), size.x * size.y >= screenSize.x * screenSize.y * 0.25f);
+                                  float kind, float fill, float method, float radius, Vector2 part0,
+                                  Vector2 part1) {
+  // Big quads get a shader variant of their own kind: a fiftieth of the screen is a button.
+  const Vector2 partSize = (part1 - part0) * size;
+  MarkUiKind(static_cast<int>(kind), partSize.x * partSize.y >= screenSize.x * screenSize.y * 0.02f,
+             kind != 6.0f || color.a < 0.99f);
   float angle = glm::radians(rotation);
   float c = std::cos(angle), s = std::sin(angle);
   static constexpr float kCorners[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
   for (const auto& corner : kCorners) {
-    Vector2 offset = (Vector2(corner[0], corner[1]) - 0.5f) * size;
+    const Vector2 local = part0 + Vector2(corner[0], corner[1]) * (part1 - part0);
+    Vector2 offset = (local - 0.5f) * size;
     UiVertex v;
     v.position[0] = centre.x + c * offset.x - s * offset.y;
     v.position[1] = centre.y + s * offset.x + c * offset.y;
     v.position[2] = 0;
-    v.uv[0] = v.local[0] = corner[0];
-    v.uv[1] = v.local[1] = corner[1];
+    v.uv[0] = v.local[0] = local.x;
+    v.uv[1] = v.local[1] = local.y;
     v.size[0] = size.x;
     v.size[1] = size.y;
     SetColor(v.color, color);
@@ -1043,8 +1130,7 @@ void GlRenderer::Impl::AddQuad(const engine::UIQuad& q) {
       kind = 3.0f;
       radius = shortSide * 0.22f;
     }
-  } else if (q.color.a >= 0.99f && q.rotation == 0.0f && fill >= 1.0f && q.min.x <= 0.5f &&
-             q.min.y <= 0.5f && q.max.x >= screenSize.x - 0.5f && q.max.y >= screenSize.y - 0.5f) {
+  } else if (IsOpaqueBackdrop(q)) {
     // An opaque full-screen background (launch, loading): the same soft gradient as a scene
     // without a camera, instead of a flat fill.
     kind = 6.0f;
@@ -1058,25 +1144,48 @@ void GlRenderer::Impl::AddQuad(const engine::UIQuad& q) {
   if (shadow && fill >= 1.0f) {
     // A soft drop shadow lifts the panel off the scene behind it.
     const float soft = 9.0f * uiScale;
-    Vector2 drop = {0.0f, -5.0f * uiScale};
-    PushUiQuad(centre + drop, size + Vector2(soft * 2.0f), q.rotation,
-               Color{0, 0, 0, 0.3f * q.color.a}, 4.0f, 1.0f, soft, radius + soft * 0.5f);
+    const Vector2 drop = {0.0f, -5.0f * uiScale};
+    const Vector2 shadowCentre = centre + drop, shadowSize = size + Vector2(soft * 2.0f);
+    const Color shade{0, 0, 0, 0.3f * q.color.a};
+    const float shadowRadius = radius + soft * 0.5f;
+    // Under an opaque, upright panel only a frame of the shadow shows: the middle, where the
+    // panel covers it, is left out (on a software rasteriser a big panel's shadow costs as much
+    // as the panel).
+    const Vector2 hole0 = q.min + Vector2(radius + 2.0f), hole1 = q.max - Vector2(radius + 2.0f);
+    if (q.color.a >= 0.99f && q.rotation == 0.0f && hole1.x > hole0.x && hole1.y > hole0.y) {
+      const Vector2 origin = shadowCentre - shadowSize * 0.5f;
+      const Vector2 h0 = (hole0 - origin) / shadowSize, h1 = (hole1 - origin) / shadowSize;
+      const Vector2 parts[4][2] = {{{0, 0}, {1, h0.y}},         // below the hole
+                                   {{0, h1.y}, {1, 1}},         // above it
+                                   {{0, h0.y}, {h0.x, h1.y}},   // left of it
+                                   {{h1.x, h0.y}, {1, h1.y}}};  // right of it
+      for (const auto& part : parts)
+        PushUiQuad(shadowCentre, shadowSize, 0.0f, shade, 4.0f, 1.0f, soft, shadowRadius, part[0],
+                   part[1]);
+    } else {
+      PushUiQuad(shadowCentre, shadowSize, q.rotation, shade, 4.0f, 1.0f, soft, shadowRadius);
+    }
   }
   PushUiQuad(centre, size, q.rotation, q.color, kind, fill,
              static_cast<float>(std::min<uint8_t>(q.fillMethod, 2)), radius);
 }
 
-void GlRenderer::Impl::MarkUiKind(int kind, bool large) {
+void GlRenderer::Impl::MarkUiKind(int kind, bool large, bool blended) {
   const unsigned bit = 1u << kind;
   UiBatch* b = &uiBatches.back();
   const auto first = static_cast<uint32_t>(uiVertices.size() / 4);
-  if (first > b->firstQuad && !(b->kinds & bit) && (large || b->large)) {
+  // A large quad goes in a batch of its kind only; after one, another kind starts a new batch;
+  // and blending is switched per batch.
+  const bool split =
+      (large && b->kinds != bit) || (b->large && !(b->kinds & bit)) || blended != b->blended;
+  if (first > b->firstQuad && split) {
     b->quads = first - b->firstQuad;
     uiBatches.push_back({b->texture, first, 0});
     b = &uiBatches.back();
   }
   b->kinds |= bit;
   b->large = b->large || large;
+  b->blended = blended;
 }
 
 namespace {
