@@ -152,7 +152,12 @@ struct GlRenderer::Impl {
     GLsizei indexCount = 0;
     bool closed = true;
   };
-  std::array<MeshGpu, kPrimitiveCount> meshes{};
+  // Each primitive in full detail, then in its coarse form (see BuildPrimitive).
+  std::array<MeshGpu, 2 * kPrimitiveCount> meshes{};
+  const MeshGpu& Gpu(const MeshBatch& batch) const {
+    return meshes[static_cast<size_t>(batch.mesh) + (batch.coarse ? kPrimitiveCount : 0)];
+  }
+  float pixelsPerUnit = 0;  // screen pixels of one unit at one unit of depth, this frame
   GLuint instanceVbo = 0;
   size_t instanceBytes = 0;
 
@@ -364,8 +369,9 @@ bool GlRenderer::Impl::Init(const std::string& assetsDir, bool multisample) {
 
   // Primitive meshes, each with the instance attributes of the shared instance buffer.
   glGenBuffers(1, &instanceVbo);
-  for (int m = 0; m < kPrimitiveCount; ++m) {
-    MeshData data = BuildPrimitive(static_cast<engine::PrimitiveMesh>(m));
+  for (int m = 0; m < 2 * kPrimitiveCount; ++m) {
+    MeshData data = BuildPrimitive(static_cast<engine::PrimitiveMesh>(m % kPrimitiveCount),
+                                   m >= kPrimitiveCount);
     MeshGpu& gpu = meshes[static_cast<size_t>(m)];
     glGenVertexArrays(1, &gpu.vao);
     glBindVertexArray(gpu.vao);
@@ -455,6 +461,10 @@ bool GlRenderer::Impl::Init(const std::string& assetsDir, bool multisample) {
   glGenVertexArrays(1, &emptyVao);
   std::vector<uint8_t> clouds = MakeCloudTexture(256);
   cloudTexture = MakeTexture(GL_R8, GL_RED, 256, 256, clouds.data(), true, true);
+  // Blending two mip levels doubles what a software rasteriser fetches per lookup; there the
+  // nearest level does (the clouds and pictures are soft enough not to show the step).
+  const GLint minFilter = software ? GL_LINEAR_MIPMAP_NEAREST : GL_LINEAR_MIPMAP_LINEAR;
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, minFilter);
   const uint8_t white[4] = {255, 255, 255, 255};
   whiteTexture = MakeTexture(GL_RGBA8, GL_RGBA, 1, 1, white, false, false);
 
@@ -492,6 +502,7 @@ bool GlRenderer::Impl::Init(const std::string& assetsDir, bool multisample) {
   font.TakeDirtyRows(first, last);
 
   pictures.SetRoot(assetsDir);
+  pictures.SetMinFilter(static_cast<unsigned>(minFilter));
   ready = gl::CheckErrors("renderer set-up");
   if (!ready) engine::Debug::LogError("The renderer could not set up its GL resources.");
   return ready;
@@ -616,6 +627,7 @@ void GlRenderer::Impl::Draw(const engine::RenderList& list, int width, int heigh
     cameraRight = rotation * Vector3(1, 0, 0);
     cameraUp = rotation * Vector3(0, 1, 0);
     cameraForward = rotation * Vector3(0, 0, 1);
+    pixelsPerUnit = static_cast<float>(height) / (2.0f * std::tan(glm::radians(fov) * 0.5f));
 
     // The sky is always drawn (a gradient of the camera's background when there is no
     // picture), and the fog fades into its horizon.
@@ -666,10 +678,11 @@ void GlRenderer::Impl::Draw(const engine::RenderList& list, int width, int heigh
 
 const GlRenderer::Impl::UiProgram& GlRenderer::Impl::UseUi(unsigned kinds,
                                                            const Matrix4& transform) {
-  // A batch of one kind gets its own variant; mixed ones share the variant of every kind, so a
-  // session builds (and a software driver compiles) nine programs at most.
+  // A batch of one or two kinds (text and its halo, most often) gets its own variant; the rest
+  // share the variant of every kind, so a session builds (and a software driver compiles) 37
+  // programs at most, and in practice a handful.
   kinds &= kAllUiKinds;
-  if (std::popcount(kinds) != 1) kinds = kAllUiKinds;
+  if (kinds == 0 || std::popcount(kinds) > 2) kinds = kAllUiKinds;
   UiProgram& ui = uiPrograms[kinds];
   if (!ui.program) {
     ui.program =
@@ -737,8 +750,7 @@ void GlRenderer::Impl::DrawSky(const engine::RenderList& list, const Matrix4& pr
 }
 
 void GlRenderer::Impl::BindBatch(const MeshBatch& batch) {
-  const MeshGpu& gpu = meshes[static_cast<size_t>(batch.mesh)];
-  glBindVertexArray(gpu.vao);
+  glBindVertexArray(Gpu(batch).vao);
   glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
   const auto stride = static_cast<GLsizei>(sizeof(MeshInstance));
   size_t base = static_cast<size_t>(batch.first) * sizeof(MeshInstance);
@@ -790,9 +802,10 @@ void GlRenderer::Impl::PlaceShadowBox(const Vector3& toLight) {
 
 void GlRenderer::Impl::DrawMeshes(const engine::RenderList& list, const Vector3& fogColor,
                                   GLint framebuffer, int width, int height) {
-  batcher.Build(list.meshes, cameraPosition, cameraForward, [this](const std::string& id) {
-    return static_cast<unsigned>(pictures.Get(id).texture);
-  });
+  batcher.Build(
+      list.meshes, cameraPosition, cameraForward,
+      [this](const std::string& id) { return static_cast<unsigned>(pictures.Get(id).texture); },
+      pixelsPerUnit);
   stats.meshes = static_cast<int>(batcher.order().size());
   halos.clear();
   if (stats.meshes == 0) {
@@ -867,8 +880,8 @@ void GlRenderer::Impl::DrawMeshes(const engine::RenderList& list, const Vector3&
     glUniformMatrix4fv(shadowU.viewProjection, 1, GL_FALSE, glm::value_ptr(shadowClip));
     for (size_t b = 0; b < opaqueBatches; ++b) {
       BindBatch(batches[b]);
-      glDrawElementsInstanced(GL_TRIANGLES, meshes[static_cast<size_t>(batches[b].mesh)].indexCount,
-                              GL_UNSIGNED_SHORT, nullptr, static_cast<GLsizei>(batches[b].count));
+      glDrawElementsInstanced(GL_TRIANGLES, Gpu(batches[b]).indexCount, GL_UNSIGNED_SHORT, nullptr,
+                              static_cast<GLsizei>(batches[b].count));
       Count();
     }
     glDisable(GL_POLYGON_OFFSET_FILL);
@@ -899,14 +912,14 @@ void GlRenderer::Impl::DrawMeshes(const engine::RenderList& list, const Vector3&
   glActiveTexture(GL_TEXTURE0);
 
   auto drawBatch = [&](const MeshBatch& batch) {
-    const MeshGpu& gpu = meshes[static_cast<size_t>(batch.mesh)];
+    const MeshGpu& gpu = Gpu(batch);
     glDrawElementsInstanced(GL_TRIANGLES, gpu.indexCount, GL_UNSIGNED_SHORT, nullptr,
                             static_cast<GLsizei>(batch.count));
     Count();
   };
   auto drawLit = [&](const MeshBatch& batch) {
     BindBatch(batch);
-    const MeshGpu& gpu = meshes[static_cast<size_t>(batch.mesh)];
+    const MeshGpu& gpu = Gpu(batch);
     GLuint texture = batch.texture;
     const GLuint program = meshPrograms[texture ? 1 : 0].program;
     if (program != usedMesh) glUseProgram(usedMesh = program);
@@ -937,7 +950,7 @@ void GlRenderer::Impl::DrawMeshes(const engine::RenderList& list, const Vector3&
     glCullFace(GL_FRONT);
     for (size_t b = 0; b < opaqueBatches; ++b) {
       const MeshBatch& batch = batches[b];
-      if (!meshes[static_cast<size_t>(batch.mesh)].closed) continue;
+      if (!Gpu(batch).closed) continue;
       bool tall = batch.mesh == engine::PrimitiveMesh::Cylinder ||
                   batch.mesh == engine::PrimitiveMesh::Capsule;
       glUniform3f(outlineU.extent, 0.5f, tall ? 1.0f : 0.5f, 0.5f);

@@ -215,20 +215,23 @@ void main() {
 )";
 
 // One triangle covering the screen; the sky is computed per pixel from the view direction.
+// The point on the far plane behind each pixel is linear across the screen, so it is worked out
+// per corner and interpolated, not per pixel.
 inline constexpr const char* kSkyVertex = R"(#version 300 es
-out vec2 vNdc;
+uniform mat4 uInverseViewProjection;
+out vec4 vFar;
 void main() {
   vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
-  vNdc = p * 2.0 - 1.0;
-  gl_Position = vec4(vNdc, 1.0, 1.0);
+  vec2 ndc = p * 2.0 - 1.0;
+  vFar = uInverseViewProjection * vec4(ndc, 1.0, 1.0);
+  gl_Position = vec4(ndc, 1.0, 1.0);
 }
 )";
 
 // PICTURE_SKY (0 or 1, see SkyFragmentSource): the named sky picture, or the gradient.
 inline constexpr const char* kSkyFragment = R"(
 precision highp float;
-in vec2 vNdc;
-uniform mat4 uInverseViewProjection;
+in vec4 vFar;
 uniform vec3 uCameraPosition;
 uniform vec3 uZenith;
 uniform vec3 uHorizon;
@@ -238,8 +241,7 @@ uniform sampler2D uClouds;
 uniform sampler2D uPicture;
 out vec4 fragColor;
 void main() {
-  vec4 far = uInverseViewProjection * vec4(vNdc, 1.0, 1.0);
-  vec3 dir = normalize(far.xyz / far.w - uCameraPosition);
+  vec3 dir = normalize(vFar.xyz / vFar.w - uCameraPosition);
   vec3 c;
 #if PICTURE_SKY
   {
@@ -359,28 +361,24 @@ out vec4 fragColor;
 void main() {
   int kind = int(vParams.x + 0.5);
   vec4 c = vColor;
+#if K2 || K5 || K7
+  // The glyph kinds share one lookup of the distance field.
+  float d = texture(uGlyphs, vUv).r;
+  float w = max(fwidth(d) * 0.7, 0.004);
+#endif
 #if K2
-  if (IS(2)) {
-    float d = texture(uGlyphs, vUv).r;
-    float w = max(fwidth(d) * 0.7, 0.004);
-    c.a *= smoothstep(0.5 - w, 0.5 + w, d);
-  }
+  if (IS(2)) c.a *= smoothstep(0.5 - w, 0.5 + w, d);
 #endif
 #if K5
   if (IS(5)) {
-    float d = texture(uGlyphs, vUv).r;
-    float w = max(fwidth(d) * 0.7, 0.004);
     float inner = smoothstep(0.5 - w, 0.5 + w, d);
     float outer = smoothstep(0.27 - w, 0.27 + w, d);
     c = vec4(mix(c.rgb * 0.18, c.rgb, inner), c.a * outer);
   }
 #endif
 #if K7
-  if (IS(7)) {
-    // The soft dark halo behind light screen text.
-    float d = texture(uGlyphs, vUv).r;
-    c.a *= smoothstep(0.1, 0.48, d);
-  }
+  // The soft dark halo behind light screen text.
+  if (IS(7)) c.a *= smoothstep(0.1, 0.48, d);
 #endif
 #if K6
   if (IS(6)) {
