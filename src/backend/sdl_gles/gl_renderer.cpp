@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -129,9 +130,11 @@ GLuint MakeTexture(GLenum internalFormat, GLenum format, int w, int h, const voi
   glGenTextures(1, &texture);
   glBindTexture(GL_TEXTURE_2D, texture);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(internalFormat), w, h, 0, format,
-               GL_UNSIGNED_BYTE, data);
-  if (mipmaps) glGenerateMipmap(GL_TEXTURE_2D);
+  if (mipmaps)
+    gl::UploadWithMipmaps(w, h, format == GL_RED ? 1 : 4, static_cast<const unsigned char*>(data));
+  else
+    glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(internalFormat), w, h, 0, format,
+                 GL_UNSIGNED_BYTE, data);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
                   mipmaps ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
@@ -252,6 +255,23 @@ struct GlRenderer::Impl {
   Matrix4 skyProjection{1.0f}, skyView{1.0f};
 
   bool Init(const std::string& assetsDir, bool multisample);
+
+  // Warm-up. A software rasteriser compiles a shader for each new pairing of program and
+  // pipeline state at its first draw, so the first frame of a 3D scene would pay for all of its
+  // passes at once. Frames without a camera (the
+  // launch and loading scenes) are cheap: each draws stages of a made-up scene into a few pixels
+  // first (the frame's own clear wipes them), for about `budget` (and at least one stage),
+  // until every stage has been through. (The atlas holds printable ASCII from the start.)
+  struct WarmStage {
+    engine::RenderList list;
+    unsigned skip = 0;  // the passes the stage leaves out
+  };
+  std::vector<WarmStage> warmStages;
+  size_t warmedStages = 0;
+  uint64_t draws = 0;
+  bool warm = false;
+  void BuildWarmStages();
+  void WarmUp(std::chrono::steady_clock::duration budget, GLint framebuffer);
   void Shutdown();
   void Draw(const engine::RenderList& list, int width, int height);
   bool EnsureTarget(int w, int h);
@@ -715,7 +735,9 @@ void GlRenderer::Impl::DrawUiRange(uint32_t firstQuad, uint32_t quads) {
 void GlRenderer::Impl::DrawSky(const engine::RenderList& list, const Matrix4& projection,
                                const Matrix4& view) {
   if (Skip(kSky)) return;
-  const PictureCache::Picture& picture = pictures.Get(list.skyTexture);
+  static const PictureCache::Picture kNone;
+  const PictureCache::Picture& picture =
+      list.skyTexture.empty() ? kNone : pictures.Get(list.skyTexture);
   // The translation-free view keeps the sky at infinity.
   Matrix4 inverse = glm::inverse(projection * Matrix4(glm::mat3(view)));
   Vector3 bg = Rgb(list.camera.background);
@@ -1258,6 +1280,104 @@ void GlRenderer::Impl::AddWorldText(const engine::TextRun& t) {
     PushGlyph(uiVertices, g, t.color, &t.world, {-block.width * 0.5f, block.height * 0.5f}, 5.0f);
 }
 
+// ------------------------------------------------------------------ warm-up
+
+void GlRenderer::Impl::BuildWarmStages() {
+  using engine::Material;
+  using engine::MeshDraw;
+  constexpr unsigned kAll =
+      kShadow | kOpaque | kOutline | kSky | kTransparent | kParticles | kWorldText | kUi;
+  auto material = [](Material m) { return std::make_shared<const Material>(std::move(m)); };
+  Material textured;
+  textured.texture = "checker";  // the tracks' and grounds' picture
+  Material see;
+  see.color = Color{1, 1, 1, 0.5f};
+  see.transparent = true;
+  Material seeTextured = see;
+  seeTextured.texture = textured.texture;
+  auto cube = [](std::shared_ptr<const Material> m) {
+    MeshDraw d;
+    d.material = std::move(m);
+    return d;
+  };
+  engine::RenderList scene;
+  scene.camera.valid = true;
+  scene.camera.position = {0, 0, -5};
+  auto stage = [&](std::vector<MeshDraw> meshes, unsigned passes) {
+    WarmStage s;
+    s.list = scene;
+    s.list.meshes = std::move(meshes);
+    // Anything drawn with the sun up also casts into the shadow map and reads it back.
+    s.skip = kAll & ~(passes | kShadow);
+    warmStages.push_back(std::move(s));
+    return &warmStages.back().list;
+  };
+  const auto plain = material({}), checker = material(textured);
+  stage({cube(plain)}, 0);
+  stage({cube(plain)}, kOpaque);
+  stage({cube(checker)}, kOpaque);
+  stage({cube(plain)}, kOutline);
+  stage({cube(plain)}, kSky);
+  stage({cube(plain)}, kSky)->skyTexture = "sky_stars";
+  stage({cube(plain), cube(material(see)), cube(material(seeTextured))}, kTransparent);
+  stage({cube(plain)}, kParticles)->particles.push_back({{0, 0, 0}, 0.5f, Color::White(), 0});
+  engine::TextRun worldText;
+  worldText.text = "0";
+  worldText.inWorld = true;
+  stage({cube(plain)}, kWorldText)->worldTexts.push_back(worldText);
+  // The screen UI's variants, one stage each: the backdrop, plain, picture and shape quads
+  // (big enough for a variant of their own, the shape with its shadow), light text with its
+  // halo, dark text, and small bits of everything together.
+  auto ui = [&](std::vector<engine::UIQuad> quads, std::vector<engine::TextRun> texts) {
+    WarmStage s;
+    s.list.quads = std::move(quads);
+    s.list.screenTexts = std::move(texts);
+    for (size_t i = 0; i < s.list.quads.size(); ++i) s.list.uiOrder.push_back(static_cast<int>(i));
+    for (size_t i = 0; i < s.list.screenTexts.size(); ++i)
+      s.list.uiOrder.push_back(-static_cast<int>(i) - 1);
+    warmStages.push_back(std::move(s));
+  };
+  auto quad = [](Vector2 min, Vector2 max, std::string picture = {}) {
+    engine::UIQuad q;
+    q.min = min;
+    q.max = max;
+    q.picture = std::move(picture);
+    return q;
+  };
+  auto text = [](Color color) {
+    engine::TextRun t;
+    t.text = "0";
+    t.color = color;
+    t.fontSize = 4;
+    t.max = {8, 8};
+    return t;
+  };
+  ui({quad({0, 0}, {8, 8})}, {});
+  ui({quad({0, 0}, {4, 4})}, {});
+  ui({quad({2, 2}, {6, 6}, "coin")}, {});
+  ui({quad({2, 2}, {6, 6}, "panel")}, {});
+  ui({}, {text(Color::White())});
+  ui({}, {text(Color{0, 0, 0, 1})});
+  ui({quad({0, 0}, {1, 1}), quad({2, 2}, {3, 3}, "coin"), quad({4, 4}, {5, 5}, "panel")},
+     {text(Color::White())});
+}
+
+void GlRenderer::Impl::WarmUp(std::chrono::steady_clock::duration budget, GLint framebuffer) {
+  if (warm) return;
+  const auto start = std::chrono::steady_clock::now();
+  auto left = [&] { return std::chrono::steady_clock::now() - start < budget; };
+  if (warmStages.empty()) BuildWarmStages();
+  const unsigned measuring = skip;
+  while (warmedStages < warmStages.size() && left()) {
+    const WarmStage& s = warmStages[warmedStages++];
+    skip = s.skip | measuring;
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(framebuffer));
+    Draw(s.list, 8, 8);
+  }
+  skip = measuring;
+  warm = warmedStages == warmStages.size();
+}
+
 // ------------------------------------------------------------------ offscreen target
 
 bool GlRenderer::Impl::EnsureTarget(int w, int h) {
@@ -1318,13 +1438,22 @@ bool GlRenderer::initialised() const {
 }
 void GlRenderer::Draw(const engine::RenderList& list, int width, int height) {
   Impl& r = *impl_;
+  // Warming starts on the second frame, so the first one comes up as soon as it can.
+  constexpr auto kWarmBudget = std::chrono::milliseconds(3);
+  const bool warmUp = r.ready && !list.camera.valid && ++r.draws > 1 && !r.warm;
   if (r.samples == 0 || !r.ready || width <= 0 || height <= 0 || !r.EnsureTarget(width, height)) {
+    if (warmUp) {
+      GLint target = 0;
+      glGetIntegerv(GL_FRAMEBUFFER_BINDING, &target);
+      r.WarmUp(kWarmBudget, target);
+    }
     r.Draw(list, width, height);
     return;
   }
   // Multisampled off screen, then resolved into the framebuffer we were given.
   GLint target = 0;
   glGetIntegerv(GL_FRAMEBUFFER_BINDING, &target);
+  if (warmUp) r.WarmUp(kWarmBudget, static_cast<GLint>(r.msFbo));
   glBindFramebuffer(GL_FRAMEBUFFER, r.msFbo);
   r.Draw(list, width, height);
   glBindFramebuffer(GL_READ_FRAMEBUFFER, r.msFbo);
