@@ -1,14 +1,14 @@
 // The renderer on a real GL ES context (SDL's off-screen driver, so Mesa's software rasteriser
 // here): frames drawn into the window's framebuffer and read back, as a player sees them.
-#include "backend/sdl_gles/gl_renderer.h"
-
-#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <glm/gtc/matrix_transform.hpp>
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "backend/sdl_gles/picture_taker.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/lsan_interface.h>
@@ -30,37 +30,21 @@ class GlRendererTest : public ::testing::Test {
     // The GL driver keeps allocations it never frees; they are not ours.
     __lsan_disable();
 #endif
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) GTEST_SKIP() << SDL_GetError();
-    video_ = true;
-    SDL_GL_ResetAttributes();
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-    window_ = SDL_CreateWindow("renderer test", 0, 0, kWidth, kHeight,
-                               SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-    if (window_) context_ = SDL_GL_CreateContext(window_);
-    if (!context_) GTEST_SKIP() << "no OpenGL ES 3.0 context: " << SDL_GetError();
-    ASSERT_TRUE(renderer_.Init(VOLTLIFT_BUILD_ASSETS, false));
+    gl_ = std::make_unique<backend::PictureTaker>(kWidth, kHeight, VOLTLIFT_BUILD_ASSETS);
+    if (!gl_->ok()) GTEST_SKIP() << "no off-screen GL here: " << gl_->why();
   }
   void TearDown() override {
-    if (context_) {
-      renderer_.Shutdown();
-      SDL_GL_DeleteContext(context_);
-    }
-    if (window_) SDL_DestroyWindow(window_);
-    if (video_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    gl_.reset();
 #if defined(__SANITIZE_ADDRESS__)
     __lsan_enable();
 #endif
     unsetenv("SDL_VIDEODRIVER");
   }
 
-  // Draws one frame into the window's framebuffer and reads it back, top row first.
+  // One window frame, read back top row first.
   std::vector<uint8_t> Frame(const engine::RenderList& list) {
-    renderer_.Draw(list, kWidth, kHeight);
     std::vector<uint8_t> rgba;
-    backend::GlRenderer::ReadPixels(kWidth, kHeight, rgba);
+    EXPECT_TRUE(gl_->TakeFrame(list, rgba));
     return rgba;
   }
 
@@ -81,10 +65,7 @@ class GlRendererTest : public ::testing::Test {
     list.quads.push_back(q);
   }
 
-  SDL_Window* window_ = nullptr;
-  SDL_GLContext context_ = nullptr;
-  bool video_ = false;
-  backend::GlRenderer renderer_;
+  std::unique_ptr<backend::PictureTaker> gl_;
 };
 
 TEST_F(GlRendererTest, ScreensWithoutACameraShowOnlyThemselvesWhileTheRendererWarmsUp) {
