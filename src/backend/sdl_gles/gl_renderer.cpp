@@ -305,6 +305,14 @@ struct GlRenderer::Impl {
   void EnsureQuadIndices(uint32_t quads);
   void DrawUiRange(uint32_t firstQuad, uint32_t quads);
   void Count() { ++stats.drawCalls; }
+  // Fills one of the buffers refilled each frame (left bound as GL_ARRAY_BUFFER), in fresh
+  // storage so the driver never waits for the last frame's draws.
+  void Stream(GLuint buffer, size_t& capacity, const void* data, size_t bytes) {
+    glBindBuffer(GL_ARRAY_BUFFER, buffer);
+    if (bytes > capacity) capacity = std::max(bytes, capacity * 2);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(capacity), nullptr, GL_STREAM_DRAW);
+    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), data);
+  }
 };
 
 bool GlRenderer::Impl::Init(const std::string& assetsDir, bool multisample) {
@@ -615,11 +623,7 @@ void GlRenderer::Impl::Draw(const engine::RenderList& list, int width, int heigh
                     font.pixels() + static_cast<size_t>(first) * FontAtlas::kAtlasSize);
   }
   if (!uiVertices.empty()) {
-    glBindBuffer(GL_ARRAY_BUFFER, uiVbo);
-    size_t bytes = uiVertices.size() * sizeof(UiVertex);
-    if (bytes > uiBytes) uiBytes = std::max(bytes, uiBytes * 2);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(uiBytes), nullptr, GL_STREAM_DRAW);
-    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), uiVertices.data());
+    Stream(uiVbo, uiBytes, uiVertices.data(), uiVertices.size() * sizeof(UiVertex));
     EnsureQuadIndices(static_cast<uint32_t>(uiVertices.size() / 4));
   }
 
@@ -867,11 +871,7 @@ void GlRenderer::Impl::DrawMeshes(const engine::RenderList& list, const Vector3&
   const std::vector<MeshBatch>& batches = batcher.batches();
   const size_t opaqueBatches = batcher.opaqueBatchCount();
 
-  glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
-  size_t bytes = instances.size() * sizeof(MeshInstance);
-  if (bytes > instanceBytes) instanceBytes = std::max(bytes, instanceBytes * 2);
-  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceBytes), nullptr, GL_STREAM_DRAW);
-  glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), instances.data());
+  Stream(instanceVbo, instanceBytes, instances.data(), instances.size() * sizeof(MeshInstance));
 
   const engine::DirectionalLight& light = list.light;
   Vector3 toLight = -light.direction;
@@ -1029,11 +1029,8 @@ void GlRenderer::Impl::DrawParticles(const engine::RenderList& list) {
     particleData.push_back(inst);
   }
   stats.particles = static_cast<int>(particleData.size());
-  glBindBuffer(GL_ARRAY_BUFFER, particleVbo);
-  size_t bytes = particleData.size() * sizeof(ParticleInstance);
-  if (bytes > particleBytes) particleBytes = std::max(bytes, particleBytes * 2);
-  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(particleBytes), nullptr, GL_STREAM_DRAW);
-  glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), particleData.data());
+  Stream(particleVbo, particleBytes, particleData.data(),
+         particleData.size() * sizeof(ParticleInstance));
   glUseProgram(particleProgram);
   glUniformMatrix4fv(particleU.viewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));
   glUniform3fv(particleU.cameraRight, 1, glm::value_ptr(cameraRight));
