@@ -3,7 +3,8 @@
 # (--unpaced), and a real run dragged with the mouse at 60 Hz, first on every core and then on
 # two pinned cores with two rasteriser threads (LP_NUM_THREADS=2), the stand-in for a weak phone.
 # Prints the game's own "frame work ms:" line for each. Also prints the time from exec to the
-# first drawn frame.
+# first drawn frame, and the largest frames while scenes load in a natural start (launch ->
+# consent tapped -> loading -> game, then a second start with the consent already given).
 #
 #   tools/frame_bench.sh [path/to/voltlift]
 # Environment: BENCH_DISPLAY (default :93), BENCH_FRAMES (default 240), BENCH_DRAG_SECONDS (20),
@@ -49,6 +50,25 @@ drag() {
   xdotool mouseup 1
 }
 
+# The default start, no --scene: taps "Accept & Play" on a first launch; prints the game's
+# "scene load frame work ms" line (the largest frame of each scene entry).
+natural() {
+  local first=$1 pin=()
+  [ "$cores" = all ] || pin=(taskset -c "$cores")
+  "${pin[@]}" env ${threads:+LP_NUM_THREADS=$threads} "$bin" --mute --fps-report \
+    --data-dir "$data/natural" >"$data/natural.txt" 2>/dev/null &
+  local game=$! window
+  window=$(xdotool search --sync --onlyvisible --name Voltlift | head -1)
+  sleep 2
+  if [ "$first" = yes ]; then
+    xdotool mousemove --window "$window" 270 710 click 1
+  fi
+  sleep 6
+  kill -TERM $game
+  wait $game || true
+  grep '^scene load' "$data/natural.txt" || echo '(no report)'
+}
+
 startup() {
   python3 - "$bin" "$data" <<'PY'
 import subprocess, sys, time, statistics
@@ -85,5 +105,8 @@ for cores in ${BENCH_CORES:-all 0,1}; do
   kill -TERM $game
   wait $game || true
   echo "dragged run: $(grep '^frame work ms:' "$data/drag.txt" || echo '(no report)')"
+  rm -rf "$data/natural"
+  echo "natural start, consent tapped: $(natural yes)"
+  echo "natural start, consent given: $(natural no)"
   startup
 done

@@ -18,9 +18,25 @@ TEST(FrameReport, PercentilesByNearestRank) {
     std::vector<double> values;
     double p, want;
   };
-  const Case cases[] = {{{}, 0.5, 0},          {{7}, 0.99, 7},           {{1, 2, 3, 4}, 0.5, 3},
+  const Case cases[] = {{{}, 0.5, 0},           {{7}, 0.99, 7},         {{1, 2, 3, 4}, 0.5, 3},
                         {{4, 3, 2, 1}, 0.0, 1}, {{4, 3, 2, 1}, 1.0, 4}, {{1, 2, 3}, 0.5, 2}};
   for (const Case& c : cases) EXPECT_EQ(backend::Percentile(c.values, c.p), c.want);
+}
+
+TEST(FrameReport, SceneLoadsKeepTheLargestFrameOfEachEntryOnly) {
+  backend::SceneLoadReport report;
+  EXPECT_EQ(report.Line(), "");
+  report.Add(0, 5);
+  report.Add(0, 9);  // still loading the launch scene
+  report.Add(1, 3);
+  report.Add(1, 7);
+  for (int i = 0; i <= backend::SceneLoadReport::kFrames; ++i) report.Add(2, i == 0 ? 80 : 10);
+  report.Add(2, 95);  // long after the game scene came in: not a load
+  report.Add(3, 4);
+  report.Add(2, 30);  // the game scene again, a new entry
+  EXPECT_EQ(report.Line(),
+            "scene load frame work ms (largest of 11 frames from each entry): 0 9.00, 1 7.00, "
+            "2 80.00, 3 4.00, 2 30.00");
 }
 
 }  // namespace

@@ -104,4 +104,38 @@ TEST_F(MeshBatcherTest, ALevelsWorthOfDrawsNeedsFewBatches) {
   EXPECT_EQ(batcher.order().size(), draws.size());
 }
 
+TEST_F(MeshBatcherTest, RoundMeshesSmallOnScreenTakeTheirCoarseForm) {
+  // 800 pixels per unit at unit depth: a unit-wide body 10 units ahead is 80 pixels wide.
+  struct Case {
+    PrimitiveMesh mesh;
+    Vector3 at, scale;
+    bool coarse;
+  };
+  const Case cases[] = {
+      {PrimitiveMesh::Capsule, {0, 0, 0}, {1, 1, 1}, false},       // 80 px
+      {PrimitiveMesh::Capsule, {0, 0, 40}, {1, 1, 1}, true},       // 16 px
+      {PrimitiveMesh::Capsule, {0, 0, 40}, {4, 1, 1}, false},      // 64 px wide
+      {PrimitiveMesh::Cylinder, {0, 0, 40}, {1, 20, 1}, true},     // tall, but thin
+      {PrimitiveMesh::Sphere, {0, 0, 40}, {1, 4, 1}, false},       // 64 px tall
+      {PrimitiveMesh::Cone, {0, 0, 190}, {1, 1, 1}, true},         // 4 px
+      {PrimitiveMesh::Cube, {0, 0, 190}, {1, 1, 1}, false},        // boxes have one form
+      {PrimitiveMesh::Capsule, {0, 0, -10.2f}, {1, 1, 1}, false},  // at or behind the camera
+  };
+  for (const Case& c : cases) {
+    draws.assign(1, Draw(c.mesh, c.at));
+    draws[0].world = glm::scale(draws[0].world, c.scale);
+    batcher.Build(draws, {0, 0, -10}, {0, 0, 1}, FakeTexture, 800.0f);
+    ASSERT_EQ(batcher.batches().size(), 1u);
+    EXPECT_EQ(batcher.batches()[0].coarse, c.coarse)
+        << static_cast<int>(c.mesh) << " at z " << c.at.z << " scaled " << c.scale.x;
+    batcher.Build(draws, {0, 0, -10}, {0, 0, 1}, FakeTexture);  // no screen size: full detail
+    EXPECT_FALSE(batcher.batches()[0].coarse);
+  }
+  // A near and a far capsule of one look are drawn in two batches.
+  draws = {Draw(PrimitiveMesh::Capsule, {0, 0, 0}), Draw(PrimitiveMesh::Capsule, {0, 0, 60})};
+  batcher.Build(draws, {0, 0, -10}, {0, 0, 1}, FakeTexture, 800.0f);
+  ASSERT_EQ(batcher.batches().size(), 2u);
+  EXPECT_NE(batcher.batches()[0].coarse, batcher.batches()[1].coarse);
+}
+
 }  // namespace

@@ -21,6 +21,7 @@
 #include "engine/engine.h"
 #include "engine/log.h"
 #include "engine/render_system.h"
+#include "engine/scene.h"
 
 namespace backend {
 
@@ -71,7 +72,6 @@ float DisplayDpi(SDL_Window* window, int windowWidth, int drawableWidth) {
   return 96.0f * static_cast<float>(drawableWidth) / static_cast<float>(std::max(1, windowWidth));
 }
 
-
 double Mean(const std::vector<double>& values) {
   double sum = 0;
   for (double v : values) sum += v;
@@ -97,8 +97,7 @@ std::string DefaultAssetsDir() {
   return "assets";
 }
 
-void FrameReport::Add(double workSeconds, double gameSeconds, double pacedSeconds,
-                      int drawCalls) {
+void FrameReport::Add(double workSeconds, double gameSeconds, double pacedSeconds, int drawCalls) {
   work_.push_back(workSeconds * 1000.0);
   game_.push_back(gameSeconds * 1000.0);
   paced_.push_back(pacedSeconds * 1000.0);
@@ -207,6 +206,7 @@ DesktopResult RunDesktop(engine::Engine& engine, const DesktopOptions& options, 
     if (!value) last = SDL_GetPerformanceCounter();  // the pause is not frame time
   };
   FrameReport frameReport;
+  SceneLoadReport loadReport;
   std::chrono::steady_clock::time_point firstFrame;
   int drawCalls = 0;
   DesktopResult result = DesktopResult::Finished;
@@ -306,6 +306,11 @@ DesktopResult RunDesktop(engine::Engine& engine, const DesktopOptions& options, 
     if (options.fpsReport && frames > kWarmUpFrames)
       frameReport.Add(static_cast<double>(workEnd - now) / frequency,
                       static_cast<double>(stepped - now) / frequency, dt, drawCalls);
+    // Scene loads are what warm-up leaves out, so they are watched from the second frame on
+    // (the first is start-up, timed from exec).
+    if (options.fpsReport && frames > 1)
+      loadReport.Add(engine::SceneManager::GetActiveSceneBuildIndex(),
+                     static_cast<double>(workEnd - now) / frequency * 1000.0);
     if (vsync && !synced) {
       // No vsync from the driver: hold to about 60 frames per second ourselves.
       double spent = static_cast<double>(SDL_GetPerformanceCounter() - now) / frequency;
@@ -319,13 +324,17 @@ DesktopResult RunDesktop(engine::Engine& engine, const DesktopOptions& options, 
 
   if (options.fpsReport && frames > 0) {
     // The same clock as a script's monotonic one, to time start-up from exec.
-    const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(
-                        firstFrame.time_since_epoch()).count();
+    const auto ns =
+        std::chrono::duration_cast<std::chrono::nanoseconds>(firstFrame.time_since_epoch()).count();
     std::printf("first frame drawn at monotonic ns %lld\n", static_cast<long long>(ns));
   }
   if (options.fpsReport && frameReport.frames() > 0) {
     // On standard output, one line each, for scripts to read.
     std::printf("%s\n%s\n", frameReport.WorkLine().c_str(), frameReport.DetailLine().c_str());
+    std::fflush(stdout);
+  }
+  if (options.fpsReport && !loadReport.Line().empty()) {
+    std::printf("%s\n", loadReport.Line().c_str());
     std::fflush(stdout);
   }
   audio.Close();

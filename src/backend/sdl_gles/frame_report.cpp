@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdio>
+#include <string>
 
 namespace backend {
 
@@ -34,6 +35,30 @@ std::string FrameWorkReport(const std::vector<double>& workMs, const std::vector
                 "max %d",
                 sum / frames, Percentile(workMs, 0.5), Percentile(workMs, 0.99), max,
                 calls / callFrames, maxCalls);
+  return line;
+}
+
+void SceneLoadReport::Add(int scene, double workMs) {
+  if (entries_.empty() || entries_.back().scene != scene) {
+    entries_.push_back({scene, workMs});
+    framesLeft_ = kFrames;
+    return;
+  }
+  if (framesLeft_ <= 0) return;
+  --framesLeft_;
+  entries_.back().largestMs = std::max(entries_.back().largestMs, workMs);
+}
+
+std::string SceneLoadReport::Line() const {
+  if (entries_.empty()) return {};
+  std::string line = "scene load frame work ms (largest of " + std::to_string(kFrames + 1) +
+                     " frames from each entry):";
+  char item[48];
+  for (size_t i = 0; i < entries_.size(); ++i) {
+    std::snprintf(item, sizeof item, "%s %d %.2f", i ? "," : "", entries_[i].scene,
+                  entries_[i].largestMs);
+    line += item;
+  }
   return line;
 }
 

@@ -1,6 +1,8 @@
 #include "backend/sdl_gles/gl.h"
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "engine/log.h"
 
@@ -97,6 +99,37 @@ GLuint BuildProgram(const char* name, const char* vertexSource, const char* frag
   }
   CheckErrors(name);
   return program;
+}
+
+void UploadWithMipmaps(int width, int height, int channels, const unsigned char* pixels) {
+  const GLenum format = channels == 1 ? GL_RED : GL_RGBA;
+  const GLint internal = channels == 1 ? GL_R8 : GL_RGBA8;
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glTexImage2D(GL_TEXTURE_2D, 0, internal, width, height, 0, format, GL_UNSIGNED_BYTE, pixels);
+  std::vector<unsigned char> above(pixels, pixels + static_cast<size_t>(width) * height * channels);
+  std::vector<unsigned char> level;
+  for (int mip = 1; width > 1 || height > 1; ++mip) {
+    const int w = width > 1 ? width / 2 : 1, h = height > 1 ? height / 2 : 1;
+    level.resize(static_cast<size_t>(w) * h * channels);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        // The 2x2 block above (an odd last row or column is left out, as GL's own box does).
+        const int x0 = std::min(2 * x, width - 1), x1 = std::min(2 * x + 1, width - 1);
+        const int y0 = std::min(2 * y, height - 1), y1 = std::min(2 * y + 1, height - 1);
+        for (int c = 0; c < channels; ++c) {
+          auto at = [&](int px, int py) {
+            return static_cast<int>(above[(static_cast<size_t>(py) * width + px) * channels + c]);
+          };
+          const int sum = at(x0, y0) + at(x1, y0) + at(x0, y1) + at(x1, y1);
+          level[(static_cast<size_t>(y) * w + x) * channels + c] =
+              static_cast<unsigned char>((sum + 2) / 4);
+        }
+      }
+    glTexImage2D(GL_TEXTURE_2D, mip, internal, w, h, 0, format, GL_UNSIGNED_BYTE, level.data());
+    above.swap(level);
+    width = w;
+    height = h;
+  }
 }
 
 }  // namespace backend::gl

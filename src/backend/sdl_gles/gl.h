@@ -20,4 +20,10 @@ inline bool CheckErrors(const char*) {
 // driver's info log, and returns 0.
 GLuint BuildProgram(const char* name, const char* vertexSource, const char* fragmentSource);
 
+// Uploads `pixels` (8 bits per channel, 1 or 4 channels, rows bottom first) into the bound 2D
+// texture with every mip level, each a box-filtered half of the one above. Made on the CPU: a
+// software rasteriser's glGenerateMipmap draws each level through a shader of its own, which
+// costs a picture's first use tens of milliseconds.
+void UploadWithMipmaps(int width, int height, int channels, const unsigned char* pixels);
+
 }  // namespace backend::gl

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
@@ -51,8 +53,9 @@ struct UiVertex {
 struct UiBatch {
   GLuint texture;
   uint32_t firstQuad, quads;
-  unsigned kinds = 0;  // bit k: the batch draws quads of kind k (its shader variant)
-  bool large = false;  // it holds a quad over a quarter of the screen
+  unsigned kinds = 0;    // bit k: the batch draws quads of kind k (its shader variant)
+  bool large = false;    // it holds a quad big enough to want a variant of its own kind
+  bool blended = false;  // anything but opaque backdrops: drawn with blending
 };
 
 // Mesa's llvmpipe and softpipe, its older swrast, and the software rasterisers browsers fall
@@ -127,9 +130,11 @@ GLuint MakeTexture(GLenum internalFormat, GLenum format, int w, int h, const voi
   glGenTextures(1, &texture);
   glBindTexture(GL_TEXTURE_2D, texture);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(internalFormat), w, h, 0, format,
-               GL_UNSIGNED_BYTE, data);
-  if (mipmaps) glGenerateMipmap(GL_TEXTURE_2D);
+  if (mipmaps)
+    gl::UploadWithMipmaps(w, h, format == GL_RED ? 1 : 4, static_cast<const unsigned char*>(data));
+  else
+    glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(internalFormat), w, h, 0, format,
+                 GL_UNSIGNED_BYTE, data);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
                   mipmaps ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
@@ -150,16 +155,23 @@ struct GlRenderer::Impl {
     GLsizei indexCount = 0;
     bool closed = true;
   };
-  std::array<MeshGpu, kPrimitiveCount> meshes{};
+  // Each primitive in full detail, then in its coarse form (see BuildPrimitive).
+  std::array<MeshGpu, 2 * kPrimitiveCount> meshes{};
+  const MeshGpu& Gpu(const MeshBatch& batch) const {
+    return meshes[static_cast<size_t>(batch.mesh) + (batch.coarse ? kPrimitiveCount : 0)];
+  }
+  float pixelsPerUnit = 0;  // screen pixels of one unit at one unit of depth, this frame
   GLuint instanceVbo = 0;
   size_t instanceBytes = 0;
 
-  GLuint meshProgram = 0, skyProgram = 0, particleProgram = 0;
-  GLuint shadowProgram = 0, outlineProgram = 0;
-  struct {
+  // Lit meshes, without and with a picture.
+  struct MeshProgram {
+    GLuint program = 0;
     GLint viewProjection, toLight, lightColor, ambient, cameraPosition, fogColor, fog, texture,
-        textured, lightMatrix, shadowMap, shadowTexel, shadows;
-  } meshU{};
+        lightMatrix, shadowMap, shadowTexel, shadows;
+  };
+  std::array<MeshProgram, 2> meshPrograms{};
+  GLuint particleProgram = 0, shadowProgram = 0, outlineProgram = 0;
   struct {
     GLint viewProjection;
   } shadowU{};
@@ -173,10 +185,12 @@ struct GlRenderer::Impl {
   Matrix4 lightViewProjection{1.0f};
   // Glow sprites around small glowing meshes (charged cells, pick-ups, flames).
   std::vector<engine::ParticleDraw> halos;
-  struct {
-    GLint inverseViewProjection, cameraPosition, zenith, horizon, ground, scale, pictureSky, clouds,
-        picture;
-  } skyU{};
+  // The sky: gradient, and picture.
+  struct SkyProgram {
+    GLuint program = 0;
+    GLint inverseViewProjection, cameraPosition, zenith, horizon, ground, scale, clouds, picture;
+  };
+  std::array<SkyProgram, 2> skyPrograms{};
   struct {
     GLint viewProjection, cameraRight, cameraUp;
   } particleU{};
@@ -220,12 +234,44 @@ struct GlRenderer::Impl {
 
   bool warnedOrder = false, warnedCamera = false;
 
+  // Passes left out for measuring (VOLTLIFT_SKIP_PASSES, a comma list of pass names): what a
+  // frame costs without one is what that pass costs.
+  unsigned skip = 0;
+  enum Pass : unsigned {
+    kShadow = 1,
+    kOpaque = 2,
+    kOutline = 4,
+    kSky = 8,
+    kTransparent = 16,
+    kParticles = 32,
+    kWorldText = 64,
+    kUi = 128
+  };
+  bool Skip(Pass pass) const { return (skip & pass) != 0; }
+
   // Frame state.
   Matrix4 viewProjection{1.0f};
   Vector3 cameraPosition{0}, cameraRight{1, 0, 0}, cameraUp{0, 1, 0}, cameraForward{0, 0, 1};
   Matrix4 skyProjection{1.0f}, skyView{1.0f};
 
   bool Init(const std::string& assetsDir, bool multisample);
+
+  // Warm-up. A software rasteriser compiles a shader for each new pairing of program and
+  // pipeline state at its first draw, so the first frame of a 3D scene would pay for all of its
+  // passes at once. Frames without a camera (the
+  // launch and loading scenes) are cheap: each draws stages of a made-up scene into a few pixels
+  // first (the frame's own clear wipes them), for about `budget` (and at least one stage),
+  // until every stage has been through. (The atlas holds printable ASCII from the start.)
+  struct WarmStage {
+    engine::RenderList list;
+    unsigned skip = 0;  // the passes the stage leaves out
+  };
+  std::vector<WarmStage> warmStages;
+  size_t warmedStages = 0;
+  uint64_t draws = 0;
+  bool warm = false;
+  void BuildWarmStages();
+  void WarmUp(std::chrono::steady_clock::duration budget, GLint framebuffer);
   void Shutdown();
   void Draw(const engine::RenderList& list, int width, int height);
   bool EnsureTarget(int w, int h);
@@ -241,19 +287,32 @@ struct GlRenderer::Impl {
   void DrawParticles(const engine::RenderList& list);
   void BuildText(const engine::RenderList& list, int width, int height);
   void AddQuad(const engine::UIQuad& q);
+  // A quad, or the part of it between local corners `part0` and `part1` (0..1).
   void PushUiQuad(Vector2 centre, Vector2 size, float rotation, const Color& color, float kind,
-                  float fill, float method, float radius);
+                  float fill, float method, float radius, Vector2 part0 = {0, 0},
+                  Vector2 part1 = {1, 1});
+  // A plain, opaque quad over the whole screen: what is drawn before it is hidden.
+  bool IsOpaqueBackdrop(const engine::UIQuad& q) const;
   float uiScale = 1.0f;  // screen pixels per pixel of a 960-pixel-tall phone screen
   Vector2 screenSize{1, 1};
-  // Notes the kind of the next quad in the batch; a large quad whose kind the batch lacks (or a
+  // Notes the kind of the next quad in the batch; a large quad in a batch of other kinds (or a
   // quad of a new kind after a large one) starts a batch of its own, so big areas are shaded by
-  // a variant with only their kind in it.
-  void MarkUiKind(int kind, bool large);
+  // a variant with only their kind in it. Opaque backdrops (`blended` false) are batched apart
+  // and drawn without blending.
+  void MarkUiKind(int kind, bool large, bool blended = true);
   void AddScreenText(const engine::TextRun& t);
   void AddWorldText(const engine::TextRun& t);
   void EnsureQuadIndices(uint32_t quads);
   void DrawUiRange(uint32_t firstQuad, uint32_t quads);
   void Count() { ++stats.drawCalls; }
+  // Fills one of the buffers refilled each frame (left bound as GL_ARRAY_BUFFER), in fresh
+  // storage so the driver never waits for the last frame's draws.
+  void Stream(GLuint buffer, size_t& capacity, const void* data, size_t bytes) {
+    glBindBuffer(GL_ARRAY_BUFFER, buffer);
+    if (bytes > capacity) capacity = std::max(bytes, capacity * 2);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(capacity), nullptr, GL_STREAM_DRAW);
+    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), data);
+  }
 };
 
 bool GlRenderer::Impl::Init(const std::string& assetsDir, bool multisample) {
@@ -262,50 +321,75 @@ bool GlRenderer::Impl::Init(const std::string& assetsDir, bool multisample) {
   // shapes and text are smoothed in their shaders anyway).
   const auto* rendererName = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
   software = IsSoftwareRenderer(rendererName ? rendererName : "");
+  if (const char* list = std::getenv("VOLTLIFT_SKIP_PASSES")) {
+    const std::string names = std::string(",") + list + ",";
+    const std::pair<const char*, Pass> passes[] = {
+        {"shadow", kShadow},           {"opaque", kOpaque},
+        {"outline", kOutline},         {"sky", kSky},
+        {"transparent", kTransparent}, {"particles", kParticles},
+        {"worldtext", kWorldText},     {"ui", kUi}};
+    for (const auto& [name, pass] : passes)
+      if (names.find(std::string(",") + name + ",") != std::string::npos) skip |= pass;
+  }
   GLint maxSamples = 0;
   glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
   samples = software || !multisample ? 0 : std::min(4, std::max(0, static_cast<int>(maxSamples)));
-  meshProgram = gl::BuildProgram("mesh", shaders::kMeshVertex, shaders::kMeshFragment);
-  skyProgram = gl::BuildProgram("sky", shaders::kSkyVertex, shaders::kSkyFragment);
+  // Four filtered shadow taps soften the edges on a GPU; a software rasteriser, for which they
+  // cost a third of the frame, takes one (which already blends four texels).
+  const int shadowTaps = software ? 1 : 4;
+  for (int textured = 0; textured < 2; ++textured)
+    meshPrograms[textured].program =
+        gl::BuildProgram("mesh", shaders::kMeshVertex,
+                         shaders::MeshFragmentSource(textured == 1, shadowTaps).c_str());
+  for (int picture = 0; picture < 2; ++picture)
+    skyPrograms[picture].program = gl::BuildProgram(
+        "sky", shaders::kSkyVertex, shaders::SkyFragmentSource(picture == 1).c_str());
   particleProgram =
       gl::BuildProgram("particle", shaders::kParticleVertex, shaders::kParticleFragment);
   // The variant of every kind stands in for any that fails to build.
-  GLuint uiProgram = gl::BuildProgram("ui", shaders::kUiVertex,
-                                      shaders::UiFragmentSource(kAllUiKinds).c_str());
+  GLuint uiProgram =
+      gl::BuildProgram("ui", shaders::kUiVertex, shaders::UiFragmentSource(kAllUiKinds).c_str());
   shadowProgram = gl::BuildProgram("shadow", shaders::kShadowVertex, shaders::kShadowFragment);
   outlineProgram = gl::BuildProgram("outline", shaders::kOutlineVertex, shaders::kOutlineFragment);
-  if (!meshProgram || !skyProgram || !particleProgram || !uiProgram || !shadowProgram ||
+  if (!meshPrograms[0].program || !meshPrograms[1].program || !skyPrograms[0].program ||
+      !skyPrograms[1].program || !particleProgram || !uiProgram || !shadowProgram ||
       !outlineProgram) {
     Shutdown();
     return false;
   }
   auto loc = [](GLuint p, const char* name) { return glGetUniformLocation(p, name); };
-  meshU = {loc(meshProgram, "uViewProjection"),
-           loc(meshProgram, "uToLight"),
-           loc(meshProgram, "uLightColor"),
-           loc(meshProgram, "uAmbient"),
-           loc(meshProgram, "uCameraPosition"),
-           loc(meshProgram, "uFogColor"),
-           loc(meshProgram, "uFog"),
-           loc(meshProgram, "uTexture"),
-           loc(meshProgram, "uTextured"),
-           loc(meshProgram, "uLightMatrix"),
-           loc(meshProgram, "uShadowMap"),
-           loc(meshProgram, "uShadowTexel"),
-           loc(meshProgram, "uShadows")};
+  for (MeshProgram& m : meshPrograms) {
+    const GLuint p = m.program;
+    m = {p,
+         loc(p, "uViewProjection"),
+         loc(p, "uToLight"),
+         loc(p, "uLightColor"),
+         loc(p, "uAmbient"),
+         loc(p, "uCameraPosition"),
+         loc(p, "uFogColor"),
+         loc(p, "uFog"),
+         loc(p, "uTexture"),
+         loc(p, "uLightMatrix"),
+         loc(p, "uShadowMap"),
+         loc(p, "uShadowTexel"),
+         loc(p, "uShadows")};
+  }
   shadowU = {loc(shadowProgram, "uViewProjection")};
   outlineU = {loc(outlineProgram, "uViewProjection"), loc(outlineProgram, "uCameraPosition"),
               loc(outlineProgram, "uExtent"),         loc(outlineProgram, "uWidth"),
               loc(outlineProgram, "uFogColor"),       loc(outlineProgram, "uFog")};
-  skyU = {loc(skyProgram, "uInverseViewProjection"),
-          loc(skyProgram, "uCameraPosition"),
-          loc(skyProgram, "uZenith"),
-          loc(skyProgram, "uHorizon"),
-          loc(skyProgram, "uGround"),
-          loc(skyProgram, "uScale"),
-          loc(skyProgram, "uPictureSky"),
-          loc(skyProgram, "uClouds"),
-          loc(skyProgram, "uPicture")};
+  for (SkyProgram& sky : skyPrograms) {
+    const GLuint p = sky.program;
+    sky = {p,
+           loc(p, "uInverseViewProjection"),
+           loc(p, "uCameraPosition"),
+           loc(p, "uZenith"),
+           loc(p, "uHorizon"),
+           loc(p, "uGround"),
+           loc(p, "uScale"),
+           loc(p, "uClouds"),
+           loc(p, "uPicture")};
+  }
   particleU = {loc(particleProgram, "uViewProjection"), loc(particleProgram, "uCameraRight"),
                loc(particleProgram, "uCameraUp")};
   uiPrograms[kAllUiKinds] = {uiProgram, loc(uiProgram, "uTransform"), loc(uiProgram, "uPicture"),
@@ -313,8 +397,9 @@ bool GlRenderer::Impl::Init(const std::string& assetsDir, bool multisample) {
 
   // Primitive meshes, each with the instance attributes of the shared instance buffer.
   glGenBuffers(1, &instanceVbo);
-  for (int m = 0; m < kPrimitiveCount; ++m) {
-    MeshData data = BuildPrimitive(static_cast<engine::PrimitiveMesh>(m));
+  for (int m = 0; m < 2 * kPrimitiveCount; ++m) {
+    MeshData data = BuildPrimitive(static_cast<engine::PrimitiveMesh>(m % kPrimitiveCount),
+                                   m >= kPrimitiveCount);
     MeshGpu& gpu = meshes[static_cast<size_t>(m)];
     glGenVertexArrays(1, &gpu.vao);
     glBindVertexArray(gpu.vao);
@@ -404,6 +489,10 @@ bool GlRenderer::Impl::Init(const std::string& assetsDir, bool multisample) {
   glGenVertexArrays(1, &emptyVao);
   std::vector<uint8_t> clouds = MakeCloudTexture(256);
   cloudTexture = MakeTexture(GL_R8, GL_RED, 256, 256, clouds.data(), true, true);
+  // Blending two mip levels doubles what a software rasteriser fetches per lookup; there the
+  // nearest level does (the clouds and pictures are soft enough not to show the step).
+  const GLint minFilter = software ? GL_LINEAR_MIPMAP_NEAREST : GL_LINEAR_MIPMAP_LINEAR;
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, minFilter);
   const uint8_t white[4] = {255, 255, 255, 255};
   whiteTexture = MakeTexture(GL_RGBA8, GL_RGBA, 1, 1, white, false, false);
 
@@ -441,6 +530,7 @@ bool GlRenderer::Impl::Init(const std::string& assetsDir, bool multisample) {
   font.TakeDirtyRows(first, last);
 
   pictures.SetRoot(assetsDir);
+  pictures.SetMinFilter(static_cast<unsigned>(minFilter));
   ready = gl::CheckErrors("renderer set-up");
   if (!ready) engine::Debug::LogError("The renderer could not set up its GL resources.");
   return ready;
@@ -461,15 +551,18 @@ void GlRenderer::Impl::Shutdown() {
   glDeleteTextures(4, textures);
   if (shadowFbo) glDeleteFramebuffers(1, &shadowFbo);
   shadowFbo = shadowDepth = 0;
-  for (GLuint p : {meshProgram, skyProgram, particleProgram, shadowProgram, outlineProgram})
+  for (GLuint p : {meshPrograms[0].program, meshPrograms[1].program, skyPrograms[0].program,
+                   skyPrograms[1].program, particleProgram, shadowProgram, outlineProgram})
     if (p) glDeleteProgram(p);
+  meshPrograms = {};
+  skyPrograms = {};
   for (UiProgram& ui : uiPrograms) {
     if (ui.program) glDeleteProgram(ui.program);
     ui = UiProgram{};
   }
   instanceVbo = particleCornerVbo = particleIbo = particleVbo = uiVbo = uiIbo = 0;
   particleVao = uiVao = emptyVao = cloudTexture = whiteTexture = glyphTexture = 0;
-  meshProgram = skyProgram = particleProgram = shadowProgram = outlineProgram = 0;
+  particleProgram = shadowProgram = outlineProgram = 0;
   instanceBytes = particleBytes = uiBytes = 0;
   uiIndexQuads = 0;
   pictures.Release();
@@ -530,11 +623,7 @@ void GlRenderer::Impl::Draw(const engine::RenderList& list, int width, int heigh
                     font.pixels() + static_cast<size_t>(first) * FontAtlas::kAtlasSize);
   }
   if (!uiVertices.empty()) {
-    glBindBuffer(GL_ARRAY_BUFFER, uiVbo);
-    size_t bytes = uiVertices.size() * sizeof(UiVertex);
-    if (bytes > uiBytes) uiBytes = std::max(bytes, uiBytes * 2);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(uiBytes), nullptr, GL_STREAM_DRAW);
-    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), uiVertices.data());
+    Stream(uiVbo, uiBytes, uiVertices.data(), uiVertices.size() * sizeof(UiVertex));
     EnsureQuadIndices(static_cast<uint32_t>(uiVertices.size() / 4));
   }
 
@@ -562,6 +651,7 @@ void GlRenderer::Impl::Draw(const engine::RenderList& list, int width, int heigh
     cameraRight = rotation * Vector3(1, 0, 0);
     cameraUp = rotation * Vector3(0, 1, 0);
     cameraForward = rotation * Vector3(0, 0, 1);
+    pixelsPerUnit = static_cast<float>(height) / (2.0f * std::tan(glm::radians(fov) * 0.5f));
 
     // The sky is always drawn (a gradient of the camera's background when there is no
     // picture), and the fog fades into its horizon.
@@ -572,8 +662,8 @@ void GlRenderer::Impl::Draw(const engine::RenderList& list, int width, int heigh
     glDepthFunc(GL_LEQUAL);
     DrawMeshes(list, fogColor, framebuffer, width, height);
     DrawParticles(list);
-    if (worldTextQuads > 0) {
-      UseUi(uiBatches.front().kinds, viewProjection);
+    if (worldTextQuads > 0 && !Skip(kWorldText)) {
+      UseUi(1u << 5, viewProjection);
       glEnable(GL_BLEND);
       glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
       glDepthMask(GL_FALSE);
@@ -589,10 +679,14 @@ void GlRenderer::Impl::Draw(const engine::RenderList& list, int width, int heigh
   glDisable(GL_CULL_FACE);
   glEnable(GL_BLEND);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-  if (!uiBatches.empty()) {
+  if (!uiBatches.empty() && !Skip(kUi)) {
     Matrix4 ortho =
         glm::ortho(0.0f, static_cast<float>(width), 0.0f, static_cast<float>(height), -1.0f, 1.0f);
     for (const UiBatch& b : uiBatches) {
+      if (b.blended)
+        glEnable(GL_BLEND);
+      else
+        glDisable(GL_BLEND);
       UseUi(b.kinds, ortho);
       glActiveTexture(GL_TEXTURE0);
       glBindTexture(GL_TEXTURE_2D, b.texture ? b.texture : whiteTexture);
@@ -607,15 +701,16 @@ void GlRenderer::Impl::Draw(const engine::RenderList& list, int width, int heigh
 }
 
 const GlRenderer::Impl::UiProgram& GlRenderer::Impl::UseUi(unsigned kinds,
-                                                          const Matrix4& transform) {
-  // A batch of one kind gets its own variant; mixed ones share the variant of every kind, so a
-  // session builds (and a software driver compiles) nine programs at most.
+                                                           const Matrix4& transform) {
+  // A batch of one or two kinds (text and its halo, most often) gets its own variant; the rest
+  // share the variant of every kind, so a session builds (and a software driver compiles) 37
+  // programs at most, and in practice a handful.
   kinds &= kAllUiKinds;
-  if (std::popcount(kinds) != 1) kinds = kAllUiKinds;
+  if (kinds == 0 || std::popcount(kinds) > 2) kinds = kAllUiKinds;
   UiProgram& ui = uiPrograms[kinds];
   if (!ui.program) {
-    ui.program = gl::BuildProgram("ui", shaders::kUiVertex,
-                                  shaders::UiFragmentSource(kinds).c_str());
+    ui.program =
+        gl::BuildProgram("ui", shaders::kUiVertex, shaders::UiFragmentSource(kinds).c_str());
     if (ui.program) {
       ui.transform = glGetUniformLocation(ui.program, "uTransform");
       ui.picture = glGetUniformLocation(ui.program, "uPicture");
@@ -643,7 +738,10 @@ void GlRenderer::Impl::DrawUiRange(uint32_t firstQuad, uint32_t quads) {
 
 void GlRenderer::Impl::DrawSky(const engine::RenderList& list, const Matrix4& projection,
                                const Matrix4& view) {
-  const PictureCache::Picture& picture = pictures.Get(list.skyTexture);
+  if (Skip(kSky)) return;
+  static const PictureCache::Picture kNone;
+  const PictureCache::Picture& picture =
+      list.skyTexture.empty() ? kNone : pictures.Get(list.skyTexture);
   // The translation-free view keeps the sky at infinity.
   Matrix4 inverse = glm::inverse(projection * Matrix4(glm::mat3(view)));
   Vector3 bg = Rgb(list.camera.background);
@@ -652,16 +750,16 @@ void GlRenderer::Impl::DrawSky(const engine::RenderList& list, const Matrix4& pr
   Vector3 ground = glm::mix(bg, Vector3(1.0f), 0.25f) * 0.92f;
   Vector2 scale = list.skyTextureScale;
   if (!(std::abs(scale.x) > 1e-4f) || !(std::abs(scale.y) > 1e-4f)) scale = {1, 1};
-  glUseProgram(skyProgram);
-  glUniformMatrix4fv(skyU.inverseViewProjection, 1, GL_FALSE, glm::value_ptr(inverse));
-  glUniform3f(skyU.cameraPosition, 0, 0, 0);
-  glUniform3fv(skyU.zenith, 1, glm::value_ptr(zenith));
-  glUniform3fv(skyU.horizon, 1, glm::value_ptr(horizon));
-  glUniform3fv(skyU.ground, 1, glm::value_ptr(ground));
-  glUniform2f(skyU.scale, scale.x, scale.y);
-  glUniform1i(skyU.pictureSky, picture.texture ? 1 : 0);
-  glUniform1i(skyU.clouds, 0);
-  glUniform1i(skyU.picture, 1);
+  const SkyProgram& sky = skyPrograms[picture.texture ? 1 : 0];
+  glUseProgram(sky.program);
+  glUniformMatrix4fv(sky.inverseViewProjection, 1, GL_FALSE, glm::value_ptr(inverse));
+  glUniform3f(sky.cameraPosition, 0, 0, 0);
+  glUniform3fv(sky.zenith, 1, glm::value_ptr(zenith));
+  glUniform3fv(sky.horizon, 1, glm::value_ptr(horizon));
+  glUniform3fv(sky.ground, 1, glm::value_ptr(ground));
+  glUniform2f(sky.scale, scale.x, scale.y);
+  glUniform1i(sky.clouds, 0);
+  glUniform1i(sky.picture, 1);
   glActiveTexture(GL_TEXTURE1);
   glBindTexture(GL_TEXTURE_2D, picture.texture ? picture.texture : whiteTexture);
   glActiveTexture(GL_TEXTURE0);
@@ -678,8 +776,7 @@ void GlRenderer::Impl::DrawSky(const engine::RenderList& list, const Matrix4& pr
 }
 
 void GlRenderer::Impl::BindBatch(const MeshBatch& batch) {
-  const MeshGpu& gpu = meshes[static_cast<size_t>(batch.mesh)];
-  glBindVertexArray(gpu.vao);
+  glBindVertexArray(Gpu(batch).vao);
   glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
   const auto stride = static_cast<GLsizei>(sizeof(MeshInstance));
   size_t base = static_cast<size_t>(batch.first) * sizeof(MeshInstance);
@@ -731,9 +828,10 @@ void GlRenderer::Impl::PlaceShadowBox(const Vector3& toLight) {
 
 void GlRenderer::Impl::DrawMeshes(const engine::RenderList& list, const Vector3& fogColor,
                                   GLint framebuffer, int width, int height) {
-  batcher.Build(list.meshes, cameraPosition, cameraForward, [this](const std::string& id) {
-    return static_cast<unsigned>(pictures.Get(id).texture);
-  });
+  batcher.Build(
+      list.meshes, cameraPosition, cameraForward,
+      [this](const std::string& id) { return static_cast<unsigned>(pictures.Get(id).texture); },
+      pixelsPerUnit);
   stats.meshes = static_cast<int>(batcher.order().size());
   halos.clear();
   if (stats.meshes == 0) {
@@ -773,11 +871,7 @@ void GlRenderer::Impl::DrawMeshes(const engine::RenderList& list, const Vector3&
   const std::vector<MeshBatch>& batches = batcher.batches();
   const size_t opaqueBatches = batcher.opaqueBatchCount();
 
-  glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
-  size_t bytes = instances.size() * sizeof(MeshInstance);
-  if (bytes > instanceBytes) instanceBytes = std::max(bytes, instanceBytes * 2);
-  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceBytes), nullptr, GL_STREAM_DRAW);
-  glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), instances.data());
+  Stream(instanceVbo, instanceBytes, instances.data(), instances.size() * sizeof(MeshInstance));
 
   const engine::DirectionalLight& light = list.light;
   Vector3 toLight = -light.direction;
@@ -787,7 +881,7 @@ void GlRenderer::Impl::DrawMeshes(const engine::RenderList& list, const Vector3&
   const float fogStart = std::min(60.0f, farClip * 0.5f), fogEnd = std::min(260.0f, farClip);
 
   // Shadow pass: opaque batches from the sun, depth only. A sun below the horizon casts none.
-  const bool shadows = ShadowsReady() && toLight.y > 0.05f && opaqueBatches > 0;
+  const bool shadows = ShadowsReady() && toLight.y > 0.05f && opaqueBatches > 0 && !Skip(kShadow);
   if (shadows) {
     PlaceShadowBox(toLight);
     glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
@@ -808,8 +902,8 @@ void GlRenderer::Impl::DrawMeshes(const engine::RenderList& list, const Vector3&
     glUniformMatrix4fv(shadowU.viewProjection, 1, GL_FALSE, glm::value_ptr(shadowClip));
     for (size_t b = 0; b < opaqueBatches; ++b) {
       BindBatch(batches[b]);
-      glDrawElementsInstanced(GL_TRIANGLES, meshes[static_cast<size_t>(batches[b].mesh)].indexCount,
-                              GL_UNSIGNED_SHORT, nullptr, static_cast<GLsizei>(batches[b].count));
+      glDrawElementsInstanced(GL_TRIANGLES, Gpu(batches[b]).indexCount, GL_UNSIGNED_SHORT, nullptr,
+                              static_cast<GLsizei>(batches[b].count));
       Count();
     }
     glDisable(GL_POLYGON_OFFSET_FILL);
@@ -817,37 +911,41 @@ void GlRenderer::Impl::DrawMeshes(const engine::RenderList& list, const Vector3&
     glViewport(0, 0, width, height);
   }
 
-  glUseProgram(meshProgram);
-  glUniformMatrix4fv(meshU.viewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));
-  glUniform3fv(meshU.toLight, 1, glm::value_ptr(toLight));
-  glUniform3fv(meshU.lightColor, 1, glm::value_ptr(lightColor));
-  glUniform3f(meshU.ambient, light.ambient.r, light.ambient.g, light.ambient.b);
-  glUniform3fv(meshU.cameraPosition, 1, glm::value_ptr(cameraPosition));
-  glUniform3fv(meshU.fogColor, 1, glm::value_ptr(fogColor));
   // Density that leaves a fifth of the colour at the fog distance.
   const float fogDensity = 1.6f / std::max(1e-3f, fogEnd - fogStart);
-  glUniform3f(meshU.fog, fogStart, fogDensity, 0.0f);
-  glUniformMatrix4fv(meshU.lightMatrix, 1, GL_FALSE, glm::value_ptr(lightViewProjection));
-  glUniform1i(meshU.shadows, shadows ? 1 : 0);
-  glUniform1f(meshU.shadowTexel, 0.75f / static_cast<float>(kShadowSize));
-  glUniform1i(meshU.texture, 0);
-  glUniform1i(meshU.shadowMap, 2);
+  for (const MeshProgram& m : meshPrograms) {
+    glUseProgram(m.program);
+    glUniformMatrix4fv(m.viewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));
+    glUniform3fv(m.toLight, 1, glm::value_ptr(toLight));
+    glUniform3fv(m.lightColor, 1, glm::value_ptr(lightColor));
+    glUniform3f(m.ambient, light.ambient.r, light.ambient.g, light.ambient.b);
+    glUniform3fv(m.cameraPosition, 1, glm::value_ptr(cameraPosition));
+    glUniform3fv(m.fogColor, 1, glm::value_ptr(fogColor));
+    glUniform3f(m.fog, fogStart, fogDensity, 0.0f);
+    glUniformMatrix4fv(m.lightMatrix, 1, GL_FALSE, glm::value_ptr(lightViewProjection));
+    glUniform1i(m.shadows, shadows ? 1 : 0);
+    glUniform1f(m.shadowTexel, 0.75f / static_cast<float>(kShadowSize));
+    glUniform1i(m.texture, 0);
+    glUniform1i(m.shadowMap, 2);
+  }
+  GLuint usedMesh = meshPrograms[1].program;
   glActiveTexture(GL_TEXTURE2);
   glBindTexture(GL_TEXTURE_2D, shadows ? shadowDepth : 0);
   glActiveTexture(GL_TEXTURE0);
 
   auto drawBatch = [&](const MeshBatch& batch) {
-    const MeshGpu& gpu = meshes[static_cast<size_t>(batch.mesh)];
+    const MeshGpu& gpu = Gpu(batch);
     glDrawElementsInstanced(GL_TRIANGLES, gpu.indexCount, GL_UNSIGNED_SHORT, nullptr,
                             static_cast<GLsizei>(batch.count));
     Count();
   };
   auto drawLit = [&](const MeshBatch& batch) {
     BindBatch(batch);
-    const MeshGpu& gpu = meshes[static_cast<size_t>(batch.mesh)];
+    const MeshGpu& gpu = Gpu(batch);
     GLuint texture = batch.texture;
-    glUniform1i(meshU.textured, texture ? 1 : 0);
-    glBindTexture(GL_TEXTURE_2D, texture ? texture : whiteTexture);
+    const GLuint program = meshPrograms[texture ? 1 : 0].program;
+    if (program != usedMesh) glUseProgram(usedMesh = program);
+    if (texture) glBindTexture(GL_TEXTURE_2D, texture);
     // Meshes are wound clockwise on screen; a mirroring matrix turns that around.
     glFrontFace(batch.mirrored ? GL_CCW : GL_CW);
     if (gpu.closed)
@@ -859,10 +957,11 @@ void GlRenderer::Impl::DrawMeshes(const engine::RenderList& list, const Vector3&
   };
   glDisable(GL_BLEND);
   glDepthMask(GL_TRUE);
-  for (size_t b = 0; b < opaqueBatches; ++b) drawLit(batches[b]);
+  if (!Skip(kOpaque))
+    for (size_t b = 0; b < opaqueBatches; ++b) drawLit(batches[b]);
 
   // Outlines, before anything see-through is blended over them.
-  if (opaqueBatches > 0) {
+  if (opaqueBatches > 0 && !Skip(kOutline)) {
     glUseProgram(outlineProgram);
     glUniformMatrix4fv(outlineU.viewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));
     glUniform3fv(outlineU.cameraPosition, 1, glm::value_ptr(cameraPosition));
@@ -873,7 +972,7 @@ void GlRenderer::Impl::DrawMeshes(const engine::RenderList& list, const Vector3&
     glCullFace(GL_FRONT);
     for (size_t b = 0; b < opaqueBatches; ++b) {
       const MeshBatch& batch = batches[b];
-      if (!meshes[static_cast<size_t>(batch.mesh)].closed) continue;
+      if (!Gpu(batch).closed) continue;
       bool tall = batch.mesh == engine::PrimitiveMesh::Cylinder ||
                   batch.mesh == engine::PrimitiveMesh::Capsule;
       glUniform3f(outlineU.extent, 0.5f, tall ? 1.0f : 0.5f, 0.5f);
@@ -882,15 +981,14 @@ void GlRenderer::Impl::DrawMeshes(const engine::RenderList& list, const Vector3&
       drawBatch(batch);
     }
     glCullFace(GL_BACK);
-    glUseProgram(meshProgram);
   }
 
   // The sky after the opaque meshes, at the far plane: only the pixels they left are shaded.
   DrawSky(list, skyProjection, skyView);
-  glUseProgram(meshProgram);
+  usedMesh = 0;  // the sky and the outlines took over
   glActiveTexture(GL_TEXTURE0);
 
-  if (batches.size() > opaqueBatches) {
+  if (batches.size() > opaqueBatches && !Skip(kTransparent)) {
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
@@ -902,7 +1000,7 @@ void GlRenderer::Impl::DrawMeshes(const engine::RenderList& list, const Vector3&
 }
 
 void GlRenderer::Impl::DrawParticles(const engine::RenderList& list) {
-  if (list.particles.empty() && halos.empty()) return;
+  if ((list.particles.empty() && halos.empty()) || Skip(kParticles)) return;
   const size_t listed = list.particles.size();
   auto particle = [&](size_t i) -> const engine::ParticleDraw& {
     return i < listed ? list.particles[i] : halos[i - listed];
@@ -931,11 +1029,8 @@ void GlRenderer::Impl::DrawParticles(const engine::RenderList& list) {
     particleData.push_back(inst);
   }
   stats.particles = static_cast<int>(particleData.size());
-  glBindBuffer(GL_ARRAY_BUFFER, particleVbo);
-  size_t bytes = particleData.size() * sizeof(ParticleInstance);
-  if (bytes > particleBytes) particleBytes = std::max(bytes, particleBytes * 2);
-  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(particleBytes), nullptr, GL_STREAM_DRAW);
-  glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), particleData.data());
+  Stream(particleVbo, particleBytes, particleData.data(),
+         particleData.size() * sizeof(ParticleInstance));
   glUseProgram(particleProgram);
   glUniformMatrix4fv(particleU.viewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));
   glUniform3fv(particleU.cameraRight, 1, glm::value_ptr(cameraRight));
@@ -963,15 +1058,28 @@ void GlRenderer::Impl::BuildText(const engine::RenderList& list, int width, int 
   if (list.camera.valid)
     for (const engine::TextRun& t : list.worldTexts) AddWorldText(t);
   worldTextQuads = static_cast<uint32_t>(uiVertices.size() / 4);
-  uiBatches.push_back({0, worldTextQuads, 0, worldTextQuads > 0 ? 1u << 5 : 0u});
-  if (!list.camera.valid) {
+  uiBatches.push_back({0, worldTextQuads, 0});
+  const int quadCount = static_cast<int>(list.quads.size());
+  const int textCount = static_cast<int>(list.screenTexts.size());
+  // Whatever an opaque full-screen background covers is never seen: start the UI there.
+  size_t start = 0;
+  for (size_t i = list.uiOrder.size(); i-- > 0;) {
+    const int entry = list.uiOrder[i];
+    if (entry >= 0 && entry < quadCount &&
+        IsOpaqueBackdrop(list.quads[static_cast<size_t>(entry)])) {
+      start = i;
+      break;
+    }
+  }
+  if (!list.camera.valid && start == 0 &&
+      !(!list.uiOrder.empty() && list.uiOrder[0] >= 0 && list.uiOrder[0] < quadCount &&
+        IsOpaqueBackdrop(list.quads[static_cast<size_t>(list.uiOrder[0])]))) {
     // Scenes without a camera (launch, loading) stand on a soft gradient of the background
     // colour rather than a flat fill.
     PushUiQuad(screenSize * 0.5f, screenSize, 0.0f, list.camera.background, 6.0f, 1.0f, 0.0f, 0.0f);
   }
-  const int quadCount = static_cast<int>(list.quads.size());
-  const int textCount = static_cast<int>(list.screenTexts.size());
-  for (int entry : list.uiOrder) {
+  for (size_t i = start; i < list.uiOrder.size(); ++i) {
+    const int entry = list.uiOrder[i];
     if (entry >= 0 && entry < quadCount) {
       const engine::UIQuad& q = list.quads[static_cast<size_t>(entry)];
       if (!q.picture.empty() && !IsShapePicture(q.picture)) {
@@ -996,20 +1104,31 @@ void GlRenderer::Impl::BuildText(const engine::RenderList& list, int width, int 
   if (uiBatches.back().quads == 0) uiBatches.pop_back();
 }
 
+bool GlRenderer::Impl::IsOpaqueBackdrop(const engine::UIQuad& q) const {
+  return q.picture.empty() && q.color.a >= 0.99f && q.rotation == 0.0f && q.fillAmount >= 1.0f &&
+         q.min.x <= 0.5f && q.min.y <= 0.5f && q.max.x >= screenSize.x - 0.5f &&
+         q.max.y >= screenSize.y - 0.5f;
+}
+
 void GlRenderer::Impl::PushUiQuad(Vector2 centre, Vector2 size, float rotation, const Color& color,
-                                  float kind, float fill, float method, float radius) {
-  MarkUiKind(static_cast<int>(kind), size.x * size.y >= screenSize.x * screenSize.y * 0.25f);
+                                  float kind, float fill, float method, float radius, Vector2 part0,
+                                  Vector2 part1) {
+  // Big quads get a shader variant of their own kind: a fiftieth of the screen is a button.
+  const Vector2 partSize = (part1 - part0) * size;
+  MarkUiKind(static_cast<int>(kind), partSize.x * partSize.y >= screenSize.x * screenSize.y * 0.02f,
+             kind != 6.0f || color.a < 0.99f);
   float angle = glm::radians(rotation);
   float c = std::cos(angle), s = std::sin(angle);
   static constexpr float kCorners[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
   for (const auto& corner : kCorners) {
-    Vector2 offset = (Vector2(corner[0], corner[1]) - 0.5f) * size;
+    const Vector2 local = part0 + Vector2(corner[0], corner[1]) * (part1 - part0);
+    Vector2 offset = (local - 0.5f) * size;
     UiVertex v;
     v.position[0] = centre.x + c * offset.x - s * offset.y;
     v.position[1] = centre.y + s * offset.x + c * offset.y;
     v.position[2] = 0;
-    v.uv[0] = v.local[0] = corner[0];
-    v.uv[1] = v.local[1] = corner[1];
+    v.uv[0] = v.local[0] = local.x;
+    v.uv[1] = v.local[1] = local.y;
     v.size[0] = size.x;
     v.size[1] = size.y;
     SetColor(v.color, color);
@@ -1043,8 +1162,7 @@ void GlRenderer::Impl::AddQuad(const engine::UIQuad& q) {
       kind = 3.0f;
       radius = shortSide * 0.22f;
     }
-  } else if (q.color.a >= 0.99f && q.rotation == 0.0f && fill >= 1.0f && q.min.x <= 0.5f &&
-             q.min.y <= 0.5f && q.max.x >= screenSize.x - 0.5f && q.max.y >= screenSize.y - 0.5f) {
+  } else if (IsOpaqueBackdrop(q)) {
     // An opaque full-screen background (launch, loading): the same soft gradient as a scene
     // without a camera, instead of a flat fill.
     kind = 6.0f;
@@ -1058,25 +1176,48 @@ void GlRenderer::Impl::AddQuad(const engine::UIQuad& q) {
   if (shadow && fill >= 1.0f) {
     // A soft drop shadow lifts the panel off the scene behind it.
     const float soft = 9.0f * uiScale;
-    Vector2 drop = {0.0f, -5.0f * uiScale};
-    PushUiQuad(centre + drop, size + Vector2(soft * 2.0f), q.rotation,
-               Color{0, 0, 0, 0.3f * q.color.a}, 4.0f, 1.0f, soft, radius + soft * 0.5f);
+    const Vector2 drop = {0.0f, -5.0f * uiScale};
+    const Vector2 shadowCentre = centre + drop, shadowSize = size + Vector2(soft * 2.0f);
+    const Color shade{0, 0, 0, 0.3f * q.color.a};
+    const float shadowRadius = radius + soft * 0.5f;
+    // Under an opaque, upright panel only a frame of the shadow shows: the middle, where the
+    // panel covers it, is left out (on a software rasteriser a big panel's shadow costs as much
+    // as the panel).
+    const Vector2 hole0 = q.min + Vector2(radius + 2.0f), hole1 = q.max - Vector2(radius + 2.0f);
+    if (q.color.a >= 0.99f && q.rotation == 0.0f && hole1.x > hole0.x && hole1.y > hole0.y) {
+      const Vector2 origin = shadowCentre - shadowSize * 0.5f;
+      const Vector2 h0 = (hole0 - origin) / shadowSize, h1 = (hole1 - origin) / shadowSize;
+      const Vector2 parts[4][2] = {{{0, 0}, {1, h0.y}},         // below the hole
+                                   {{0, h1.y}, {1, 1}},         // above it
+                                   {{0, h0.y}, {h0.x, h1.y}},   // left of it
+                                   {{h1.x, h0.y}, {1, h1.y}}};  // right of it
+      for (const auto& part : parts)
+        PushUiQuad(shadowCentre, shadowSize, 0.0f, shade, 4.0f, 1.0f, soft, shadowRadius, part[0],
+                   part[1]);
+    } else {
+      PushUiQuad(shadowCentre, shadowSize, q.rotation, shade, 4.0f, 1.0f, soft, shadowRadius);
+    }
   }
   PushUiQuad(centre, size, q.rotation, q.color, kind, fill,
              static_cast<float>(std::min<uint8_t>(q.fillMethod, 2)), radius);
 }
 
-void GlRenderer::Impl::MarkUiKind(int kind, bool large) {
+void GlRenderer::Impl::MarkUiKind(int kind, bool large, bool blended) {
   const unsigned bit = 1u << kind;
   UiBatch* b = &uiBatches.back();
   const auto first = static_cast<uint32_t>(uiVertices.size() / 4);
-  if (first > b->firstQuad && !(b->kinds & bit) && (large || b->large)) {
+  // A large quad goes in a batch of its kind only; after one, another kind starts a new batch;
+  // and blending is switched per batch.
+  const bool split =
+      (large && b->kinds != bit) || (b->large && !(b->kinds & bit)) || blended != b->blended;
+  if (first > b->firstQuad && split) {
     b->quads = first - b->firstQuad;
     uiBatches.push_back({b->texture, first, 0});
     b = &uiBatches.back();
   }
   b->kinds |= bit;
   b->large = b->large || large;
+  b->blended = blended;
 }
 
 namespace {
@@ -1134,6 +1275,104 @@ void GlRenderer::Impl::AddWorldText(const engine::TextRun& t) {
   TextBlock block = font.Layout(t.text, t.fontSize, 0.0f, 0.0f, t.align, glyphs);
   for (const GlyphQuad& g : glyphs)
     PushGlyph(uiVertices, g, t.color, &t.world, {-block.width * 0.5f, block.height * 0.5f}, 5.0f);
+}
+
+// ------------------------------------------------------------------ warm-up
+
+void GlRenderer::Impl::BuildWarmStages() {
+  using engine::Material;
+  using engine::MeshDraw;
+  constexpr unsigned kAll =
+      kShadow | kOpaque | kOutline | kSky | kTransparent | kParticles | kWorldText | kUi;
+  auto material = [](Material m) { return std::make_shared<const Material>(std::move(m)); };
+  Material textured;
+  textured.texture = "checker";  // the tracks' and grounds' picture
+  Material see;
+  see.color = Color{1, 1, 1, 0.5f};
+  see.transparent = true;
+  Material seeTextured = see;
+  seeTextured.texture = textured.texture;
+  auto cube = [](std::shared_ptr<const Material> m) {
+    MeshDraw d;
+    d.material = std::move(m);
+    return d;
+  };
+  engine::RenderList scene;
+  scene.camera.valid = true;
+  scene.camera.position = {0, 0, -5};
+  auto stage = [&](std::vector<MeshDraw> meshes, unsigned passes) {
+    WarmStage s;
+    s.list = scene;
+    s.list.meshes = std::move(meshes);
+    // Anything drawn with the sun up also casts into the shadow map and reads it back.
+    s.skip = kAll & ~(passes | kShadow);
+    warmStages.push_back(std::move(s));
+    return &warmStages.back().list;
+  };
+  const auto plain = material({}), checker = material(textured);
+  stage({cube(plain)}, 0);
+  stage({cube(plain)}, kOpaque);
+  stage({cube(checker)}, kOpaque);
+  stage({cube(plain)}, kOutline);
+  stage({cube(plain)}, kSky);
+  stage({cube(plain)}, kSky)->skyTexture = "sky_stars";
+  stage({cube(plain), cube(material(see)), cube(material(seeTextured))}, kTransparent);
+  stage({cube(plain)}, kParticles)->particles.push_back({{0, 0, 0}, 0.5f, Color::White(), 0});
+  engine::TextRun worldText;
+  worldText.text = "0";
+  worldText.inWorld = true;
+  stage({cube(plain)}, kWorldText)->worldTexts.push_back(worldText);
+  // The screen UI's variants, one stage each: the backdrop, plain, picture and shape quads
+  // (big enough for a variant of their own, the shape with its shadow), light text with its
+  // halo, dark text, and small bits of everything together.
+  auto ui = [&](std::vector<engine::UIQuad> quads, std::vector<engine::TextRun> texts) {
+    WarmStage s;
+    s.list.quads = std::move(quads);
+    s.list.screenTexts = std::move(texts);
+    for (size_t i = 0; i < s.list.quads.size(); ++i) s.list.uiOrder.push_back(static_cast<int>(i));
+    for (size_t i = 0; i < s.list.screenTexts.size(); ++i)
+      s.list.uiOrder.push_back(-static_cast<int>(i) - 1);
+    warmStages.push_back(std::move(s));
+  };
+  auto quad = [](Vector2 min, Vector2 max, std::string picture = {}) {
+    engine::UIQuad q;
+    q.min = min;
+    q.max = max;
+    q.picture = std::move(picture);
+    return q;
+  };
+  auto text = [](Color color) {
+    engine::TextRun t;
+    t.text = "0";
+    t.color = color;
+    t.fontSize = 4;
+    t.max = {8, 8};
+    return t;
+  };
+  ui({quad({0, 0}, {8, 8})}, {});
+  ui({quad({0, 0}, {4, 4})}, {});
+  ui({quad({2, 2}, {6, 6}, "coin")}, {});
+  ui({quad({2, 2}, {6, 6}, "panel")}, {});
+  ui({}, {text(Color::White())});
+  ui({}, {text(Color{0, 0, 0, 1})});
+  ui({quad({0, 0}, {1, 1}), quad({2, 2}, {3, 3}, "coin"), quad({4, 4}, {5, 5}, "panel")},
+     {text(Color::White())});
+}
+
+void GlRenderer::Impl::WarmUp(std::chrono::steady_clock::duration budget, GLint framebuffer) {
+  if (warm) return;
+  const auto start = std::chrono::steady_clock::now();
+  auto left = [&] { return std::chrono::steady_clock::now() - start < budget; };
+  if (warmStages.empty()) BuildWarmStages();
+  const unsigned measuring = skip;
+  while (warmedStages < warmStages.size() && left()) {
+    const WarmStage& s = warmStages[warmedStages++];
+    skip = s.skip | measuring;
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(framebuffer));
+    Draw(s.list, 8, 8);
+  }
+  skip = measuring;
+  warm = warmedStages == warmStages.size();
 }
 
 // ------------------------------------------------------------------ offscreen target
@@ -1196,13 +1435,22 @@ bool GlRenderer::initialised() const {
 }
 void GlRenderer::Draw(const engine::RenderList& list, int width, int height) {
   Impl& r = *impl_;
+  // Warming starts on the second frame, so the first one comes up as soon as it can.
+  constexpr auto kWarmBudget = std::chrono::milliseconds(3);
+  const bool warmUp = r.ready && !list.camera.valid && ++r.draws > 1 && !r.warm;
   if (r.samples == 0 || !r.ready || width <= 0 || height <= 0 || !r.EnsureTarget(width, height)) {
+    if (warmUp) {
+      GLint target = 0;
+      glGetIntegerv(GL_FRAMEBUFFER_BINDING, &target);
+      r.WarmUp(kWarmBudget, target);
+    }
     r.Draw(list, width, height);
     return;
   }
   // Multisampled off screen, then resolved into the framebuffer we were given.
   GLint target = 0;
   glGetIntegerv(GL_FRAMEBUFFER_BINDING, &target);
+  if (warmUp) r.WarmUp(kWarmBudget, static_cast<GLint>(r.msFbo));
   glBindFramebuffer(GL_FRAMEBUFFER, r.msFbo);
   r.Draw(list, width, height);
   glBindFramebuffer(GL_READ_FRAMEBUFFER, r.msFbo);

@@ -8,8 +8,18 @@
 // meshes (back to front, no depth writes) -> particles, with a soft halo around each small
 // glowing mesh -> world text (outlined) -> screen UI in uiOrder. Meshes are instanced: draws that
 // share mesh, texture and handedness become one draw call per pass, so a level's worth of
-// meshes costs a handful of calls. The UI is one vertex stream split only where the picture
-// changes.
+// meshes costs a handful of calls; round meshes small on screen use a 12-sided form. The UI is
+// one vertex stream split where the picture changes and where a big quad wants a shader variant
+// of its own kind.
+//
+// On a software rasteriser (by GL_RENDERER: Mesa's llvmpipe and the like), which pays for every
+// pixel and runs both sides of every branch: no multisampling, one filtered shadow tap instead
+// of four, and the nearest mip level instead of a blend of two. Shader options are compiled in
+// (defines), never uniform branches. Frames without a camera rehearse every pass on a made-up
+// scene in a few pixels, so the first frame of a 3D scene compiles nothing (see Draw).
+//
+// VOLTLIFT_SKIP_PASSES (a comma list of shadow, opaque, outline, sky, transparent, particles,
+// worldtext, ui) leaves passes out, to measure what each one costs.
 //
 // UI looks: the pictures "panel", "button", "bar", "marker" and "pointer" are drawn as crisp
 // rounded shapes at any size, with a soft drop shadow when large enough; plain quads that do not

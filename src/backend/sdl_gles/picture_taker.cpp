@@ -41,4 +41,11 @@ bool PictureTaker::Take(const engine::RenderList& list, std::vector<uint8_t>& rg
   return ok_ && renderer_.DrawToImage(list, width_, height_, rgba);
 }
 
+bool PictureTaker::TakeFrame(const engine::RenderList& list, std::vector<uint8_t>& rgba) {
+  if (!ok_) return false;
+  renderer_.Draw(list, width_, height_);
+  GlRenderer::ReadPixels(width_, height_, rgba);
+  return true;
+}
+
 }  // namespace backend

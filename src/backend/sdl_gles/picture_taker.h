@@ -31,6 +31,9 @@ class PictureTaker {
 
   // Draws `list` and reads it back as RGBA, top row first. False when it could not be drawn.
   bool Take(const engine::RenderList& list, std::vector<uint8_t>& rgba);
+  // The same, drawn as a window frame is: into the window's own framebuffer, through everything
+  // the renderer does between frames (such as warming up while there is no camera).
+  bool TakeFrame(const engine::RenderList& list, std::vector<uint8_t>& rgba);
   // Draw calls of the last picture.
   int drawCalls() const { return renderer_.stats().drawCalls; }
 

@@ -17,6 +17,8 @@ class PictureCache {
   };
 
   void SetRoot(std::string assetsDir) { root_ = std::move(assetsDir); }
+  // How textures made from now on are minified (a GL mipmap filter).
+  void SetMinFilter(unsigned filter) { minFilter_ = filter; }
   // Needs the GL context current.
   const Picture& Get(const std::string& id);
   void Release();  // deletes the textures (context current)
@@ -24,6 +26,7 @@ class PictureCache {
  private:
   Picture Load(const std::string& id);
   std::string root_ = "assets";
+  unsigned minFilter_ = 0x2703;  // GL_LINEAR_MIPMAP_LINEAR
   std::unordered_map<std::string, Picture> pictures_;
 };
 

@@ -153,25 +153,32 @@ void Sheet(Builder& b, Vector3 u, Vector3 v, Vector3 n, float size) {
 
 }  // namespace
 
-MeshData BuildPrimitive(engine::PrimitiveMesh mesh) {
+bool HasCoarseForm(engine::PrimitiveMesh mesh) {
+  using engine::PrimitiveMesh;
+  return mesh == PrimitiveMesh::Sphere || mesh == PrimitiveMesh::Capsule ||
+         mesh == PrimitiveMesh::Cylinder || mesh == PrimitiveMesh::Cone;
+}
+
+MeshData BuildPrimitive(engine::PrimitiveMesh mesh, bool coarse) {
   MeshData data;
   Builder b(data);
   using engine::PrimitiveMesh;
+  const int segments = coarse ? 12 : 32, rings = coarse ? 6 : 16;
   switch (mesh) {
     case PrimitiveMesh::Cube:
       Cube(b);
       break;
     case PrimitiveMesh::Sphere:
-      RoundBody(b, 32, 16, 0.0f);
+      RoundBody(b, segments, rings, 0.0f);
       break;
     case PrimitiveMesh::Capsule:
-      RoundBody(b, 32, 16, 1.0f);
+      RoundBody(b, segments, rings, 1.0f);
       break;
     case PrimitiveMesh::Cylinder:
-      Cylinder(b, 32);
+      Cylinder(b, segments);
       break;
     case PrimitiveMesh::Cone:
-      Cone(b, 32);
+      Cone(b, segments);
       break;
     case PrimitiveMesh::Plane:
       Sheet(b, {1, 0, 0}, {0, 0, 1}, {0, 1, 0}, 10.0f);

@@ -30,8 +30,14 @@ struct MeshData {
   bool closed = true;  // false for one-sided sheets (plane, quad), which are drawn from both sides
 };
 
-MeshData BuildPrimitive(engine::PrimitiveMesh mesh);
+// `coarse`: the round meshes (sphere, capsule, cylinder, cone) with 12 segments around instead
+// of 32, for things too small on screen to show the difference; the others are the same.
+MeshData BuildPrimitive(engine::PrimitiveMesh mesh, bool coarse = false);
+bool HasCoarseForm(engine::PrimitiveMesh mesh);
 
 inline constexpr int kPrimitiveCount = 7;
+// Round meshes narrower than this on screen are drawn in their coarse form: a 12-sided outline
+// strays from the circle by under a pixel there.
+inline constexpr float kCoarseBelowPixels = 56.0f;
 
 }  // namespace backend

@@ -48,7 +48,11 @@ void main() {
 // Soft toy-like shading: wrapped lambert from the sun (shadowed by the shadow map), a sky/ground
 // hemisphere ambient, a rim that lifts silhouettes off the ground and a small highlight; then
 // distance fog into the horizon colour.
-inline constexpr const char* kMeshFragment = R"(#version 300 es
+//
+// Variants by define (see MeshFragmentSource): TEXTURED samples the batch's picture, SHADOW_TAPS
+// is 1 or 4 filtered lookups of the shadow map. They are defines, not uniforms, because a
+// software rasteriser runs both sides of every branch, uniform or not, for every pixel.
+inline constexpr const char* kMeshFragment = R"(
 precision highp float;
 precision highp sampler2DShadow;
 in vec3 vWorld;
@@ -64,7 +68,6 @@ uniform vec3 uCameraPosition;
 uniform vec3 uFogColor;
 uniform vec3 uFog;
 uniform sampler2D uTexture;
-uniform bool uTextured;
 uniform sampler2DShadow uShadowMap;
 uniform float uShadowTexel;
 uniform bool uShadows;
@@ -73,18 +76,30 @@ float Sun() {
   if (!uShadows) return 1.0;
   vec3 p = vShadow;
   if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
-  float t = uShadowTexel;
-  float lit = texture(uShadowMap, vec3(p.xy + vec2(-t, -t), p.z)) +
-              texture(uShadowMap, vec3(p.xy + vec2(t, -t), p.z)) +
-              texture(uShadowMap, vec3(p.xy + vec2(-t, t), p.z)) +
-              texture(uShadowMap, vec3(p.xy + vec2(t, t), p.z));
+  float lit;
+#if SHADOW_TAPS == 1
+  {
+    // One filtered tap already blends four texels.
+    lit = texture(uShadowMap, p);
+  }
+#else
+  {
+    float t = uShadowTexel;
+    lit = (texture(uShadowMap, vec3(p.xy + vec2(-t, -t), p.z)) +
+           texture(uShadowMap, vec3(p.xy + vec2(t, -t), p.z)) +
+           texture(uShadowMap, vec3(p.xy + vec2(-t, t), p.z)) +
+           texture(uShadowMap, vec3(p.xy + vec2(t, t), p.z))) * 0.25;
+  }
+#endif
   // Fade out towards the edge of the shadowed box instead of stopping on a line.
   vec2 e = min(p.xy, 1.0 - p.xy);
-  return mix(1.0, lit * 0.25, smoothstep(0.0, 0.2, min(e.x, e.y)));
+  return mix(1.0, lit, smoothstep(0.0, 0.2, min(e.x, e.y)));
 }
 void main() {
   vec4 base = vColor;
-  if (uTextured) base *= texture(uTexture, vUv);
+#if TEXTURED
+  base *= texture(uTexture, vUv);
+#endif
   vec3 toEye = uCameraPosition - vWorld;
   float dist = length(toEye);
   vec3 rgb = base.rgb;
@@ -96,8 +111,12 @@ void main() {
     float sun = Sun();
     float diffuse = max(ndl, 0.0) * 0.8 * sun + max(ndl * 0.5 + 0.5, 0.0) * (0.12 + 0.08 * sun);
     vec3 ambient = uAmbient * mix(0.6, 1.1, 0.5 + 0.5 * n.y);
-    float rim = pow(1.0 - max(dot(n, v), 0.0), 3.0) * (0.5 + 0.5 * max(n.y, 0.0));
-    float highlight = pow(max(dot(n, normalize(uToLight + v)), 0.0), 40.0) * step(0.0, ndl) * sun;
+    float facing = 1.0 - max(dot(n, v), 0.0);
+    float rim = facing * facing * facing * (0.5 + 0.5 * max(n.y, 0.0));
+    // The 40th power by squaring: a software rasteriser pays dearly for pow().
+    float h = max(dot(n, normalize(uToLight + v)), 0.0);
+    float h2 = h * h, h4 = h2 * h2, h8 = h4 * h4, h32 = h8 * h8 * h8 * h8;
+    float highlight = h32 * h8 * step(0.0, ndl) * sun;
     rgb = base.rgb * (ambient + uLightColor * diffuse) + (uAmbient + uLightColor) * (rim * 0.22) +
           uLightColor * (highlight * 0.25);
   }
@@ -196,33 +215,36 @@ void main() {
 )";
 
 // One triangle covering the screen; the sky is computed per pixel from the view direction.
+// The point on the far plane behind each pixel is linear across the screen, so it is worked out
+// per corner and interpolated, not per pixel.
 inline constexpr const char* kSkyVertex = R"(#version 300 es
-out vec2 vNdc;
+uniform mat4 uInverseViewProjection;
+out vec4 vFar;
 void main() {
   vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
-  vNdc = p * 2.0 - 1.0;
-  gl_Position = vec4(vNdc, 1.0, 1.0);
+  vec2 ndc = p * 2.0 - 1.0;
+  vFar = uInverseViewProjection * vec4(ndc, 1.0, 1.0);
+  gl_Position = vec4(ndc, 1.0, 1.0);
 }
 )";
 
-inline constexpr const char* kSkyFragment = R"(#version 300 es
+// PICTURE_SKY (0 or 1, see SkyFragmentSource): the named sky picture, or the gradient.
+inline constexpr const char* kSkyFragment = R"(
 precision highp float;
-in vec2 vNdc;
-uniform mat4 uInverseViewProjection;
+in vec4 vFar;
 uniform vec3 uCameraPosition;
 uniform vec3 uZenith;
 uniform vec3 uHorizon;
 uniform vec3 uGround;
 uniform vec2 uScale;
-uniform bool uPictureSky;
 uniform sampler2D uClouds;
 uniform sampler2D uPicture;
 out vec4 fragColor;
 void main() {
-  vec4 far = uInverseViewProjection * vec4(vNdc, 1.0, 1.0);
-  vec3 dir = normalize(far.xyz / far.w - uCameraPosition);
+  vec3 dir = normalize(vFar.xyz / vFar.w - uCameraPosition);
   vec3 c;
-  if (uPictureSky) {
+#if PICTURE_SKY
+  {
     vec2 uv = vec2(atan(dir.x, dir.z) / 6.2831853 + 0.5, asin(clamp(dir.y, -1.0, 1.0)) / 3.1415927 + 0.5);
     c = texture(uPicture, uv * uScale).rgb;
     // Clouds drift in the light, daytime part of a picture sky, not among its stars.
@@ -232,7 +254,9 @@ void main() {
       float d = texture(uClouds, cuv).r;
       c = mix(c, vec3(1.0), smoothstep(0.5, 0.8, d) * smoothstep(0.02, 0.3, dir.y) * light * 0.85);
     }
-  } else {
+  }
+#else
+  {
     float h = dir.y;
     c = mix(uHorizon, uZenith, pow(clamp(h, 0.0, 1.0), 0.55));
     if (h < 0.0) c = mix(uHorizon, uGround, clamp(-h * 4.0, 0.0, 1.0));
@@ -244,6 +268,7 @@ void main() {
       c = mix(c, shade, cloud * 0.9);
     }
   }
+#endif
   fragColor = vec4(c, 1.0);
 }
 )";
@@ -336,28 +361,24 @@ out vec4 fragColor;
 void main() {
   int kind = int(vParams.x + 0.5);
   vec4 c = vColor;
+#if K2 || K5 || K7
+  // The glyph kinds share one lookup of the distance field.
+  float d = texture(uGlyphs, vUv).r;
+  float w = max(fwidth(d) * 0.7, 0.004);
+#endif
 #if K2
-  if (IS(2)) {
-    float d = texture(uGlyphs, vUv).r;
-    float w = max(fwidth(d) * 0.7, 0.004);
-    c.a *= smoothstep(0.5 - w, 0.5 + w, d);
-  }
+  if (IS(2)) c.a *= smoothstep(0.5 - w, 0.5 + w, d);
 #endif
 #if K5
   if (IS(5)) {
-    float d = texture(uGlyphs, vUv).r;
-    float w = max(fwidth(d) * 0.7, 0.004);
     float inner = smoothstep(0.5 - w, 0.5 + w, d);
     float outer = smoothstep(0.27 - w, 0.27 + w, d);
     c = vec4(mix(c.rgb * 0.18, c.rgb, inner), c.a * outer);
   }
 #endif
 #if K7
-  if (IS(7)) {
-    // The soft dark halo behind light screen text.
-    float d = texture(uGlyphs, vUv).r;
-    c.a *= smoothstep(0.1, 0.48, d);
-  }
+  // The soft dark halo behind light screen text.
+  if (IS(7)) c.a *= smoothstep(0.1, 0.48, d);
 #endif
 #if K6
   if (IS(6)) {
@@ -405,7 +426,10 @@ void main() {
 #endif
   }
 #endif
+#if !defined(ONE_KIND) || ONE_KIND != 6
+  // (Backdrops are opaque: without a discard a software rasteriser can skip what they cover.)
   if (c.a <= 0.002) discard;
+#endif
   fragColor = c;
 }
 )";
@@ -428,6 +452,19 @@ inline std::string UiFragmentSource(unsigned mask) {
   }
   if (count == 1) source += "#define ONE_KIND " + std::to_string(only) + "\n";
   return source + kUiFragment;
+}
+
+// The variant of kMeshFragment with or without the picture and with `shadowTaps` (1 or 4)
+// lookups of the shadow map.
+inline std::string MeshFragmentSource(bool textured, int shadowTaps) {
+  return std::string("#version 300 es\n#define TEXTURED ") + (textured ? "1" : "0") +
+         "\n#define SHADOW_TAPS " + (shadowTaps == 1 ? "1" : "4") + "\n" + kMeshFragment;
+}
+
+// The variant of kSkyFragment for a picture sky or the gradient.
+inline std::string SkyFragmentSource(bool picture) {
+  return std::string("#version 300 es\n#define PICTURE_SKY ") + (picture ? "1" : "0") + "\n" +
+         kSkyFragment;
 }
 
 }  // namespace backend::shaders

@@ -1,0 +1,149 @@
+// The renderer on a real GL ES context (SDL's off-screen driver, so Mesa's software rasteriser
+// here): frames drawn into the window's framebuffer and read back, as a player sees them.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <glm/gtc/matrix_transform.hpp>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "backend/sdl_gles/picture_taker.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
+namespace {
+
+constexpr int kWidth = 270, kHeight = 480;
+
+using engine::Color;
+using engine::Vector2;
+using engine::Vector3;
+
+class GlRendererTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+#if defined(__SANITIZE_ADDRESS__)
+    // The GL driver keeps allocations it never frees; they are not ours.
+    __lsan_disable();
+#endif
+    gl_ = std::make_unique<backend::PictureTaker>(kWidth, kHeight, VOLTLIFT_BUILD_ASSETS);
+    if (!gl_->ok()) GTEST_SKIP() << "no off-screen GL here: " << gl_->why();
+  }
+  void TearDown() override {
+    gl_.reset();
+#if defined(__SANITIZE_ADDRESS__)
+    __lsan_enable();
+#endif
+    unsetenv("SDL_VIDEODRIVER");
+  }
+
+  // One window frame, read back top row first.
+  std::vector<uint8_t> Frame(const engine::RenderList& list) {
+    std::vector<uint8_t> rgba;
+    EXPECT_TRUE(gl_->TakeFrame(list, rgba));
+    return rgba;
+  }
+
+  // Brightness (0..255) at a pixel counted from the bottom-left, as UI and GL count.
+  static float Luma(const std::vector<uint8_t>& rgba, int x, int y) {
+    const size_t i = (static_cast<size_t>(kHeight - 1 - y) * kWidth + x) * 4;
+    return 0.3f * rgba[i] + 0.59f * rgba[i + 1] + 0.11f * rgba[i + 2];
+  }
+
+  static void AddQuad(engine::RenderList& list, Vector2 min, Vector2 max, Color color,
+                      std::string picture = {}) {
+    engine::UIQuad q;
+    q.min = min;
+    q.max = max;
+    q.color = color;
+    q.picture = std::move(picture);
+    list.uiOrder.push_back(static_cast<int>(list.quads.size()));
+    list.quads.push_back(q);
+  }
+
+  std::unique_ptr<backend::PictureTaker> gl_;
+};
+
+TEST_F(GlRendererTest, ScreensWithoutACameraShowOnlyThemselvesWhileTheRendererWarmsUp) {
+  // The launch and loading screens are where the 3D passes are rehearsed, off to one side; the
+  // player must never see any of it.
+  engine::RenderList list;
+  list.camera.background = Color{0.1f, 0.15f, 0.3f, 1};
+  AddQuad(list, {20, 200}, {250, 260}, Color{0.2f, 0.8f, 0.3f, 1});
+  engine::TextRun text;
+  text.text = "Charging the launch pad...";
+  text.fontSize = 18;
+  text.min = {0, 300};
+  text.max = {270, 340};
+  list.uiOrder.push_back(-1);
+  list.screenTexts.push_back(text);
+  const std::vector<uint8_t> first = Frame(list);  // the first frame does not warm up
+  for (int frame = 2; frame <= 30; ++frame) {
+    const std::vector<uint8_t> later = Frame(list);
+    size_t differing = 0;
+    for (size_t i = 0; i < first.size(); ++i) differing += first[i] != later[i];
+    ASSERT_EQ(differing, 0u) << "frame " << frame;
+  }
+}
+
+TEST_F(GlRendererTest, PanelsCastASoftShadowAroundThemOpaqueOrNot) {
+  // Opaque panels have their shadow drawn only where it can show, see-through ones over all of
+  // it. Either way the rim below and beside the panel is darker than the open background; and
+  // a panel just short of opaque has the same rim as an opaque one.
+  const glm::ivec2 rim[] = {{135, 147}, {100, 146}, {58, 240}, {212, 240}, {59, 152}};
+  const float alphas[] = {1.0f, 0.985f, 0.6f};
+  std::vector<float> rims[3];
+  for (int a = 0; a < 3; ++a) {
+    SCOPED_TRACE(alphas[a]);
+    engine::RenderList list;
+    AddQuad(list, {0, 0}, {kWidth, kHeight - 1}, Color{0.9f, 0.9f, 0.9f, 1});  // flat background
+    AddQuad(list, {60, 150}, {210, 330}, Color{0.2f, 0.25f, 0.4f, alphas[a]});
+    const std::vector<uint8_t> rgba = Frame(list);
+    const float open = Luma(rgba, 20, 60);
+    EXPECT_NEAR(open, 0.9f * 255, 3.0f);
+    EXPECT_LT(Luma(rgba, 135, 240), 0.6f * 255) << "the panel itself";
+    for (const glm::ivec2& p : rim) {
+      rims[a].push_back(Luma(rgba, p.x, p.y));
+      EXPECT_LT(rims[a].back(), open - 4) << p.x << ", " << p.y;
+    }
+  }
+  for (size_t i = 0; i < rims[0].size(); ++i) EXPECT_NEAR(rims[0][i], rims[1][i], 1.5f) << i;
+}
+
+TEST_F(GlRendererTest, TheSunCastsShadowsOnTheGround) {
+  engine::RenderList list;
+  list.camera.valid = true;
+  list.camera.position = {0, 10, -10};
+  list.camera.rotation = glm::angleAxis(glm::radians(45.0f), Vector3(1, 0, 0));
+  list.light.direction = {0, -1, 0};
+  auto box = [&](Vector3 at, Vector3 size) {
+    engine::MeshDraw d;
+    d.world = glm::scale(glm::translate(engine::Matrix4(1.0f), at), size);
+    list.meshes.push_back(d);
+  };
+  box({0, -0.5f, 0}, {60, 1, 60});  // the ground
+  box({3, 2, 0}, {1.5f, 1, 1.5f});  // floating over (3, 0, 0)
+  const std::vector<uint8_t> rgba = Frame(list);
+  // Where a ground point lands on screen, with the renderer's projection.
+  auto pixel = [&](Vector3 world) {
+    engine::Matrix4 projection = glm::perspectiveLH_NO(glm::radians(list.camera.fieldOfView),
+                                                       static_cast<float>(kWidth) / kHeight,
+                                                       list.camera.nearClip, list.camera.farClip);
+    engine::Matrix4 view =
+        glm::inverse(glm::translate(engine::Matrix4(1.0f), list.camera.position) *
+                     glm::mat4_cast(list.camera.rotation));
+    engine::Vector4 clip = projection * view * engine::Vector4(world, 1);
+    Vector2 ndc = Vector2(clip) / clip.w;
+    return glm::ivec2((ndc * 0.5f + 0.5f) * Vector2(kWidth, kHeight));
+  };
+  const glm::ivec2 shaded = pixel({3, 0, 0}), lit = pixel({-3, 0, 0});
+  ASSERT_GT(shaded.x, 0);
+  ASSERT_LT(shaded.x, kWidth);
+  EXPECT_LT(Luma(rgba, shaded.x, shaded.y), 0.75f * Luma(rgba, lit.x, lit.y));
+}
+
+}  // namespace
