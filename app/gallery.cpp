@@ -135,7 +135,8 @@ std::string PlayFirstLevel(const Options& options, const std::function<bool()>& 
   game::ResetLaunchStatics();
   engine::Engine& eng = engine::Engine::StartLaunch(config);
   Services services;
-  if (!InstallServices(o, services)) {
+  // Its own folder, opened as a launch opens one: never the player's data directory.
+  if (!OpenDataDirectory(o, services) || !InstallServices(o, services)) {
     failure = "no data directory";
   } else {
     if (!SettleDependencyCheck())

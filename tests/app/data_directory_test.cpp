@@ -15,6 +15,9 @@
 #include <string>
 #include <thread>
 
+#ifdef VOLTLIFT_HAS_SDL
+#include "gallery.h"
+#endif
 #include "support/files.h"
 #include "support/program.h"
 
@@ -188,5 +191,25 @@ TEST(DataDirectory, ADamagedStoreMovedAsideIsInTheLogAndTheSummary) {
   EXPECT_NE(run.output.find("warnings and errors in the campaign log"), std::string::npos)
       << run.output;
 }
+
+#ifdef VOLTLIFT_HAS_SDL
+// The gallery and the text check play the first level in a folder of their own: the player's
+// saved game in the default data directory is neither read nor written.
+TEST(DataDirectory, TheFirstLevelPlayedForPicturesKeepsToAFolderOfItsOwn) {
+  const fs::path home = FreshDir("pictures_home");
+  const char* before = std::getenv("XDG_DATA_HOME");
+  const std::string saved = before ? before : "";
+  setenv("XDG_DATA_HOME", home.c_str(), 1);
+  int frames = 0;
+  const std::string failure = app::PlayFirstLevel(app::Options{}, [&] { return ++frames < 30; });
+  if (before)
+    setenv("XDG_DATA_HOME", saved.c_str(), 1);
+  else
+    unsetenv("XDG_DATA_HOME");
+  EXPECT_EQ(failure, "");  // stopped after 30 frames, as asked
+  EXPECT_EQ(frames, 30);
+  EXPECT_FALSE(fs::exists(home / "voltlift")) << "the default data directory was used";
+}
+#endif
 
 }  // namespace
