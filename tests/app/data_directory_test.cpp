@@ -196,7 +196,8 @@ TEST(DataDirectory, ADamagedStoreMovedAsideIsInTheLogAndTheSummary) {
 // The gallery and the text check play the first level in a folder of their own: the player's
 // saved game in the default data directory is neither read nor written.
 TEST(DataDirectory, TheFirstLevelPlayedForPicturesKeepsToAFolderOfItsOwn) {
-  const fs::path home = FreshDir("pictures_home");
+  const testing_support::ScratchDir scratch("voltlift-pictures");
+  const fs::path home = scratch.Fresh("pictures_home");
   const char* before = std::getenv("XDG_DATA_HOME");
   const std::string saved = before ? before : "";
   setenv("XDG_DATA_HOME", home.c_str(), 1);
