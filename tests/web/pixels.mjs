@@ -169,9 +169,9 @@ export function colourAt(image, x, y, half = 6) {
 
 // The colours the game's pictures are made of, told apart by hue rather than brightness.
 export const colours = {
-  sky: ([r, g, b]) => b > 225 && g > 195 && g - r > 22,          // the run's and the idle scene's sky
+  sky: ([r, g, b]) => b > 225 && g > 195 && g - r > 22,          // the run's sky
   track: ([r, g, b]) => b > 195 && b - g > 35 && g - r < 22,     // the lavender tiles of the track
-  ground: ([r, g, b]) => g > r + 30 && g > b + 20,               // the idle scene's grass
+  ground: ([r, g, b]) => g > r + 30 && g > b + 20,               // the idle scene's grass and fields
   gold: ([r, g, b]) => r > 200 && g > 140 && b < 110,            // titles
   go: ([r, g, b]) => g > 150 && g > r + 60 && g > b + 40,        // the green of Accept and ON
   paper: ([r, g, b]) => r > 215 && g > 215 && b > 225,           // the consent form's card
