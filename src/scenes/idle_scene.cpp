@@ -393,23 +393,24 @@ void BuildIdleScene(const IdleLayout& layout) {
 
     // Centred on its point (ScreenAnchor places it; the anchor itself does not matter).
     GameObject* anchor =
-        Rect(screen.canvas, "Badge " + std::to_string(i), {0.5f, 0.5f}, {0, 0}, {180, 84});
+        Rect(screen.canvas, "Badge " + std::to_string(i), {0.5f, 0.5f}, {0, 0}, {150, 70});
     auto* follow = anchor->AddComponent<ScreenAnchor>();
     follow->target = &go->transform();
-    follow->worldOffset = {0, 2.2f, 0};
+    // High enough that the station's name stays clear under it.
+    follow->worldOffset = {0, 3.1f, 0};
     follow->shownWhile = before;
     GameObject* badge = Fill(&anchor->transform(), "Content");
-    Picture(&badge->transform(), "Back", {0.5f, 0.5f}, {0, 0}, {180, 84}, palette::Panel)
+    Picture(&badge->transform(), "Back", {0.5f, 0.5f}, {0, 0}, {150, 70}, palette::Panel)
         ->raycastTarget = false;
     engine::Image* fill =
-        Picture(&badge->transform(), "Fill", {0.5f, 0}, {0, 6}, {164, 14}, palette::Go);
+        Picture(&badge->transform(), "Fill", {0.5f, 0}, {0, 5}, {136, 12}, palette::Go);
     fill->raycastTarget = false;
     fill->fillMethod = engine::FillMethod::Horizontal;
-    engine::Text* price = Label(&badge->transform(), "Price", {0.5f, 0.5f}, {0, 8}, {170, 56},
-                                std::to_string(r.price), 44, palette::Accent);
+    engine::Text* price = Label(&badge->transform(), "Price", {0.5f, 0.5f}, {0, 7}, {142, 46},
+                                std::to_string(r.price), 38, palette::Accent);
     price->raycastTarget = false;
-    engine::Text* ad = Label(&badge->transform(), "AdBadge", {0.5f, 0.5f}, {0, 8}, {170, 56}, "AD",
-                             44, palette::Ad);
+    engine::Text* ad = Label(&badge->transform(), "AdBadge", {0.5f, 0.5f}, {0, 7}, {142, 46}, "AD",
+                             38, palette::Ad);
     ad->raycastTarget = false;
 
     auto* item = go->AddComponent<game::ItemIdle>();

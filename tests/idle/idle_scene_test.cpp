@@ -121,7 +121,7 @@ TEST_F(IdleSceneTest, PriceBadgesSitOverTheirStationsAndGoOnceTheStationUnlocks)
   Transform* badge = station.priceText->transform().parent()->parent();
   ASSERT_NE(badge, nullptr);
   const Vector3 over = engine::Camera::main()->WorldToScreenPoint(station.transform().position() +
-                                                                  Vector3(0, 2.2f, 0));
+                                                                  Vector3(0, 3.1f, 0));
   EXPECT_NEAR(badge->position().x, over.x, 0.5f);
   EXPECT_NEAR(badge->position().y, over.y, 0.5f);
   EXPECT_TRUE(station.priceText->gameObject().activeInHierarchy());
