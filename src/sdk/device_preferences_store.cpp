@@ -99,7 +99,7 @@ void DevicePreferencesStore::Load() {
       // Saving would write over the only copy of what went wrong.
       engine::Debug::LogError("The device preferences file " + *path_ +
                               " is broken and could not be set aside; it is left as it is and "
-                              "the device preferences are kept in memory only : " +
+                              "the device preferences are kept in memory only: " +
                               why);
       path_.reset();
       return;

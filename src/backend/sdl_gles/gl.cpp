@@ -106,8 +106,9 @@ void UploadWithMipmaps(int width, int height, int channels, const unsigned char*
   const GLint internal = channels == 1 ? GL_R8 : GL_RGBA8;
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   glTexImage2D(GL_TEXTURE_2D, 0, internal, width, height, 0, format, GL_UNSIGNED_BYTE, pixels);
-  std::vector<unsigned char> above(pixels, pixels + static_cast<size_t>(width) * height * channels);
-  std::vector<unsigned char> level;
+  // Each level is made from the one above: the caller's pixels first, then our own buffers.
+  const unsigned char* above = pixels;
+  std::vector<unsigned char> level, previous;
   for (int mip = 1; width > 1 || height > 1; ++mip) {
     const int w = width > 1 ? width / 2 : 1, h = height > 1 ? height / 2 : 1;
     level.resize(static_cast<size_t>(w) * h * channels);
@@ -126,7 +127,8 @@ void UploadWithMipmaps(int width, int height, int channels, const unsigned char*
         }
       }
     glTexImage2D(GL_TEXTURE_2D, mip, internal, w, h, 0, format, GL_UNSIGNED_BYTE, level.data());
-    above.swap(level);
+    previous.swap(level);
+    above = previous.data();
     width = w;
     height = h;
   }

@@ -1063,17 +1063,17 @@ void GlRenderer::Impl::BuildText(const engine::RenderList& list, int width, int 
   const int textCount = static_cast<int>(list.screenTexts.size());
   // Whatever an opaque full-screen background covers is never seen: start the UI there.
   size_t start = 0;
+  bool covered = false;  // an opaque backdrop hides the screen's own background too
   for (size_t i = list.uiOrder.size(); i-- > 0;) {
     const int entry = list.uiOrder[i];
     if (entry >= 0 && entry < quadCount &&
         IsOpaqueBackdrop(list.quads[static_cast<size_t>(entry)])) {
       start = i;
+      covered = true;
       break;
     }
   }
-  if (!list.camera.valid && start == 0 &&
-      !(!list.uiOrder.empty() && list.uiOrder[0] >= 0 && list.uiOrder[0] < quadCount &&
-        IsOpaqueBackdrop(list.quads[static_cast<size_t>(list.uiOrder[0])]))) {
+  if (!list.camera.valid && !covered) {
     // Scenes without a camera (launch, loading) stand on a soft gradient of the background
     // colour rather than a flat fill.
     PushUiQuad(screenSize * 0.5f, screenSize, 0.0f, list.camera.background, 6.0f, 1.0f, 0.0f, 0.0f);
