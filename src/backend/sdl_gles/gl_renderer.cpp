@@ -17,6 +17,7 @@
 #include "backend/sdl_gles/pictures.h"
 #include "backend/sdl_gles/primitive_meshes.h"
 #include "backend/sdl_gles/shaders.h"
+#include "backend/sdl_gles/shadow_reach.h"
 #include "engine/log.h"
 
 namespace backend {
@@ -164,13 +165,18 @@ struct GlRenderer::Impl {
   GLuint instanceVbo = 0;
   size_t instanceBytes = 0;
 
-  // Lit meshes, without and with a picture.
+  // Lit meshes, without and with a picture, then the same two reading the shadow map.
   struct MeshProgram {
     GLuint program = 0;
     GLint viewProjection, toLight, lightColor, ambient, cameraPosition, fogColor, fog, texture,
-        lightMatrix, shadowMap, shadowTexel, shadows;
+        lightMatrix, shadowMap, shadowTexel;
   };
-  std::array<MeshProgram, 2> meshPrograms{};
+  std::array<MeshProgram, 4> meshPrograms{};
+  static size_t MeshVariant(bool textured, bool shadowed) {
+    return (textured ? 1u : 0u) + (shadowed ? 2u : 0u);
+  }
+  // Where shadows can fall this frame (see ShadowReach).
+  ShadowReach reach;
   GLuint particleProgram = 0, shadowProgram = 0, outlineProgram = 0;
   struct {
     GLint viewProjection;
@@ -283,6 +289,7 @@ struct GlRenderer::Impl {
   void BindBatch(const MeshBatch& batch);
   bool ShadowsReady() const { return shadowFbo != 0; }
   void PlaceShadowBox(const Vector3& toLight);
+  static bool CastsShadow(const engine::MeshDraw& d);
   void AddUiShadow(const engine::UIQuad& q, Vector2 size, float radius);
   void DrawParticles(const engine::RenderList& list);
   void BuildText(const engine::RenderList& list, int width, int height);
@@ -337,10 +344,11 @@ bool GlRenderer::Impl::Init(const std::string& assetsDir, bool multisample) {
   // Four filtered shadow taps soften the edges on a GPU; a software rasteriser, for which they
   // cost a third of the frame, takes one (which already blends four texels).
   const int shadowTaps = software ? 1 : 4;
-  for (int textured = 0; textured < 2; ++textured)
-    meshPrograms[textured].program =
-        gl::BuildProgram("mesh", shaders::kMeshVertex,
-                         shaders::MeshFragmentSource(textured == 1, shadowTaps).c_str());
+  for (int shadowed = 0; shadowed < 2; ++shadowed)
+    for (int textured = 0; textured < 2; ++textured)
+      meshPrograms[MeshVariant(textured == 1, shadowed == 1)].program = gl::BuildProgram(
+          "mesh", shaders::kMeshVertex,
+          shaders::MeshFragmentSource(textured == 1, shadowed == 1 ? shadowTaps : 0).c_str());
   for (int picture = 0; picture < 2; ++picture)
     skyPrograms[picture].program = gl::BuildProgram(
         "sky", shaders::kSkyVertex, shaders::SkyFragmentSource(picture == 1).c_str());
@@ -351,9 +359,10 @@ bool GlRenderer::Impl::Init(const std::string& assetsDir, bool multisample) {
       gl::BuildProgram("ui", shaders::kUiVertex, shaders::UiFragmentSource(kAllUiKinds).c_str());
   shadowProgram = gl::BuildProgram("shadow", shaders::kShadowVertex, shaders::kShadowFragment);
   outlineProgram = gl::BuildProgram("outline", shaders::kOutlineVertex, shaders::kOutlineFragment);
-  if (!meshPrograms[0].program || !meshPrograms[1].program || !skyPrograms[0].program ||
-      !skyPrograms[1].program || !particleProgram || !uiProgram || !shadowProgram ||
-      !outlineProgram) {
+  const bool meshesBuilt = std::all_of(meshPrograms.begin(), meshPrograms.end(),
+                                       [](const MeshProgram& m) { return m.program != 0; });
+  if (!meshesBuilt || !skyPrograms[0].program || !skyPrograms[1].program || !particleProgram ||
+      !uiProgram || !shadowProgram || !outlineProgram) {
     Shutdown();
     return false;
   }
@@ -371,8 +380,7 @@ bool GlRenderer::Impl::Init(const std::string& assetsDir, bool multisample) {
          loc(p, "uTexture"),
          loc(p, "uLightMatrix"),
          loc(p, "uShadowMap"),
-         loc(p, "uShadowTexel"),
-         loc(p, "uShadows")};
+         loc(p, "uShadowTexel")};
   }
   shadowU = {loc(shadowProgram, "uViewProjection")};
   outlineU = {loc(outlineProgram, "uViewProjection"), loc(outlineProgram, "uCameraPosition"),
@@ -551,8 +559,10 @@ void GlRenderer::Impl::Shutdown() {
   glDeleteTextures(4, textures);
   if (shadowFbo) glDeleteFramebuffers(1, &shadowFbo);
   shadowFbo = shadowDepth = 0;
-  for (GLuint p : {meshPrograms[0].program, meshPrograms[1].program, skyPrograms[0].program,
-                   skyPrograms[1].program, particleProgram, shadowProgram, outlineProgram})
+  for (const MeshProgram& m : meshPrograms)
+    if (m.program) glDeleteProgram(m.program);
+  for (GLuint p : {skyPrograms[0].program, skyPrograms[1].program, particleProgram, shadowProgram,
+                   outlineProgram})
     if (p) glDeleteProgram(p);
   meshPrograms = {};
   skyPrograms = {};
@@ -791,6 +801,14 @@ void GlRenderer::Impl::BindBatch(const MeshBatch& batch) {
                         reinterpret_cast<void*>(base + offsetof(MeshInstance, uvTransform)));
 }
 
+// What the shadow pass draws (its vertex shader drops the rest): lit meshes no bigger than 40
+// units along any axis of their matrix.
+bool GlRenderer::Impl::CastsShadow(const engine::MeshDraw& d) {
+  const float size = std::max({glm::length(Vector3(d.world[0])), glm::length(Vector3(d.world[1])),
+                               glm::length(Vector3(d.world[2]))});
+  return !d.look().unlit && size <= 40.0f;
+}
+
 // The shadowed box: 48 units square around where the camera looks at the ground (or a point
 // ahead of it when it looks at the sky), which holds the chain, the pieces just ahead and the
 // rocket in flight. Its centre snaps to whole shadow
@@ -909,6 +927,16 @@ void GlRenderer::Impl::DrawMeshes(const engine::RenderList& list, const Vector3&
     glDisable(GL_POLYGON_OFFSET_FILL);
     glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(framebuffer));
     glViewport(0, 0, width, height);
+
+    // The casters' footprint, widened by the filter's reach, the lookup's step off the
+    // surface and a little more.
+    reach.Begin(lightViewProjection, viewProjection, width, height);
+    for (size_t b = 0; b < opaqueBatches; ++b)
+      for (uint32_t i = batches[b].first; i < batches[b].first + batches[b].count; ++i) {
+        const engine::MeshDraw& d = list.meshes[batcher.order()[i]];
+        if (CastsShadow(d)) reach.AddCaster(d.mesh, d.world);
+      }
+    reach.Seal(4.0f / static_cast<float>(kShadowSize));
   }
 
   // Density that leaves a fifth of the colour at the fog distance.
@@ -923,12 +951,11 @@ void GlRenderer::Impl::DrawMeshes(const engine::RenderList& list, const Vector3&
     glUniform3fv(m.fogColor, 1, glm::value_ptr(fogColor));
     glUniform3f(m.fog, fogStart, fogDensity, 0.0f);
     glUniformMatrix4fv(m.lightMatrix, 1, GL_FALSE, glm::value_ptr(lightViewProjection));
-    glUniform1i(m.shadows, shadows ? 1 : 0);
     glUniform1f(m.shadowTexel, 0.75f / static_cast<float>(kShadowSize));
     glUniform1i(m.texture, 0);
     glUniform1i(m.shadowMap, 2);
   }
-  GLuint usedMesh = meshPrograms[1].program;
+  GLuint usedMesh = meshPrograms.back().program;
   glActiveTexture(GL_TEXTURE2);
   glBindTexture(GL_TEXTURE_2D, shadows ? shadowDepth : 0);
   glActiveTexture(GL_TEXTURE0);
@@ -939,12 +966,17 @@ void GlRenderer::Impl::DrawMeshes(const engine::RenderList& list, const Vector3&
                             static_cast<GLsizei>(batch.count));
     Count();
   };
+  // A batch is drawn reading the shadow map only over the pixels a shadow can reach; the rest
+  // of it, when that saves enough to pay for drawing it again, without.
+  const long worthSplitting = static_cast<long>(width) * height / 50;
   auto drawLit = [&](const MeshBatch& batch) {
     BindBatch(batch);
     const MeshGpu& gpu = Gpu(batch);
     GLuint texture = batch.texture;
-    const GLuint program = meshPrograms[texture ? 1 : 0].program;
-    if (program != usedMesh) glUseProgram(usedMesh = program);
+    auto use = [&](bool shadowed) {
+      const GLuint program = meshPrograms[MeshVariant(texture != 0, shadowed)].program;
+      if (program != usedMesh) glUseProgram(usedMesh = program);
+    };
     if (texture) glBindTexture(GL_TEXTURE_2D, texture);
     // Meshes are wound clockwise on screen; a mirroring matrix turns that around.
     glFrontFace(batch.mirrored ? GL_CCW : GL_CW);
@@ -952,7 +984,36 @@ void GlRenderer::Impl::DrawMeshes(const engine::RenderList& list, const Vector3&
       glEnable(GL_CULL_FACE);
     else
       glDisable(GL_CULL_FACE);
-    drawBatch(batch);
+    PixelRect whole, shaded;
+    if (shadows) {
+      for (uint32_t i = batch.first; i < batch.first + batch.count; ++i) {
+        const engine::MeshDraw& d = list.meshes[batcher.order()[i]];
+        PixelRect all, part;
+        reach.Measure(d.mesh, d.world, !d.look().unlit, all, part);
+        whole.Add(all);
+        shaded.Add(part);
+      }
+      shaded = shaded.Intersect(whole);
+    }
+    if (shaded.Empty() || shaded.Contains(whole) ||
+        whole.Area() - shaded.Area() < worthSplitting) {
+      use(!shaded.Empty());
+      drawBatch(batch);
+    } else {
+      glEnable(GL_SCISSOR_TEST);
+      use(true);
+      glScissor(shaded.x0, shaded.y0, shaded.x1 - shaded.x0, shaded.y1 - shaded.y0);
+      drawBatch(batch);
+      use(false);
+      std::array<PixelRect, 4> rest;
+      const int pieces = Subtract(whole, shaded, rest);
+      for (int p = 0; p < pieces; ++p) {
+        const PixelRect& r = rest[static_cast<size_t>(p)];
+        glScissor(r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0);
+        drawBatch(batch);
+      }
+      glDisable(GL_SCISSOR_TEST);
+    }
     ++stats.meshBatches;
   };
   glDisable(GL_BLEND);
@@ -1313,10 +1374,16 @@ void GlRenderer::Impl::BuildWarmStages() {
   stage({cube(plain)}, 0);
   stage({cube(plain)}, kOpaque);
   stage({cube(checker)}, kOpaque);
+  // And each without the shadow lookup, as where no shadow can fall (here: a sun gone down).
+  const Vector3 sunDown{0, 1, 0};
+  stage({cube(plain)}, kOpaque)->light.direction = sunDown;
+  stage({cube(checker)}, kOpaque)->light.direction = sunDown;
   stage({cube(plain)}, kOutline);
   stage({cube(plain)}, kSky);
   stage({cube(plain)}, kSky)->skyTexture = "sky_stars";
   stage({cube(plain), cube(material(see)), cube(material(seeTextured))}, kTransparent);
+  stage({cube(plain), cube(material(see)), cube(material(seeTextured))}, kTransparent)
+      ->light.direction = sunDown;
   stage({cube(plain)}, kParticles)->particles.push_back({{0, 0, 0}, 0.5f, Color::White(), 0});
   engine::TextRun worldText;
   worldText.text = "0";

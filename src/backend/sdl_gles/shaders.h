@@ -50,8 +50,9 @@ void main() {
 // distance fog into the horizon colour.
 //
 // Variants by define (see MeshFragmentSource): TEXTURED samples the batch's picture, SHADOW_TAPS
-// is 1 or 4 filtered lookups of the shadow map. They are defines, not uniforms, because a
-// software rasteriser runs both sides of every branch, uniform or not, for every pixel.
+// is 1 or 4 filtered lookups of the shadow map, or 0 for pixels no shadow can reach. They are
+// defines, not uniforms, because a software rasteriser runs both sides of every branch, uniform
+// or not, for every pixel.
 inline constexpr const char* kMeshFragment = R"(
 precision highp float;
 precision highp sampler2DShadow;
@@ -70,10 +71,11 @@ uniform vec3 uFog;
 uniform sampler2D uTexture;
 uniform sampler2DShadow uShadowMap;
 uniform float uShadowTexel;
-uniform bool uShadows;
 out vec4 fragColor;
 float Sun() {
-  if (!uShadows) return 1.0;
+#if SHADOW_TAPS == 0
+  return 1.0;
+#else
   vec3 p = vShadow;
   if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
   float lit;
@@ -94,6 +96,7 @@ float Sun() {
   // Fade out towards the edge of the shadowed box instead of stopping on a line.
   vec2 e = min(p.xy, 1.0 - p.xy);
   return mix(1.0, lit, smoothstep(0.0, 0.2, min(e.x, e.y)));
+#endif
 }
 void main() {
   vec4 base = vColor;
@@ -454,11 +457,11 @@ inline std::string UiFragmentSource(unsigned mask) {
   return source + kUiFragment;
 }
 
-// The variant of kMeshFragment with or without the picture and with `shadowTaps` (1 or 4)
+// The variant of kMeshFragment with or without the picture and with `shadowTaps` (0, 1 or 4)
 // lookups of the shadow map.
 inline std::string MeshFragmentSource(bool textured, int shadowTaps) {
   return std::string("#version 300 es\n#define TEXTURED ") + (textured ? "1" : "0") +
-         "\n#define SHADOW_TAPS " + (shadowTaps == 1 ? "1" : "4") + "\n" + kMeshFragment;
+         "\n#define SHADOW_TAPS " + (shadowTaps == 0 ? "0" : shadowTaps == 1 ? "1" : "4") + "\n" + kMeshFragment;
 }
 
 // The variant of kSkyFragment for a picture sky or the gradient.
