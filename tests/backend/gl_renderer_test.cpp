@@ -2,6 +2,7 @@
 // here): frames drawn into the window's framebuffer and read back, as a player sees them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <glm/gtc/matrix_transform.hpp>
 #include <memory>
@@ -146,8 +147,8 @@ TEST_F(GlRendererTest, TheSunCastsShadowsOnTheGround) {
   EXPECT_LT(Luma(rgba, shaded.x, shaded.y), 0.75f * Luma(rgba, lit.x, lit.y));
 }
 
-// Pixels no shadow can reach are drawn without reading the shadow map, so a ground under one
-// small caster is drawn in pieces; away from the shadow it must look as when drawn whole, with
+// Pixels no shadow can reach are drawn without reading the shadow map, so a ground under two
+// small casters is drawn in pieces; away from the shadow it must look as when drawn whole, with
 // no seam, no gap and nothing blended twice (a see-through sheet lies over the ground too).
 TEST_F(GlRendererTest, GroundAwayFromAShadowLooksTheSameWhetherOrNotItIsDrawnInPieces) {
   engine::RenderList list;
@@ -168,33 +169,45 @@ TEST_F(GlRendererTest, GroundAwayFromAShadowLooksTheSameWhetherOrNotItIsDrawnInP
   box({0, -0.5f, 0}, {60, 1, 60}, checker);
   box({0, 0.3f, 0}, {16, 0.05f, 16}, sheet);
   box({3, 2, 0}, {1.5f, 1, 1.5f}, caster);
+  box({-4, 1, 6}, {1, 1, 1}, caster);
   const std::vector<uint8_t> pieces = Frame(list);
   const int piecesCalls = gl_->drawCalls();
-  // The same box, unlit, casts nothing: the ground and sheet are drawn whole.
+  // The same boxes, unlit, cast nothing: the ground and sheet are drawn whole.
   caster.unlit = true;
-  list.meshes.back().material = std::make_shared<engine::Material>(caster);
+  for (size_t i : {2u, 3u}) list.meshes[i].material = std::make_shared<engine::Material>(caster);
   const std::vector<uint8_t> whole = Frame(list);
   EXPECT_GT(piecesCalls, gl_->drawCalls() + 2) << "the ground and the sheet were drawn in pieces";
 
-  // Leave out the box and the patch under it, with a few pixels to spare.
+  // Leave out the boxes and the patches under them, with a few pixels to spare.
   engine::Matrix4 projection = glm::perspectiveLH_NO(glm::radians(list.camera.fieldOfView),
                                                      static_cast<float>(kWidth) / kHeight,
                                                      list.camera.nearClip, list.camera.farClip);
   engine::Matrix4 view = glm::inverse(glm::translate(engine::Matrix4(1.0f), list.camera.position) *
                                       glm::mat4_cast(list.camera.rotation));
-  glm::vec2 lo(1e9f), hi(-1e9f);
-  for (float x : {2.25f, 3.75f})
-    for (float y : {0.0f, 2.5f})
-      for (float z : {-0.75f, 0.75f}) {
-        engine::Vector4 clip = projection * view * engine::Vector4(x, y, z, 1);
-        glm::vec2 p = (Vector2(clip) / clip.w * 0.5f + 0.5f) * Vector2(kWidth, kHeight);
-        lo = glm::min(lo, p - 4.0f);
-        hi = glm::max(hi, p + 4.0f);
-      }
+  auto screen = [&](Vector3 p) {
+    engine::Vector4 clip = projection * view * engine::Vector4(p, 1);
+    return (Vector2(clip) / clip.w * 0.5f + 0.5f) * Vector2(kWidth, kHeight);
+  };
+  std::vector<std::pair<glm::vec2, glm::vec2>> left;
+  for (const auto& [centre, half] : {std::pair{Vector3(3, 2, 0), Vector3(0.75f, 0.5f, 0.75f)},
+                                     std::pair{Vector3(-4, 1, 6), Vector3(0.5f)}}) {
+    glm::vec2 lo(1e9f), hi(-1e9f);
+    for (float x : {-1.0f, 1.0f})
+      for (float y : {centre.y + half.y, 0.0f})
+        for (float z : {-1.0f, 1.0f}) {
+          const glm::vec2 p = screen({centre.x + x * half.x, y, centre.z + z * half.z});
+          lo = glm::min(lo, p - 4.0f);
+          hi = glm::max(hi, p + 4.0f);
+        }
+    left.emplace_back(lo, hi);
+  }
   int differing = 0;
   for (int y = 0; y < kHeight; ++y)
     for (int x = 0; x < kWidth; ++x) {
-      if (x >= lo.x && x <= hi.x && y >= lo.y && y <= hi.y) continue;
+      if (std::any_of(left.begin(), left.end(), [&](const auto& r) {
+            return x >= r.first.x && x <= r.second.x && y >= r.first.y && y <= r.second.y;
+          }))
+        continue;
       const size_t i = (static_cast<size_t>(kHeight - 1 - y) * kWidth + x) * 4;
       for (int c = 0; c < 3; ++c)
         if (std::abs(pieces[i + c] - whole[i + c]) > 1) {
@@ -204,8 +217,7 @@ TEST_F(GlRendererTest, GroundAwayFromAShadowLooksTheSameWhetherOrNotItIsDrawnInP
     }
   EXPECT_EQ(differing, 0);
   // And the shadow is still there, on the sheet under the box.
-  engine::Vector4 clip = projection * view * engine::Vector4(3, 0.33f, 0, 1);
-  const glm::ivec2 under((Vector2(clip) / clip.w * 0.5f + 0.5f) * Vector2(kWidth, kHeight));
+  const glm::ivec2 under(screen({3, 0.33f, 0}));
   EXPECT_LT(Luma(pieces, under.x, under.y), Luma(whole, under.x, under.y) - 10);
 }
 

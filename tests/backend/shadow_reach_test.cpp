@@ -13,32 +13,51 @@ using engine::Matrix4;
 using engine::PrimitiveMesh;
 using engine::Vector3;
 
-TEST(PixelRectTest, WhatIsLeftOfARectangleCoversEachOfItsOtherPixelsOnce) {
-  const PixelRect whole{10, 20, 30, 40};
+// Every pixel of the whole is drawn once: in one band, or in one piece of the rest.
+void ExpectEachPixelOnce(const backend::BatchReach& r) {
+  std::array<PixelRect, backend::BatchReach::kMaxRest> rest;
+  const int n = r.Rest(rest);
+  for (int y = 0; y < 80; ++y)
+    for (int x = 0; x < 80; ++x) {
+      const PixelRect pixel{x, y, x + 1, y + 1};
+      int covered = 0;
+      for (int i = 0; i < r.bandCount(); ++i) covered += r.band(i).Contains(pixel);
+      for (int i = 0; i < n; ++i) covered += rest[static_cast<size_t>(i)].Contains(pixel);
+      ASSERT_EQ(covered, r.whole().Contains(pixel) ? 1 : 0) << x << ", " << y;
+    }
+}
+
+TEST(BatchReachTest, ShadedRectanglesGatherIntoBandsAndTheRestCoversEveryOtherPixelOnce) {
+  const PixelRect whole{10, 10, 70, 70};
   const struct {
-    PixelRect cut;
-    int pieces;
+    std::vector<PixelRect> shaded;
+    int maxBands;
+    std::vector<PixelRect> bands;
   } cases[] = {
-      {{15, 25, 25, 35}, 4},   // inside: bands below and above, sides between
-      {{0, 0, 100, 100}, 0},   // covers it
-      {{50, 50, 60, 60}, 1},   // apart: all of it is left
-      {{0, 30, 100, 100}, 1},  // the top half
-      {{25, 0, 100, 100}, 1},  // the right quarter
-      {{0, 25, 20, 35}, 3},    // into the left side
-      {{}, 1},                 // nothing cut
+      {{}, 4, {}},
+      {{{20, 20, 30, 30}}, 4, {{20, 20, 30, 30}}},
+      // overlapping rows, or rows closer than the gap (2), make one band
+      {{{20, 20, 30, 30}, {40, 25, 50, 40}, {12, 41, 14, 44}}, 4, {{12, 20, 50, 44}}},
+      // apart: a band each, bottom to top whatever the order they came in
+      {{{40, 50, 50, 60}, {20, 20, 30, 30}}, 4, {{20, 20, 30, 30}, {40, 50, 50, 60}}},
+      // too many: the two closest join
+      {{{20, 12, 30, 14}, {20, 30, 30, 32}, {20, 36, 30, 38}},
+       2,
+       {{20, 12, 30, 14}, {20, 30, 30, 38}}},
+      // clipped to the whole, and dropped when outside it
+      {{{0, 0, 20, 20}, {0, 75, 80, 80}}, 4, {{10, 10, 20, 20}}},
+      {{{0, 0, 80, 80}}, 4, {{10, 10, 70, 70}}},
   };
   for (const auto& c : cases) {
-    std::array<PixelRect, 4> rest;
-    const int n = backend::Subtract(whole, c.cut, rest);
-    EXPECT_EQ(n, c.pieces) << c.cut.x0 << "," << c.cut.y0;
-    const PixelRect inside = whole.Intersect(c.cut);
-    for (int y = 0; y < 60; ++y)
-      for (int x = 0; x < 60; ++x) {
-        const PixelRect pixel{x, y, x + 1, y + 1};
-        int covered = inside.Contains(pixel) && !inside.Empty() ? 1 : 0;
-        for (int i = 0; i < n; ++i) covered += rest[static_cast<size_t>(i)].Contains(pixel);
-        ASSERT_EQ(covered, whole.Contains(pixel) ? 1 : 0) << x << ", " << y;
-      }
+    backend::BatchReach r;
+    r.Clear();
+    r.AddWhole(whole);
+    for (const PixelRect& s : c.shaded) r.AddShaded(s);
+    r.Finish(c.maxBands, 2);
+    ASSERT_EQ(r.bandCount(), static_cast<int>(c.bands.size())) << c.shaded.size();
+    for (int i = 0; i < r.bandCount(); ++i)
+      EXPECT_EQ(r.band(i), c.bands[static_cast<size_t>(i)]) << i;
+    ExpectEachPixelOnce(r);
   }
 }
 
@@ -77,49 +96,64 @@ class ShadowReachTest : public ::testing::Test {
     for (const Matrix4& c : casters) reach.AddCaster(PrimitiveMesh::Cube, c);
     reach.Seal(4.0f / 1024);
   }
+  // One mesh as a batch: its whole rectangle and its bands.
+  backend::BatchReach Measure(const Matrix4& world, bool shaded = true,
+                              PrimitiveMesh mesh = PrimitiveMesh::Cube) const {
+    backend::BatchReach batch;
+    batch.Clear();
+    reach.Measure(mesh, world, shaded, batch);
+    batch.Finish(backend::BatchReach::kMaxBands, 8);
+    return batch;
+  }
+  static bool InABand(const backend::BatchReach& b, glm::ivec2 p) {
+    for (int i = 0; i < b.bandCount(); ++i)
+      if (Holds(b.band(i), p)) return true;
+    return false;
+  }
   Matrix4 viewProjection{1.0f}, light{1.0f};
   ShadowReach reach;
   const Matrix4 ground = Box({0, -0.5f, 0}, {60, 1, 400});
 };
 
-TEST_F(ShadowReachTest, OnTheGroundOnlyThePatchUnderACasterCanBeInShadow) {
-  Start({Box({3, 2, 0}, {1.5f, 1, 1.5f})});
-  PixelRect whole, reached;
-  reach.Measure(PrimitiveMesh::Cube, ground, true, whole, reached);
-  EXPECT_EQ(whole, (PixelRect{0, 0, kWidth, kHeight}));
-  // The patch under the box, corner to corner, is in; ground a few units off is not.
-  for (Vector3 p : {Vector3(2.25f, 0, -0.75f), Vector3(3.75f, 0, 0.75f), Vector3(3, 0, 0)})
-    EXPECT_TRUE(Holds(reached, Pixel(p))) << p.x << ", " << p.z;
-  for (Vector3 p : {Vector3(-2, 0, 0), Vector3(3, 0, 4), Vector3(3, 0, -4), Vector3(8, 0, 0)})
-    EXPECT_FALSE(Holds(reached, Pixel(p))) << p.x << ", " << p.z;
-  EXPECT_LT(reached.Area(), whole.Area() / 20);
+TEST_F(ShadowReachTest, OnTheGroundOnlyThePatchesUnderCastersCanBeInShadow) {
+  Start({Box({3, 2, 0}, {1.5f, 1, 1.5f}), Box({-4, 1, 12}, {1, 2, 1})});
+  backend::BatchReach ground = Measure(this->ground);
+  EXPECT_EQ(ground.whole(), (PixelRect{0, 0, kWidth, kHeight}));
+  // The patch under each box, corner to corner, is in; the ground between and beside is not.
+  for (Vector3 p : {Vector3(2.25f, 0, -0.75f), Vector3(3.75f, 0, 0.75f), Vector3(3, 0, 0),
+                    Vector3(-4, 0, 12), Vector3(-4.5f, 0, 11.5f)})
+    EXPECT_TRUE(InABand(ground, Pixel(p))) << p.x << ", " << p.z;
+  for (Vector3 p : {Vector3(-2, 0, 0), Vector3(3, 0, 6), Vector3(3, 0, -4), Vector3(8, 0, 0)})
+    EXPECT_FALSE(InABand(ground, Pixel(p))) << p.x << ", " << p.z;
+  EXPECT_EQ(ground.bandCount(), 2);
+  EXPECT_LT(ground.ShadedArea(), ground.whole().Area() / 10);
 
+  // A tile under a box is shaded where it lies under it.
+  backend::BatchReach tile = Measure(Box({3, 0.1f, 0}, {3, 0.05f, 3}));
+  ASSERT_EQ(tile.bandCount(), 1);
+  EXPECT_TRUE(Holds(tile.band(0), Pixel({3, 0.1f, 0})));
   // A mesh that reads no shadow (unlit) reaches nothing, whatever it stands in.
-  reach.Measure(PrimitiveMesh::Cube, ground, false, whole, reached);
-  EXPECT_TRUE(reached.Empty());
-  // Above every caster nothing is shaded: a board floating higher than the box.
-  reach.Measure(PrimitiveMesh::Cube, Box({3, 5, 0}, {6, 0.2f, 6}), true, whole, reached);
-  EXPECT_FALSE(whole.Empty());
-  EXPECT_TRUE(reached.Empty());
+  EXPECT_EQ(Measure(this->ground, false).bandCount(), 0);
+  // Above every caster nothing is shaded: a board floating higher than both boxes.
+  backend::BatchReach above = Measure(Box({0, 5, 6}, {12, 0.2f, 16}));
+  EXPECT_FALSE(above.whole().Empty());
+  EXPECT_EQ(above.bandCount(), 0);
 }
 
 TEST_F(ShadowReachTest, CastersOffTheMapAndMeshesBehindTheCameraReachNothing) {
   // A level's far end is drawn into the shadow pass too, but lies off the map.
   Start({Box({0, 2, 300}, {2, 2, 2}), Box({-80, 2, 0}, {2, 2, 2})});
   EXPECT_FALSE(reach.AnyCaster());
-  PixelRect whole, reached;
-  reach.Measure(PrimitiveMesh::Cube, ground, true, whole, reached);
-  EXPECT_TRUE(reached.Empty());
+  EXPECT_EQ(Measure(ground).bandCount(), 0);
 
   Start({Box({3, 2, 0}, {1.5f, 1, 1.5f})});
-  reach.Measure(PrimitiveMesh::Cube, Box({0, 10, -30}, {1, 1, 1}), true, whole, reached);
-  EXPECT_TRUE(whole.Empty());
-  EXPECT_TRUE(reached.Empty());
+  backend::BatchReach behind = Measure(Box({0, 10, -30}, {1, 1, 1}));
+  EXPECT_TRUE(behind.whole().Empty());
+  EXPECT_EQ(behind.bandCount(), 0);
   // A broken matrix may be anywhere: all of the screen, never nothing.
   Matrix4 broken(1.0f);
   broken[3].x = std::numeric_limits<float>::quiet_NaN();
-  reach.Measure(PrimitiveMesh::Cube, broken, true, whole, reached);
-  EXPECT_EQ(whole, (PixelRect{0, 0, kWidth, kHeight}));
+  EXPECT_EQ(Measure(broken).whole(), (PixelRect{0, 0, kWidth, kHeight}));
 }
 
 TEST_F(ShadowReachTest, EachMeshsBoxBoundsWhatItDrawsOnScreen) {
@@ -133,13 +167,12 @@ TEST_F(ShadowReachTest, EachMeshsBoxBoundsWhatItDrawsOnScreen) {
                {PrimitiveMesh::Quad, {0.5f, 0.5f, 0}}};
   const float s = 0.3f;
   for (const auto& c : cases) {
-    PixelRect whole, reached;
-    reach.Measure(c.mesh, Box({0, 0, 0}, Vector3(s)), true, whole, reached);
-    EXPECT_TRUE(Holds(whole, Pixel(c.top * s))) << static_cast<int>(c.mesh);
-    EXPECT_TRUE(Holds(whole, Pixel(-c.top * s))) << static_cast<int>(c.mesh);
+    const backend::BatchReach r = Measure(Box({0, 0, 0}, Vector3(s)), true, c.mesh);
+    EXPECT_TRUE(Holds(r.whole(), Pixel(c.top * s))) << static_cast<int>(c.mesh);
+    EXPECT_TRUE(Holds(r.whole(), Pixel(-c.top * s))) << static_cast<int>(c.mesh);
     // and not much more: the box around the mesh, not the screen
-    EXPECT_LT(whole.Area(), kWidth * kHeight / 4) << static_cast<int>(c.mesh);
-    EXPECT_TRUE(reached.Empty()) << "no casters";
+    EXPECT_LT(r.whole().Area(), kWidth * kHeight / 4) << static_cast<int>(c.mesh);
+    EXPECT_EQ(r.bandCount(), 0) << "no casters";
   }
 }
 

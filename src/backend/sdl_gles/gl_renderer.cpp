@@ -175,8 +175,9 @@ struct GlRenderer::Impl {
   static size_t MeshVariant(bool textured, bool shadowed) {
     return (textured ? 1u : 0u) + (shadowed ? 2u : 0u);
   }
-  // Where shadows can fall this frame (see ShadowReach).
+  // Where shadows can fall this frame (see ShadowReach), and on the batch being drawn.
   ShadowReach reach;
+  BatchReach batchReach;
   GLuint particleProgram = 0, shadowProgram = 0, outlineProgram = 0;
   struct {
     GLint viewProjection;
@@ -984,29 +985,31 @@ void GlRenderer::Impl::DrawMeshes(const engine::RenderList& list, const Vector3&
       glEnable(GL_CULL_FACE);
     else
       glDisable(GL_CULL_FACE);
-    PixelRect whole, shaded;
+    batchReach.Clear();
     if (shadows) {
       for (uint32_t i = batch.first; i < batch.first + batch.count; ++i) {
         const engine::MeshDraw& d = list.meshes[batcher.order()[i]];
-        PixelRect all, part;
-        reach.Measure(d.mesh, d.world, !d.look().unlit, all, part);
-        whole.Add(all);
-        shaded.Add(part);
+        reach.Measure(d.mesh, d.world, !d.look().unlit, batchReach);
       }
-      shaded = shaded.Intersect(whole);
+      // Every piece runs all of the batch's vertices again: a big batch gets one band.
+      const long vertices = static_cast<long>(gpu.indexCount) * batch.count;
+      batchReach.Finish(vertices > 30000 ? 1 : BatchReach::kMaxBands, 24);
     }
-    if (shaded.Empty() || shaded.Contains(whole) ||
-        whole.Area() - shaded.Area() < worthSplitting) {
-      use(!shaded.Empty());
+    const PixelRect& whole = batchReach.whole();
+    if (batchReach.bandCount() == 0 || whole.Area() - batchReach.ShadedArea() < worthSplitting) {
+      use(batchReach.bandCount() > 0);
       drawBatch(batch);
     } else {
       glEnable(GL_SCISSOR_TEST);
       use(true);
-      glScissor(shaded.x0, shaded.y0, shaded.x1 - shaded.x0, shaded.y1 - shaded.y0);
-      drawBatch(batch);
+      for (int b = 0; b < batchReach.bandCount(); ++b) {
+        const PixelRect& r = batchReach.band(b);
+        glScissor(r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0);
+        drawBatch(batch);
+      }
       use(false);
-      std::array<PixelRect, 4> rest;
-      const int pieces = Subtract(whole, shaded, rest);
+      std::array<PixelRect, BatchReach::kMaxRest> rest;
+      const int pieces = batchReach.Rest(rest);
       for (int p = 0; p < pieces; ++p) {
         const PixelRect& r = rest[static_cast<size_t>(p)];
         glScissor(r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0);

@@ -34,21 +34,63 @@ bool PixelRect::Contains(const PixelRect& other) const {
          (!Empty() && x0 <= other.x0 && y0 <= other.y0 && x1 >= other.x1 && y1 >= other.y1);
 }
 
-int Subtract(const PixelRect& whole, const PixelRect& cut, std::array<PixelRect, 4>& out) {
-  int n = 0;
-  const PixelRect inside = whole.Intersect(cut);
-  if (inside.Empty()) {
-    if (!whole.Empty()) out[n++] = whole;
-    return n;
+void BatchReach::Clear() {
+  whole_ = {};
+  shaded_.clear();
+  bandCount_ = 0;
+}
+
+void BatchReach::Finish(int maxBands, int gap) {
+  maxBands = std::clamp(maxBands, 1, kMaxBands);
+  std::sort(shaded_.begin(), shaded_.end(),
+            [](const PixelRect& a, const PixelRect& b) { return a.y0 < b.y0; });
+  // Bottom to top: a rectangle that starts within a band's rows (or `gap` above) joins it. The
+  // bands are gathered in place at the front of the list.
+  size_t n = 0;
+  for (const PixelRect& r : shaded_) {
+    if (n > 0 && r.y0 <= shaded_[n - 1].y1 + gap)
+      shaded_[n - 1].Add(r);
+    else
+      shaded_[n++] = r;
   }
-  // Full-width bands below and above the cut, then the two sides within its rows.
+  // Too many: join the two with the fewest rows between them, until few enough.
+  while (n > static_cast<size_t>(maxBands)) {
+    size_t join = 0;
+    for (size_t i = 1; i + 1 < n; ++i)
+      if (shaded_[i + 1].y0 - shaded_[i].y1 < shaded_[join + 1].y0 - shaded_[join].y1) join = i;
+    shaded_[join].Add(shaded_[join + 1]);
+    std::copy(shaded_.begin() + static_cast<long>(join) + 2, shaded_.begin() + static_cast<long>(n),
+              shaded_.begin() + static_cast<long>(join) + 1);
+    --n;
+  }
+  bandCount_ = 0;
+  for (size_t i = 0; i < n; ++i) {
+    const PixelRect r = shaded_[i].Intersect(whole_);
+    if (!r.Empty()) bands_[static_cast<size_t>(bandCount_++)] = r;
+  }
+}
+
+long BatchReach::ShadedArea() const {
+  long area = 0;
+  for (int i = 0; i < bandCount_; ++i) area += bands_[static_cast<size_t>(i)].Area();
+  return area;
+}
+
+int BatchReach::Rest(std::array<PixelRect, kMaxRest>& out) const {
+  int n = 0;
   auto add = [&](PixelRect r) {
-    if (!r.Empty()) out[n++] = r;
+    if (!r.Empty()) out[static_cast<size_t>(n++)] = r;
   };
-  add({whole.x0, whole.y0, whole.x1, inside.y0});
-  add({whole.x0, inside.y1, whole.x1, whole.y1});
-  add({whole.x0, inside.y0, inside.x0, inside.y1});
-  add({inside.x1, inside.y0, whole.x1, inside.y1});
+  // Full-width strips between the bands, and each band's two sides.
+  int y = whole_.y0;
+  for (int i = 0; i < bandCount_; ++i) {
+    const PixelRect& b = bands_[static_cast<size_t>(i)];
+    add({whole_.x0, y, whole_.x1, b.y0});
+    add({whole_.x0, b.y0, b.x0, b.y1});
+    add({b.x1, b.y0, whole_.x1, b.y1});
+    y = b.y1;
+  }
+  add({whole_.x0, y, whole_.x1, whole_.y1});
   return n;
 }
 
@@ -111,6 +153,8 @@ void ShadowReach::Begin(const Matrix4& lightMatrix, const Matrix4& viewProjectio
   width_ = width;
   height_ = height;
   casters_ = 0;
+  feet_.clear();
+  footPlanes_.clear();
   // In front of the near plane: clip z >= -w.
   planes_[0] = Row(viewProjection, 2) + Row(viewProjection, 3);
   planeCount_ = 1;
@@ -128,35 +172,58 @@ void ShadowReach::AddCaster(PrimitiveMesh mesh, const Matrix4& world) {
   if (hi.x < 0.0f || lo.x > 1.0f || hi.y < 0.0f || lo.y > 1.0f || lo.z > 1.0f) return;
   footMin_ = casters_ == 0 ? lo : glm::min(footMin_, lo);
   footMax_ = casters_ == 0 ? hi : glm::max(footMax_, hi);
+  feet_.emplace_back(lo, hi);
   ++casters_;
+}
+
+ShadowReach::Planes ShadowReach::PlanesAround(Vector3 lo, Vector3 hi, float margin) const {
+  // Outside the map (x, y out of 0..1, depth past 1) the lookup finds no shadow, so a footprint
+  // stops there; nearer the sun than the caster, nothing is in its shadow.
+  const float x0 = std::max(0.0f, lo.x - margin), x1 = std::min(1.0f, hi.x + margin);
+  const float y0 = std::max(0.0f, lo.y - margin), y1 = std::min(1.0f, hi.y + margin);
+  const Vector4 u = Row(light_, 0), v = Row(light_, 1), d = Row(light_, 2);
+  const Vector4 one(0, 0, 0, 1);
+  return {planes_[0],   u - one * x0, one * x1 - u,
+          v - one * y0, one * y1 - v, d - one * (lo.z - margin),
+          one - d};
 }
 
 void ShadowReach::Seal(float margin) {
   planeCount_ = 1;
   if (casters_ == 0) return;
-  // Outside the map (x, y out of 0..1, depth past 1) the lookup finds no shadow, so the
-  // footprint stops there.
-  const float x0 = std::max(0.0f, footMin_.x - margin), x1 = std::min(1.0f, footMax_.x + margin);
-  const float y0 = std::max(0.0f, footMin_.y - margin), y1 = std::min(1.0f, footMax_.y + margin);
-  const Vector4 u = Row(light_, 0), v = Row(light_, 1), d = Row(light_, 2);
-  const Vector4 one(0, 0, 0, 1);
-  planes_[1] = u - one * x0;
-  planes_[2] = one * x1 - u;
-  planes_[3] = v - one * y0;
-  planes_[4] = one * y1 - v;
-  // Nearer the sun than every caster nothing is in shadow.
-  planes_[5] = d - one * (footMin_.z - margin);
-  planes_[6] = one - d;
-  planeCount_ = 7;
+  planes_ = PlanesAround(footMin_, footMax_, margin);
+  planeCount_ = static_cast<int>(planes_.size());
+  for (auto& [lo, hi] : feet_) {
+    footPlanes_.push_back(PlanesAround(lo, hi, margin));
+    lo -= Vector3(margin);
+    hi += Vector3(margin);
+  }
 }
 
-void ShadowReach::Measure(PrimitiveMesh mesh, const Matrix4& world, bool shaded, PixelRect& whole,
-                          PixelRect& reach) const {
+void ShadowReach::Measure(PrimitiveMesh mesh, const Matrix4& world, bool shaded,
+                          BatchReach& batch) const {
   const Corners corners = CornersOf(mesh, world);
-  whole = Bounds(corners, planes_.data(), 1);
-  reach = {};
-  if (shaded && planeCount_ > 1 && !whole.Empty())
-    reach = Bounds(corners, planes_.data(), planeCount_);
+  const PixelRect whole = Bounds(corners, planes_.data(), 1);
+  batch.AddWhole(whole);
+  if (!shaded || planeCount_ == 1 || whole.Empty()) return;
+  // Small on screen: one rectangle under all the casters will do.
+  if (whole.Area() < static_cast<long>(width_) * height_ / 16 || feet_.size() < 2) {
+    batch.AddShaded(Bounds(corners, planes_.data(), planeCount_));
+    return;
+  }
+  Vector3 lo(std::numeric_limits<float>::max()), hi(-std::numeric_limits<float>::max());
+  for (const Vector3& c : corners) {
+    const Vector3 p(light_ * Vector4(c, 1.0f));
+    lo = glm::min(lo, p);
+    hi = glm::max(hi, p);
+  }
+  for (size_t i = 0; i < feet_.size(); ++i) {
+    const auto& [footLo, footHi] = feet_[i];
+    // Beside the caster in the map, or wholly nearer the sun: no part of it is under.
+    if (hi.x < footLo.x || lo.x > footHi.x || hi.y < footLo.y || lo.y > footHi.y || hi.z < footLo.z)
+      continue;
+    batch.AddShaded(Bounds(corners, footPlanes_[i].data(), static_cast<int>(Planes().size())));
+  }
 }
 
 PixelRect ShadowReach::Bounds(const Corners& corners, const Vector4* planes, int count) const {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <array>
+#include <vector>
 
 #include "engine/mathf.h"
 #include "engine/render_list.h"
@@ -24,9 +25,36 @@ struct PixelRect {
   bool operator==(const PixelRect&) const = default;
 };
 
-// The pixels of `whole` outside `cut`, as at most four rectangles that do not overlap (each
-// pixel is drawn once, so blended batches stay right). Returns how many were written.
-int Subtract(const PixelRect& whole, const PixelRect& cut, std::array<PixelRect, 4>& out);
+// Where a batch's shadows can fall: the rectangles of its meshes' shaded parts, gathered into
+// a few bands of rows that do not overlap, so the batch can be drawn with the shadow lookup over
+// the bands and without it over the rest, each pixel once (blended batches stay right).
+class BatchReach {
+ public:
+  static constexpr int kMaxBands = 4;
+  static constexpr int kMaxRest = 3 * kMaxBands + 1;
+
+  void Clear();
+  void AddWhole(const PixelRect& r) { whole_.Add(r); }
+  void AddShaded(const PixelRect& r) {
+    if (!r.Empty()) shaded_.push_back(r);
+  }
+  // Merges the shaded rectangles into at most `maxBands` (1..kMaxBands) bands within the whole;
+  // bands closer than `gap` rows are one.
+  void Finish(int maxBands, int gap);
+
+  const PixelRect& whole() const { return whole_; }
+  int bandCount() const { return bandCount_; }
+  const PixelRect& band(int i) const { return bands_[static_cast<size_t>(i)]; }
+  long ShadedArea() const;
+  // The whole's pixels outside every band, as rectangles that do not overlap.
+  int Rest(std::array<PixelRect, kMaxRest>& out) const;
+
+ private:
+  PixelRect whole_;
+  std::vector<PixelRect> shaded_;
+  std::array<PixelRect, kMaxBands> bands_{};
+  int bandCount_ = 0;
+};
 
 // The primitive's box in object space (see primitive_meshes.h).
 void MeshExtent(engine::PrimitiveMesh mesh, engine::Vector3& min, engine::Vector3& max);
@@ -45,14 +73,19 @@ class ShadowReach {
   void Seal(float margin);
   bool AnyCaster() const { return casters_ > 0; }
 
-  // Screen rectangles of a mesh: all of it, and the part a shadow can reach (empty when
-  // `shaded` is false: an unlit mesh reads no shadow). Both are conservative.
+  // Adds a mesh's screen rectangles to its batch's: all of it, and the part a shadow can reach
+  // (none when `shaded` is false: an unlit mesh reads no shadow). Both are conservative. A mesh
+  // big on screen (a track, a ground) is measured under each caster apart, so the stretches
+  // between shadows are left out.
   void Measure(engine::PrimitiveMesh mesh, const engine::Matrix4& world, bool shaded,
-               PixelRect& whole, PixelRect& reach) const;
+               BatchReach& batch) const;
 
  private:
   using Corners = std::array<engine::Vector3, 8>;
   static Corners CornersOf(engine::PrimitiveMesh mesh, const engine::Matrix4& world);
+  using Planes = std::array<engine::Vector4, 7>;
+  // The near plane, and the sides of the map space over a footprint (lo, hi).
+  Planes PlanesAround(engine::Vector3 lo, engine::Vector3 hi, float margin) const;
   // The box clipped to the half-spaces dot(plane, (p, 1)) >= 0, projected and bounded.
   PixelRect Bounds(const Corners& corners, const engine::Vector4* planes, int count) const;
 
@@ -61,8 +94,11 @@ class ShadowReach {
   int casters_ = 0;
   engine::Vector3 footMin_{0.0f}, footMax_{0.0f};
   // The near plane first, then the footprint's six sides once sealed.
-  std::array<engine::Vector4, 7> planes_{};
+  Planes planes_{};
   int planeCount_ = 1;
+  // Each caster's own footprint in the map (lo, hi), and the same planes around it alone.
+  std::vector<std::pair<engine::Vector3, engine::Vector3>> feet_;
+  std::vector<Planes> footPlanes_;
 };
 
 }  // namespace backend
