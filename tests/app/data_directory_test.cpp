@@ -126,8 +126,14 @@ TEST(DataDirectory, ASecondProgramOnTheFolderSaysSoAndWritesNothing) {
           dir.c_str(), static_cast<char*>(nullptr));
     _exit(127);
   }
-  for (int i = 0; i < 500 && !fs::exists(dir / "events.jsonl"); ++i)
+  // Until the first is playing: a loaded machine (two cores under a sanitizer) takes a while.
+  for (int i = 0; i < 6000 && !fs::exists(dir / "events.jsonl"); ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  if (!fs::exists(dir / "events.jsonl")) {
+    ::kill(first, SIGKILL);
+    waitpid(first, nullptr, 0);
+    FAIL() << "the first program did not start playing within 60 s";
+  }
   // Held still, so whatever changes in the folder is the second program's doing.
   ::kill(first, SIGSTOP);
   const auto before = Snapshot(dir);
