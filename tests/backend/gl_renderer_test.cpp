@@ -66,6 +66,28 @@ class GlRendererTest : public ::testing::Test {
     list.quads.push_back(q);
   }
 
+  // A camera 10 up and 10 back looking down at 45 degrees, and the sun straight overhead.
+  static engine::RenderList SunOverhead() {
+    engine::RenderList list;
+    list.camera.valid = true;
+    list.camera.position = {0, 10, -10};
+    list.camera.rotation = glm::angleAxis(glm::radians(45.0f), Vector3(1, 0, 0));
+    list.light.direction = {0, -1, 0};
+    return list;
+  }
+  // Where a world point lands on screen, in pixels from the bottom-left, with the renderer's
+  // projection.
+  static Vector2 Pixel(const engine::RenderList& list, Vector3 world) {
+    engine::Matrix4 projection = glm::perspectiveLH_NO(glm::radians(list.camera.fieldOfView),
+                                                       static_cast<float>(kWidth) / kHeight,
+                                                       list.camera.nearClip, list.camera.farClip);
+    engine::Matrix4 view =
+        glm::inverse(glm::translate(engine::Matrix4(1.0f), list.camera.position) *
+                     glm::mat4_cast(list.camera.rotation));
+    engine::Vector4 clip = projection * view * engine::Vector4(world, 1);
+    return (Vector2(clip) / clip.w * 0.5f + 0.5f) * Vector2(kWidth, kHeight);
+  }
+
   std::unique_ptr<backend::PictureTaker> gl_;
 };
 
@@ -116,11 +138,7 @@ TEST_F(GlRendererTest, PanelsCastASoftShadowAroundThemOpaqueOrNot) {
 }
 
 TEST_F(GlRendererTest, TheSunCastsShadowsOnTheGround) {
-  engine::RenderList list;
-  list.camera.valid = true;
-  list.camera.position = {0, 10, -10};
-  list.camera.rotation = glm::angleAxis(glm::radians(45.0f), Vector3(1, 0, 0));
-  list.light.direction = {0, -1, 0};
+  engine::RenderList list = SunOverhead();
   auto box = [&](Vector3 at, Vector3 size) {
     engine::MeshDraw d;
     d.world = glm::scale(glm::translate(engine::Matrix4(1.0f), at), size);
@@ -129,19 +147,7 @@ TEST_F(GlRendererTest, TheSunCastsShadowsOnTheGround) {
   box({0, -0.5f, 0}, {60, 1, 60});  // the ground
   box({3, 2, 0}, {1.5f, 1, 1.5f});  // floating over (3, 0, 0)
   const std::vector<uint8_t> rgba = Frame(list);
-  // Where a ground point lands on screen, with the renderer's projection.
-  auto pixel = [&](Vector3 world) {
-    engine::Matrix4 projection = glm::perspectiveLH_NO(glm::radians(list.camera.fieldOfView),
-                                                       static_cast<float>(kWidth) / kHeight,
-                                                       list.camera.nearClip, list.camera.farClip);
-    engine::Matrix4 view =
-        glm::inverse(glm::translate(engine::Matrix4(1.0f), list.camera.position) *
-                     glm::mat4_cast(list.camera.rotation));
-    engine::Vector4 clip = projection * view * engine::Vector4(world, 1);
-    Vector2 ndc = Vector2(clip) / clip.w;
-    return glm::ivec2((ndc * 0.5f + 0.5f) * Vector2(kWidth, kHeight));
-  };
-  const glm::ivec2 shaded = pixel({3, 0, 0}), lit = pixel({-3, 0, 0});
+  const glm::ivec2 shaded(Pixel(list, {3, 0, 0})), lit(Pixel(list, {-3, 0, 0}));
   ASSERT_GT(shaded.x, 0);
   ASSERT_LT(shaded.x, kWidth);
   EXPECT_LT(Luma(rgba, shaded.x, shaded.y), 0.75f * Luma(rgba, lit.x, lit.y));
@@ -151,11 +157,7 @@ TEST_F(GlRendererTest, TheSunCastsShadowsOnTheGround) {
 // small casters is drawn in pieces; away from the shadow it must look as when drawn whole, with
 // no seam, no gap and nothing blended twice (a see-through sheet lies over the ground too).
 TEST_F(GlRendererTest, GroundAwayFromAShadowLooksTheSameWhetherOrNotItIsDrawnInPieces) {
-  engine::RenderList list;
-  list.camera.valid = true;
-  list.camera.position = {0, 10, -10};
-  list.camera.rotation = glm::angleAxis(glm::radians(45.0f), Vector3(1, 0, 0));
-  list.light.direction = {0, -1, 0};
+  engine::RenderList list = SunOverhead();
   auto box = [&](Vector3 at, Vector3 size, engine::Material m) {
     engine::MeshDraw d;
     d.world = glm::scale(glm::translate(engine::Matrix4(1.0f), at), size);
@@ -179,15 +181,7 @@ TEST_F(GlRendererTest, GroundAwayFromAShadowLooksTheSameWhetherOrNotItIsDrawnInP
   EXPECT_GT(piecesCalls, gl_->drawCalls() + 2) << "the ground and the sheet were drawn in pieces";
 
   // Leave out the boxes and the patches under them, with a few pixels to spare.
-  engine::Matrix4 projection = glm::perspectiveLH_NO(glm::radians(list.camera.fieldOfView),
-                                                     static_cast<float>(kWidth) / kHeight,
-                                                     list.camera.nearClip, list.camera.farClip);
-  engine::Matrix4 view = glm::inverse(glm::translate(engine::Matrix4(1.0f), list.camera.position) *
-                                      glm::mat4_cast(list.camera.rotation));
-  auto screen = [&](Vector3 p) {
-    engine::Vector4 clip = projection * view * engine::Vector4(p, 1);
-    return (Vector2(clip) / clip.w * 0.5f + 0.5f) * Vector2(kWidth, kHeight);
-  };
+  auto screen = [&](Vector3 p) { return Pixel(list, p); };
   std::vector<std::pair<glm::vec2, glm::vec2>> left;
   for (const auto& [centre, half] : {std::pair{Vector3(3, 2, 0), Vector3(0.75f, 0.5f, 0.75f)},
                                      std::pair{Vector3(-4, 1, 6), Vector3(0.5f)}}) {
