@@ -240,7 +240,9 @@ GameObject* BuildEndPlatform(const PieceRecord& r, Transform* parent) {
   GameObject* glow = Mesh("Fill Glow", &go->transform(), PrimitiveMesh::Cube, kCellLit,
                           {0, 0.05f, 0}, {w, 0.1f, 7}, true);
   glow->SetActive(false);
-  Mesh("Deck", &go->transform(), PrimitiveMesh::Cube, kPlatform, {0, -0.05f, 0}, {w + 1, 0.1f, 8});
+  // The deck stands a little proud of the track: level with it, the two would fight over every
+  // pixel in stripes.
+  Mesh("Deck", &go->transform(), PrimitiveMesh::Cube, kPlatform, {0, 0, 0}, {w + 1, 0.1f, 8});
   auto* animator = go->AddComponent<engine::Animator>();
   animator->AddParameter("Fill", engine::AnimatorParameterType::Bool);
   return go;

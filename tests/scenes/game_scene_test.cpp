@@ -1,11 +1,18 @@
+#include "scenes/game_scene.h"
+
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
 
 #include "level/game_manager.h"
 #include "level/level_content.h"
-#include "scenes/game_scene.h"
 #include "scenes/scenes.h"
 #include "state/game_constants.h"
 #include "support/game_fixture.h"
+#include "support/screen_space.h"
 
 namespace {
 
@@ -46,6 +53,47 @@ TEST_F(GameSceneTest, BuildsTheLevelsAndRocketsOfTheShippedContent) {
   EXPECT_TRUE(rocket->gameObject().GetComponent<engine::Animation>());
   EXPECT_EQ(gm->levelText->text, "Level 2");
   EXPECT_EQ(GameConstants::Instance().rocketList.size(), static_cast<size_t>(rockets.childCount()));
+}
+
+// The box a mesh fills in the world (from its primitive's own size).
+engine::Bounds WorldBox(const engine::MeshRenderer& r) {
+  const engine::Matrix4 world = r.transform().localToWorldMatrix();
+  const engine::Vector3 h = testing_support::PrimitiveHalfSize(r.mesh);
+  engine::Vector3 lo(std::numeric_limits<float>::max()), hi(-std::numeric_limits<float>::max());
+  for (int c = 0; c < 8; ++c) {
+    const engine::Vector3 p(
+        world * engine::Vector4(c & 1 ? h.x : -h.x, c & 2 ? h.y : -h.y, c & 4 ? h.z : -h.z, 1));
+    lo = glm::min(lo, p);
+    hi = glm::max(hi, p);
+  }
+  return engine::Bounds::FromMinMax(lo, hi);
+}
+
+// A piece whose top lies level with the track's fights it for every pixel, in stripes that
+// crawl as the camera moves (the end platform's deck did, at every finish).
+TEST_F(GameSceneTest, NoPieceLiesLevelWithTheTrack) {
+  Enter();
+  engine::Transform& levels = GameManager::inst->Levels->transform();
+  for (int i = 0; i < levels.childCount(); ++i) {
+    engine::Transform* level = levels.GetChild(i);
+    engine::MeshRenderer* ground = nullptr;
+    for (auto* r :
+         level->GetChild(0)->gameObject().GetComponentsInChildren<engine::MeshRenderer>(true))
+      if (r->gameObject().name == "Ground") ground = r;
+    ASSERT_TRUE(ground) << level->name();
+    const engine::Bounds track = WorldBox(*ground);
+    std::vector<std::string> level_with;
+    for (auto* r :
+         level->GetChild(1)->gameObject().GetComponentsInChildren<engine::MeshRenderer>(true)) {
+      const engine::Bounds box = WorldBox(*r);
+      const bool over = box.min().x < track.max().x && box.max().x > track.min().x &&
+                        box.min().z < track.max().z && box.max().z > track.min().z;
+      if (over && std::abs(box.max().y - track.max().y) < 0.01f)
+        level_with.push_back(r->gameObject().name);
+    }
+    EXPECT_TRUE(level_with.empty())
+        << level->name() << ": " << ::testing::PrintToString(level_with);
+  }
 }
 
 TEST_F(GameSceneTest, TheCameraFramesThePlayerFromBehind) {
