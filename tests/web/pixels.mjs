@@ -126,18 +126,22 @@ export function rowColours(image) {
 
 export const colourDistance = (a, b) => Math.hypot(a[0] - b[0], a[1] - b[1], a[2] - b[2]);
 
-// Mean per-channel difference of two images of one size, on a coarse grid (0..255).
-export function difference(a, b) {
-  if (a.width !== b.width || a.height !== b.height) return 255;
-  let total = 0, n = 0;
+// The share of points on a coarse grid where two images of one size differ by more than
+// `threshold` in some channel (1 when their sizes differ). A canvas that stopped drawing changes
+// nowhere; a moment that moved on changes somewhere, if only a finger's joystick.
+export function changedShare(a, b, threshold = 24) {
+  if (a.width !== b.width || a.height !== b.height) return 1;
+  let changed = 0, n = 0;
   for (let y = 0; y < a.height; y += 4)
     for (let x = 0; x < a.width; x += 4) {
       const i = (y * a.width + x) * 4;
-      total += Math.abs(a.data[i] - b.data[i]) + Math.abs(a.data[i + 1] - b.data[i + 1]) +
-        Math.abs(a.data[i + 2] - b.data[i + 2]);
-      n += 3;
+      if (Math.abs(a.data[i] - b.data[i]) > threshold ||
+          Math.abs(a.data[i + 1] - b.data[i + 1]) > threshold ||
+          Math.abs(a.data[i + 2] - b.data[i + 2]) > threshold)
+        ++changed;
+      ++n;
     }
-  return total / n;
+  return changed / n;
 }
 
 export const rgb = (c) => `rgb(${c.map((v) => Math.round(v)).join(',')})`;

@@ -21,7 +21,7 @@ import { fileURLToPath } from 'node:url';
 import { serve } from '../../tools/web/serve.mjs';
 import { launch, phone } from '../../tools/web/browser.mjs';
 import { state, poll, buttonAt, tapButton, openGame, Finger } from '../../tools/web/game_page.mjs';
-import { decodePng, crop, difference, problems, edgeStrips, colourAt, colourDistance, rgb } from './pixels.mjs';
+import { decodePng, crop, changedShare, problems, edgeStrips, colourAt, colourDistance, rgb } from './pixels.mjs';
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
 const site = path.join(root, 'build/web/web');
@@ -106,7 +106,8 @@ async function judgedShot(page, name, look = [], { covers = false } = {}) {
 let lastMoment = null;
 async function shot(page, name, look = [], options = {}) {
   const frame = await judgedShot(page, name, look, options);
-  if (lastMoment && difference(lastMoment.frame, frame) < 5)
+  // The idle scene's camera holds still, so a moment there may differ only around the finger.
+  if (lastMoment && changedShare(lastMoment.frame, frame) < 0.005)
     fail(`the picture ${name}.png is the same as ${lastMoment.name}.png`);
   lastMoment = { name, frame };
   return frame;
