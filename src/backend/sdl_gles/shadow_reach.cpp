@@ -222,7 +222,8 @@ void ShadowReach::Measure(PrimitiveMesh mesh, const Matrix4& world, bool shaded,
     // Beside the caster in the map, or wholly nearer the sun: no part of it is under.
     if (hi.x < footLo.x || lo.x > footHi.x || hi.y < footLo.y || lo.y > footHi.y || hi.z < footLo.z)
       continue;
-    batch.AddShaded(Bounds(corners, footPlanes_[i].data(), static_cast<int>(Planes().size())));
+    batch.AddShaded(
+        Bounds(corners, footPlanes_[i].data(), static_cast<int>(footPlanes_[i].size())));
   }
 }
 
