@@ -42,9 +42,12 @@ TEST_P(PrimitiveMeshTest, HasTheDocumentedSizeUnitNormalsAndOutwardWinding) {
     lo = glm::min(lo, Vector3(v.position[0], v.position[1], v.position[2]));
     hi = glm::max(hi, Vector3(v.position[0], v.position[1], v.position[2]));
   }
+  const Vector3 half = backend::PrimitiveHalfSize(c.mesh);
   for (int k = 0; k < 3; ++k) {
     EXPECT_NEAR(lo[k], c.min[k], 1e-4f) << "axis " << k;
     EXPECT_NEAR(hi[k], c.max[k], 1e-4f) << "axis " << k;
+    EXPECT_NEAR(half[k], c.max[k], 1e-4f) << "axis " << k;
+    EXPECT_NEAR(-half[k], c.min[k], 1e-4f) << "axis " << k;
   }
 
   // Every primitive is convex, so an outward triangle faces away from the centre of its box,

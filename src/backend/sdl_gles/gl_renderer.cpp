@@ -1037,9 +1037,7 @@ void GlRenderer::Impl::DrawMeshes(const engine::RenderList& list, const Vector3&
     for (size_t b = 0; b < opaqueBatches; ++b) {
       const MeshBatch& batch = batches[b];
       if (!Gpu(batch).closed) continue;
-      bool tall = batch.mesh == engine::PrimitiveMesh::Cylinder ||
-                  batch.mesh == engine::PrimitiveMesh::Capsule;
-      glUniform3f(outlineU.extent, 0.5f, tall ? 1.0f : 0.5f, 0.5f);
+      glUniform3fv(outlineU.extent, 1, glm::value_ptr(PrimitiveHalfSize(batch.mesh)));
       glFrontFace(batch.mirrored ? GL_CCW : GL_CW);
       BindBatch(batch);
       drawBatch(batch);

@@ -34,6 +34,8 @@ struct MeshData {
 // of 32, for things too small on screen to show the difference; the others are the same.
 MeshData BuildPrimitive(engine::PrimitiveMesh mesh, bool coarse = false);
 bool HasCoarseForm(engine::PrimitiveMesh mesh);
+// Half the box a primitive fills, centred on its origin (the sizes above).
+engine::Vector3 PrimitiveHalfSize(engine::PrimitiveMesh mesh);
 
 inline constexpr int kPrimitiveCount = 7;
 // Round meshes narrower than this on screen are drawn in their coarse form: a 12-sided outline

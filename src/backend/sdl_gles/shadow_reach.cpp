@@ -4,6 +4,8 @@
 #include <cmath>
 #include <limits>
 
+#include "backend/sdl_gles/primitive_meshes.h"
+
 namespace backend {
 
 using engine::Matrix4;
@@ -94,30 +96,6 @@ int BatchReach::Rest(std::array<PixelRect, kMaxRest>& out) const {
   return n;
 }
 
-void MeshExtent(PrimitiveMesh mesh, Vector3& min, Vector3& max) {
-  switch (mesh) {
-    case PrimitiveMesh::Cylinder:
-    case PrimitiveMesh::Capsule:
-      min = {-0.5f, -1.0f, -0.5f};
-      max = {0.5f, 1.0f, 0.5f};
-      return;
-    case PrimitiveMesh::Plane:
-      min = {-5.0f, 0.0f, -5.0f};
-      max = {5.0f, 0.0f, 5.0f};
-      return;
-    case PrimitiveMesh::Quad:
-      min = {-0.5f, -0.5f, 0.0f};
-      max = {0.5f, 0.5f, 0.0f};
-      return;
-    case PrimitiveMesh::Cube:
-    case PrimitiveMesh::Sphere:
-    case PrimitiveMesh::Cone:
-      break;
-  }
-  min = Vector3(-0.5f);
-  max = Vector3(0.5f);
-}
-
 namespace {
 
 // Row r of a matrix, so that dot(Row(m, r), (p, 1)) is the r-th coordinate of m * (p, 1).
@@ -136,11 +114,10 @@ constexpr int kFaces[6][4] = {{0, 2, 6, 4}, {1, 5, 7, 3}, {0, 4, 5, 1},
 }  // namespace
 
 ShadowReach::Corners ShadowReach::CornersOf(PrimitiveMesh mesh, const Matrix4& world) {
-  Vector3 lo, hi;
-  MeshExtent(mesh, lo, hi);
+  const Vector3 h = PrimitiveHalfSize(mesh);
   Corners corners;
   for (int i = 0; i < 8; ++i) {
-    const Vector3 local((i & 1) ? hi.x : lo.x, (i & 2) ? hi.y : lo.y, (i & 4) ? hi.z : lo.z);
+    const Vector3 local((i & 1) ? h.x : -h.x, (i & 2) ? h.y : -h.y, (i & 4) ? h.z : -h.z);
     corners[static_cast<size_t>(i)] = Vector3(world * Vector4(local, 1.0f));
   }
   return corners;

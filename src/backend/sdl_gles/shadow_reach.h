@@ -56,9 +56,6 @@ class BatchReach {
   int bandCount_ = 0;
 };
 
-// The primitive's box in object space (see primitive_meshes.h).
-void MeshExtent(engine::PrimitiveMesh mesh, engine::Vector3& min, engine::Vector3& max);
-
 class ShadowReach {
  public:
   // `lightMatrix` takes world points to the shadow map's space (0..1 across the map and over
