@@ -5,7 +5,6 @@
 #include <cmath>
 
 #include "economy/rocket_upgrade.h"
-#include "state/rocket.h"
 #include "economy/win_multiplier.h"
 #include "idle/character_movement.h"
 #include "idle/idle_machine.h"
@@ -30,6 +29,7 @@
 #include "sdk/ad_overlay.h"
 #include "sdk/consent_overlay.h"
 #include "state/game_constants.h"
+#include "state/rocket.h"
 
 namespace app {
 
@@ -353,8 +353,7 @@ void Bot::Shop() {
       const bool efficiency = Shown(b::kEfficiencyPrice) && coins >= shop->efficiencyPrice();
       const char* pick = nullptr;
       if (speed && efficiency)
-        pick =
-            shop->speedPrice() <= shop->efficiencyPrice() ? b::kSpeedPrice : b::kEfficiencyPrice;
+        pick = shop->speedPrice() <= shop->efficiencyPrice() ? b::kSpeedPrice : b::kEfficiencyPrice;
       else if (speed)
         pick = b::kSpeedPrice;
       else if (efficiency)

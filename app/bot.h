@@ -58,11 +58,11 @@ class Bot final : public engine::System {
   struct Piece {
     engine::Ref<engine::GameObject> object;
     PieceKind kind = PieceKind::Cell;
-    float z = 0;           // along the track, where it was placed (swinging pieces move in x)
-    float halfWidth = 0;   // across the track
-    float halfLength = 0;  // along the track
-    bool moves = false;    // swings: read its x every frame
-    float x = 0;           // its x when it does not move
+    float z = 0;              // along the track, where it was placed (swinging pieces move in x)
+    float halfWidth = 0;      // across the track
+    float halfLength = 0;     // along the track
+    bool moves = false;       // swings: read its x every frame
+    float x = 0;              // its x when it does not move
     bool overlooked = false;  // a careless steerer does not see it: worth nothing either way
   };
   // The pieces under a level's "Pieces" object, by where they begin along the track.

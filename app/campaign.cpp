@@ -73,7 +73,7 @@ class LevelBook {
       row_.coinsSpent -= delta;
       // A purchase tells its analytics in the same call that spends; the idle stations take
       // their price in instalments without a word until the last.
-      int* sink = sink_ ? sink_
+      int* sink = sink_                         ? sink_
                   : scene == scenes::kIdleScene ? &row_.spentStations
                                                 : &row_.spentOther;
       *sink -= delta;
@@ -91,7 +91,8 @@ class LevelBook {
       stuckOn_ = row_.level;
       stuckChain_ = bot.ChainLength();
       if (game::GameManager* gm = game::GameManager::inst.get()) {
-        if (engine::Transform* level = gm->activeLevel.get()) stuckTrack_ = level->gameObject().name;
+        if (engine::Transform* level = gm->activeLevel.get())
+          stuckTrack_ = level->gameObject().name;
         if (engine::Transform* player = gm->player.get()) stuckZ_ = player->position().z;
       }
     }
@@ -193,8 +194,7 @@ class LevelBook {
       row_.rockets.push_back(
           {r.unlocked, r.speed, r.efficiency, r.price, r.speedPrice, r.efficiencyPrice});
     row_.metaSpeedPrice = gc.idlePlayerSpeed < gc.playerMaxSpeed ? gc.playerSpeedPrice : 0;
-    row_.metaCapacityPrice =
-        gc.PlayerCapacity < gc.playerMaxCapacity ? gc.playerCapacityPrice : 0;
+    row_.metaCapacityPrice = gc.PlayerCapacity < gc.playerMaxCapacity ? gc.playerCapacityPrice : 0;
     rows_.push_back(std::move(row_));
     row_ = {};
     open_ = completed_ = false;
@@ -210,7 +210,7 @@ class LevelBook {
   std::string stuckTrack_;
   float stuckZ_ = 0;
   int* sink_ = nullptr;  // where this frame's purchase is booked, once its analytics told
-  LevelRow row_;  // the open row (before the first level: the adverts shown so far)
+  LevelRow row_;         // the open row (before the first level: the adverts shown so far)
   std::vector<LevelRow> rows_;
 };
 
@@ -380,13 +380,12 @@ CampaignResult PlayCampaign(const Options& o, const CampaignHooks& hooks, bool f
                      std::to_string(book.done()) + " of " + std::to_string(o.levels) +
                      " levels played; the game is saved";
   else if (book.stuckOn())
-    result.failure = "the run of level " + std::to_string(book.stuckOn()) + " ('" +
-                     book.stuckTrack() + "', stopped at z " +
-                     std::to_string(static_cast<int>(book.stuckZ())) +
-                     ") did not reach the finish in " + std::to_string(int(kLongestRun)) +
-                     " s, with " + std::to_string(book.stuckChain()) + " batteries (" +
-                     std::to_string(book.done()) + " of " + std::to_string(o.levels) +
-                     " levels played)";
+    result.failure =
+        "the run of level " + std::to_string(book.stuckOn()) + " ('" + book.stuckTrack() +
+        "', stopped at z " + std::to_string(static_cast<int>(book.stuckZ())) +
+        ") did not reach the finish in " + std::to_string(int(kLongestRun)) + " s, with " +
+        std::to_string(book.stuckChain()) + " batteries (" + std::to_string(book.done()) + " of " +
+        std::to_string(o.levels) + " levels played)";
   else if (!result.finished)
     result.failure = "stopped after " + std::to_string(frames) + " frames with " +
                      std::to_string(book.done()) + " of " + std::to_string(o.levels) +

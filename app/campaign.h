@@ -36,7 +36,7 @@ struct LevelRow {
   double levelSeconds = 0;  // game time of the whole row
   std::map<std::string, int> adsByFormat;  // the adverts of adsShown, by their type
   int bannerImpressions = 0;
-  double adRevenue = 0;  // what the impressions of the row earned, in dollars
+  double adRevenue = 0;                // what the impressions of the row earned, in dollars
   std::vector<std::string> purchases;  // design events of what was bought with coins or adverts
   // When the row closed: the rocket flown and every rocket's state, the idle character's prices.
   int selectedRocket = 0;

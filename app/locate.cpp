@@ -36,7 +36,8 @@ GameFiles LocateGameFiles(const char* argv0) {
   const fs::path bin = ExecutableDir(argv0);
   const fs::path share = bin.empty() ? fs::path() : bin.parent_path() / "share" / "voltlift";
   files.content = FromEnv("VOLTLIFT_CONTENT_DIR");
-  if (files.content.empty() && IsDir(share / "content")) files.content = (share / "content").string();
+  if (files.content.empty() && IsDir(share / "content"))
+    files.content = (share / "content").string();
   if (files.content.empty()) files.content = game::ContentDir();  // the source tree of this build
   files.assets = FromEnv("VOLTLIFT_ASSETS_DIR");
   if (files.assets.empty() && IsDir(share / "assets")) files.assets = (share / "assets").string();

@@ -136,7 +136,8 @@ ParseResult ParseOptions(int argc, char** argv) {
       Refuse(OneLine(e.what()) + " (see --help)");
     }
     for (CLI::Option* option : cli.get_options())
-      if (!repeatable(option) && option->count() > 1) Refuse(option->get_name() + " is given more than once");
+      if (!repeatable(option) && option->count() > 1)
+        Refuse(option->get_name() + " is given more than once");
     if (given("--seed")) o.seed = Number("--seed", seed, 0, std::numeric_limits<uint64_t>::max());
     if (given("--frames"))
       o.frames = Number("--frames", frames, 0, std::numeric_limits<uint64_t>::max());
@@ -155,8 +156,9 @@ ParseResult ParseOptions(int argc, char** argv) {
     if (!o.screenshot.empty() && o.headless)
       Refuse("--screenshot draws in a window and cannot be combined with --headless");
     if (!o.gallery.empty() && (o.headless || !o.screenshot.empty() || o.demo || o.scene >= 0))
-      Refuse("--gallery plays its own level and cannot be combined with --headless, "
-             "--screenshot, --demo or --scene");
+      Refuse(
+          "--gallery plays its own level and cannot be combined with --headless, "
+          "--screenshot, --demo or --scene");
     if (!o.screenshot.empty() && o.frames && *o.frames == 0)
       Refuse("--screenshot needs at least one frame");
   } catch (const Refusal& r) {

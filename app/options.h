@@ -27,7 +27,7 @@ struct Options {
   // fields by name, and a content folder to play instead of the shipped one.
   std::vector<std::pair<std::string, std::string>> config;
   std::string content;
-  std::string report;             // JSON report file, when set
+  std::string report;  // JSON report file, when set
   bool quiet = false;
   int scene = -1;  // start in this build index (development); -1: the launch scene
   // Window.
@@ -35,7 +35,7 @@ struct Options {
   std::string screenshot;
   bool mute = false;
   bool fpsReport = false;
-  std::string gallery;  // folder for the pictures of a played level's key moments
+  std::string gallery;   // folder for the pictures of a played level's key moments
   bool unpaced = false;  // no vsync or 60 Hz sleep: frames run back to back (measuring)
 };
 

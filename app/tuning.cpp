@@ -31,7 +31,9 @@ struct Key {
   std::function<void(GameConstants&, const std::string&)> write;
 };
 
-bool AsBool(const std::string& v) { return v == "true"; }
+bool AsBool(const std::string& v) {
+  return v == "true";
+}
 int AsCount(const std::string& v) {
   int n = 0;
   std::from_chars(v.data(), v.data() + v.size(), n);
@@ -100,8 +102,8 @@ std::string CheckConfig(const std::string& key, const std::string& value) {
       int n = -1;
       auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), n);
       if (value.empty() || ec != std::errc() || end != value.data() + value.size() || n < 0)
-        return key + " is a whole number from 0 to " + std::to_string(INT_MAX) + ", not '" +
-               value + "'";
+        return key + " is a whole number from 0 to " + std::to_string(INT_MAX) + ", not '" + value +
+               "'";
       break;
     }
     case Type::Text:

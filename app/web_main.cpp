@@ -82,7 +82,7 @@ int Play(const app::Options& o) {
   }
   scenes::RegisterScenes();
   eng.LoadSceneNow(o.scene >= 0 && engine::SceneManager::HasScene(o.scene) ? o.scene
-                                                                              : scenes::kLaunchScene);
+                                                                           : scenes::kLaunchScene);
   backend::WebOptions web;
   web.mute = o.mute;
   web.fpsReport = o.fpsReport;
@@ -179,8 +179,9 @@ int main(int argc, char** argv) {
   if (parsed.options) {
     o = *parsed.options;
   } else if (parsed.exitCode != 0) {
-    engine::Debug::LogWarning("The page's options were not understood (see above); the game "
-                              "starts with its defaults.");
+    engine::Debug::LogWarning(
+        "The page's options were not understood (see above); the game "
+        "starts with its defaults.");
   }
   if (o.headless) {
     // The bot's campaign, with its event log and summary in the page's files and console.
@@ -190,7 +191,9 @@ int main(int argc, char** argv) {
     std::printf("%s", app::SummaryTable(result).c_str());
     std::printf("%s", app::ReportJson(o, result).c_str());
     if (!result.finished) engine::Debug::LogError("The campaign did not finish: " + result.failure);
-    EM_ASM({ if (Module.voltliftCampaignDone) Module.voltliftCampaignDone(); });
+    EM_ASM({
+      if (Module.voltliftCampaignDone) Module.voltliftCampaignDone();
+    });
     return result.finished ? 0 : 1;
   }
   o.dataDir = kDataDir;

@@ -8,7 +8,9 @@ namespace {
 std::atomic<uint64_t> g_allocations{0};
 }
 
-uint64_t bench::Allocations() { return g_allocations.load(std::memory_order_relaxed); }
+uint64_t bench::Allocations() {
+  return g_allocations.load(std::memory_order_relaxed);
+}
 
 // GCC pairs its built-in view of operator new with these frees and warns; they do match.
 #pragma GCC diagnostic push
@@ -24,8 +26,16 @@ void* operator new(std::size_t size, std::align_val_t align) {
   if (void* p = std::aligned_alloc(a, (size + a - 1) / a * a)) return p;
   throw std::bad_alloc();
 }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
+void operator delete(void* p) noexcept {
+  std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+  std::free(p);
+}
+void operator delete(void* p, std::align_val_t) noexcept {
+  std::free(p);
+}
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept {
+  std::free(p);
+}
 #pragma GCC diagnostic pop

@@ -4,17 +4,15 @@
 // timing, so the fast and the brute-force runs can be compared figure for figure.
 #include <benchmark/benchmark.h>
 
-#include "alloc_counter.h"
-
 #include <atomic>
 #include <cstdlib>
 #include <new>
 #include <random>
 #include <vector>
 
+#include "alloc_counter.h"
 #include "engine/log.h"
 #include "platform/engine.h"
-
 
 using namespace engine;
 
@@ -100,8 +98,7 @@ struct Track {
   }
 };
 
-void RunSteps(benchmark::State& state, PhysicsWorld::Broadphase broadphase,
-              bool shifting = false) {
+void RunSteps(benchmark::State& state, PhysicsWorld::Broadphase broadphase, bool shifting = false) {
   QuietLaunch launch;
   Track track(state.range(0), shifting);
   PhysicsWorld& world = PhysicsWorld::Get();

@@ -1,18 +1,16 @@
 #include <benchmark/benchmark.h>
 
-#include "alloc_counter.h"
-
 #include <atomic>
 #include <cstdlib>
 #include <new>
 
+#include "alloc_counter.h"
 #include "engine/engine.h"
 #include "engine/log.h"
 #include "platform/engine.h"
 #include "platform/tween.h"
 
 using namespace engine;
-
 
 namespace {
 

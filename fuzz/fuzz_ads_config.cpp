@@ -14,7 +14,8 @@ std::vector<std::string>* g_lines = nullptr;
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   static std::vector<std::string> lines;
   g_lines = &lines;
-  engine::Debug::SetSink([](engine::LogLevel, std::string_view line) { g_lines->emplace_back(line); });
+  engine::Debug::SetSink(
+      [](engine::LogLevel, std::string_view line) { g_lines->emplace_back(line); });
   game::AdsConfig::BuiltIn();
   return 0;
 }

@@ -3,7 +3,9 @@
 #include "fuzz_support.h"
 #include "sdk/device_preferences_store.h"
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) { return fuzz::QuietStart(); }
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  return fuzz::QuietStart();
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const fuzz::Scratch scratch;
@@ -15,9 +17,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::Expect(store.size() == 0, "a broken file gives an empty store");
   store.SetInt("fuzz.int", -7);
   store.SetString("fuzz.text", "v");
-  fuzz::Expect(store.GetInt("fuzz.int") == -7 && store.GetString("fuzz.text") == "v", "set values read back");
+  fuzz::Expect(store.GetInt("fuzz.int") == -7 && store.GetString("fuzz.text") == "v",
+               "set values read back");
   sdk::DevicePreferencesStore again(path);
   fuzz::Expect(again.size() == store.size(), "the saved file holds every value");
-  fuzz::Expect(again.GetInt("fuzz.int") == -7 && again.GetString("fuzz.text") == "v", "values survive a reload");
+  fuzz::Expect(again.GetInt("fuzz.int") == -7 && again.GetString("fuzz.text") == "v",
+               "values survive a reload");
   return 0;
 }

@@ -3,11 +3,14 @@
 #include "fuzz_support.h"
 #include "scenes/idle_layout.h"
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) { return fuzz::QuietStart(); }
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  return fuzz::QuietStart();
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string error;
-  auto layout = scenes::ParseIdleLayout(std::string(fuzz::Text(data, size)), "idle_scene.json", error);
+  auto layout =
+      scenes::ParseIdleLayout(std::string(fuzz::Text(data, size)), "idle_scene.json", error);
   if (!layout) {
     fuzz::ExpectNamesFile(error, "idle_scene.json");
     return 0;

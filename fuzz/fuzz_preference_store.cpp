@@ -3,7 +3,9 @@
 #include "engine/preference_store_sqlite.h"
 #include "fuzz_support.h"
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) { return fuzz::QuietStart(); }
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  return fuzz::QuietStart();
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const fuzz::Scratch scratch;
@@ -19,7 +21,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     store.Copy("GameData", "GameData.corrupt");
     fuzz::Expect(store.SetString("fuzz", "value"), "a value can be stored");
     fuzz::Expect(store.GetString("fuzz") == "value", "a stored value reads back");
-    fuzz::Expect(store.SetInt("fuzz", 3) && store.GetInt("fuzz") == 3, "a value can change its kind");
+    fuzz::Expect(store.SetInt("fuzz", 3) && store.GetInt("fuzz") == 3,
+                 "a value can change its kind");
     fuzz::Expect(store.Delete("fuzz") && !store.Has("fuzz"), "a value can be deleted");
   }
   // A file that was not a store is moved aside, never removed: with the fresh store, two files.

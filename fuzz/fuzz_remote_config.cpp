@@ -3,10 +3,13 @@
 #include "fuzz_support.h"
 #include "sdk/remote_config_simulator.h"
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) { return fuzz::QuietStart(); }
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  return fuzz::QuietStart();
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  auto values = sdk::RemoteConfigSimulator::ParseHeldValues(fuzz::Text(data, size), "remote_config.json");
+  auto values =
+      sdk::RemoteConfigSimulator::ParseHeldValues(fuzz::Text(data, size), "remote_config.json");
   if (!values) return 0;
   for (const auto& [key, text] : *values) {
     platform::RemoteValue value(key, text, platform::ValueOrigin::Remote);

@@ -2,7 +2,9 @@
 #include "fuzz_support.h"
 #include "level/level_content.h"
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) { return fuzz::QuietStart(); }
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  return fuzz::QuietStart();
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string error;
@@ -13,6 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   fuzz::Expect(!file->rockets.empty(), "at least one rocket");
   for (const auto& entry : file->rockets)
-    fuzz::Expect(entry.rocket.chargePerBattery > 0 && entry.rocket.price >= 0, "rocket values in bounds");
+    fuzz::Expect(entry.rocket.chargePerBattery > 0 && entry.rocket.price >= 0,
+                 "rocket values in bounds");
   return 0;
 }

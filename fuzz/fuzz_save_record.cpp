@@ -10,7 +10,9 @@
 #include "state/game_constants.h"
 #include "state/save_data_progress.h"
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) { return fuzz::QuietStart(); }
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  return fuzz::QuietStart();
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using game::GameConstants;
@@ -31,7 +33,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::Expect(gc.AiCharacterSpeed > 0 && gc.AiCharacterSpeed <= 30, "the AI speed is sane");
   const std::string stored = store->GetString(SaveDataProgress::kKey);
   if (store->Has("GameData.corrupt")) {
-    fuzz::Expect(store->GetString("GameData.corrupt") == text, "an unreadable record is kept as it was");
+    fuzz::Expect(store->GetString("GameData.corrupt") == text,
+                 "an unreadable record is kept as it was");
     GameConstants fresh;
     fuzz::Expect(engine::Json::FromJson(stored, fresh).ok(), "the defaults are saved over it");
   } else {

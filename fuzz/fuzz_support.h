@@ -16,7 +16,8 @@ namespace fuzz {
 // The parsers log every refusal; a million lines a minute would only slow the run down. Set
 // VOLTLIFT_FUZZ_LOG=1 to see them when replaying one input.
 inline void QuietLog() {
-  if (!std::getenv("VOLTLIFT_FUZZ_LOG")) engine::Debug::SetSink([](engine::LogLevel, std::string_view) {});
+  if (!std::getenv("VOLTLIFT_FUZZ_LOG"))
+    engine::Debug::SetSink([](engine::LogLevel, std::string_view) {});
 }
 
 // The LLVMFuzzerInitialize of the targets that only need the quiet log.

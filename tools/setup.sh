@@ -7,7 +7,7 @@ packages=(
   libsdl2-dev libgles-dev libegl-dev libgl1-mesa-dri libglm-dev nlohmann-json3-dev libsqlite3-dev libstb-dev
   fonts-dejavu-core libfmt-dev libcli11-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev clang-format
   xvfb xauth xdotool xdg-utils ccache
   python3-matplotlib chromium  # the balance report's charts, and the browser its test draws it in
 )

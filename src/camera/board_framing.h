@@ -19,7 +19,7 @@ class BoardFraming : public engine::Component {
   engine::Vector3 boundsMax{1, 1, 1};
   engine::Ref<engine::Transform> player;
   engine::Vector3 playerExtent{0.5f, 2.0f, 0.5f};  // half width, height and half depth
-  float pitch = 52;                                  // degrees below the horizon
+  float pitch = 52;                                // degrees below the horizon
   // Fractions of the screen's width (left, right) and height (bottom, top) kept clear.
   float insetLeft = 0.03f, insetRight = 0.03f, insetBottom = 0.1f, insetTop = 0.11f;
   float lerpFactor = 0.1f;  // share of the way to the framed place covered per frame

@@ -24,7 +24,9 @@ void CameraFollower::SetTarget(engine::GameObject* target) {
   difference = target->transform().position() - tr.position();
 }
 
-void CameraFollower::ResetToDefaultPosition() { transform().SetPosition(_defaultPosition); }
+void CameraFollower::ResetToDefaultPosition() {
+  transform().SetPosition(_defaultPosition);
+}
 
 // The easing is per frame, not per second.
 void CameraFollower::Update() {

@@ -11,8 +11,12 @@ using engine::Vector3;
 
 engine::Ref<qm_advancedCamFollow> qm_advancedCamFollow::Instance;
 
-void qm_advancedCamFollow::Awake() { Instance = this; }
-void qm_advancedCamFollow::OnEnable() { Instance = this; }
+void qm_advancedCamFollow::Awake() {
+  Instance = this;
+}
+void qm_advancedCamFollow::OnEnable() {
+  Instance = this;
+}
 
 void qm_advancedCamFollow::SetMainTarget(engine::Transform* target) {
   if (targets.empty()) targets.resize(1);
@@ -53,8 +57,8 @@ void qm_advancedCamFollow::calculateScreenLimits() {
   if (!cam) return;
   float z = -cam->transform().position().z;
   Vector3 low = cam->ScreenToWorldPoint({0, 0, z});
-  Vector3 high = cam->ScreenToWorldPoint(
-      {static_cast<float>(engine::Screen::width()), static_cast<float>(engine::Screen::height()), z});
+  Vector3 high = cam->ScreenToWorldPoint({static_cast<float>(engine::Screen::width()),
+                                          static_cast<float>(engine::Screen::height()), z});
   screen_up = low.y;
   screen_left = low.x;
   screen_down = high.y;
@@ -62,7 +66,8 @@ void qm_advancedCamFollow::calculateScreenLimits() {
 }
 
 void qm_advancedCamFollow::UpdateAspectRatio() {
-  aspectRatio = static_cast<float>(engine::Screen::width()) / static_cast<float>(engine::Screen::height());
+  aspectRatio =
+      static_cast<float>(engine::Screen::width()) / static_cast<float>(engine::Screen::height());
   engine::Camera* cam = engine::Camera::main();
   float fov = cam ? cam->fieldOfView : 60.0f;
   tanFieldOfView = std::tan(fov * 0.017453292f * 0.5f);
@@ -75,7 +80,8 @@ void qm_advancedCamFollow::CalculateCenterAndDistance() {
   // A missing first target counts as no targets at all; the framing then holds the origin.
   if (!first) {
     if (!warningAlreadyShown) {
-      engine::Debug::Log("Warning: You should declare at least one target in the advancedCamFollow script");
+      engine::Debug::Log(
+          "Warning: You should declare at least one target in the advancedCamFollow script");
       warningAlreadyShown = true;
     }
   } else {
@@ -132,7 +138,8 @@ void qm_advancedCamFollow::FollowStep() {
   float x0 = p.x == 0.0f ? p.x : p.x - 0.001f;
   tr.SetEulerAngles(generalRotationOffset);
   float b = engine::Mathf::Clamp01(1.0f / laziness);
-  tr.SetPosition({x0 + b * (goalNow.x - x0), p.y + b * (goalNow.y - p.y), p.z + b * (goalNow.z - p.z)});
+  tr.SetPosition(
+      {x0 + b * (goalNow.x - x0), p.y + b * (goalNow.y - p.y), p.z + b * (goalNow.z - p.z)});
 
   if (followTargetsCenter) {
     if (engine::Transform* first = Target(0)) {

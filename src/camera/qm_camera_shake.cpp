@@ -4,8 +4,12 @@ namespace game {
 
 engine::Ref<qm_cameraShake> qm_cameraShake::Instance;
 
-void qm_cameraShake::Awake() { Instance = this; }
-void qm_cameraShake::OnEnable() { Instance = this; }
+void qm_cameraShake::Awake() {
+  Instance = this;
+}
+void qm_cameraShake::OnEnable() {
+  Instance = this;
+}
 
 void qm_cameraShake::Shake(float magnitude) {
   shakeMagnitude = magnitude;

@@ -33,7 +33,9 @@ Engine& Engine::Current() {
   return *g_engine;
 }
 
-bool Engine::HasCurrent() { return g_engine != nullptr; }
+bool Engine::HasCurrent() {
+  return g_engine != nullptr;
+}
 
 Engine& Engine::StartLaunch(const LaunchConfig& config) {
   EndLaunch();
@@ -41,7 +43,9 @@ Engine& Engine::StartLaunch(const LaunchConfig& config) {
   return *Owned();
 }
 
-void Engine::EndLaunch() { Owned().reset(); }
+void Engine::EndLaunch() {
+  Owned().reset();
+}
 
 Engine::Engine(const LaunchConfig& config)
     : config_(config),
@@ -311,7 +315,8 @@ void Engine::ProcessSceneLoads() {
   }
   if (!asyncLoads_.empty()) {
     auto op = asyncLoads_.front();
-    double step = config_.sceneLoadSeconds > 0 ? unscaledDeltaTime_ / config_.sceneLoadSeconds : 1.0;
+    double step =
+        config_.sceneLoadSeconds > 0 ? unscaledDeltaTime_ / config_.sceneLoadSeconds : 1.0;
     op->progress_ = std::min(0.9f, op->progress_ + static_cast<float>(step * 0.9));
     if (op->progress_ >= 0.9f && op->allowSceneActivation) {
       asyncLoads_.pop_front();
@@ -453,36 +458,86 @@ void Engine::RunQuit() {
 // ---------------------------------------------------------------- Time
 
 namespace {
-Engine& E() { return Engine::Current(); }
+Engine& E() {
+  return Engine::Current();
+}
 }  // namespace
 
-float Time::deltaTime() { return E().inFixedStep_ ? E().fixedDeltaTime_ : E().deltaTime_; }
-float Time::unscaledDeltaTime() { return E().unscaledDeltaTime_; }
-float Time::fixedDeltaTime() { return E().fixedDeltaTime_; }
-void Time::SetFixedDeltaTime(float s) { E().fixedDeltaTime_ = std::max(0.0001f, s); }
-float Time::timeScale() { return E().timeScale_; }
-void Time::SetTimeScale(float s) { E().timeScale_ = std::max(0.0f, s); }
-float Time::maximumDeltaTime() { return E().maximumDeltaTime_; }
-float Time::time() { return static_cast<float>(E().inFixedStep_ ? E().fixedTime_ : E().time_); }
-double Time::timeAsDouble() { return E().inFixedStep_ ? E().fixedTime_ : E().time_; }
-float Time::unscaledTime() { return static_cast<float>(E().unscaledTime_); }
-float Time::fixedTime() { return static_cast<float>(E().fixedTime_); }
-float Time::realtimeSinceStartup() { return static_cast<float>(E().realtime_); }
-double Time::realtimeAsDouble() { return E().realtime_; }
-uint64_t Time::frameCount() { return E().frameCount_; }
-bool Time::inFixedTimeStep() { return E().inFixedStep_; }
+float Time::deltaTime() {
+  return E().inFixedStep_ ? E().fixedDeltaTime_ : E().deltaTime_;
+}
+float Time::unscaledDeltaTime() {
+  return E().unscaledDeltaTime_;
+}
+float Time::fixedDeltaTime() {
+  return E().fixedDeltaTime_;
+}
+void Time::SetFixedDeltaTime(float s) {
+  E().fixedDeltaTime_ = std::max(0.0001f, s);
+}
+float Time::timeScale() {
+  return E().timeScale_;
+}
+void Time::SetTimeScale(float s) {
+  E().timeScale_ = std::max(0.0f, s);
+}
+float Time::maximumDeltaTime() {
+  return E().maximumDeltaTime_;
+}
+float Time::time() {
+  return static_cast<float>(E().inFixedStep_ ? E().fixedTime_ : E().time_);
+}
+double Time::timeAsDouble() {
+  return E().inFixedStep_ ? E().fixedTime_ : E().time_;
+}
+float Time::unscaledTime() {
+  return static_cast<float>(E().unscaledTime_);
+}
+float Time::fixedTime() {
+  return static_cast<float>(E().fixedTime_);
+}
+float Time::realtimeSinceStartup() {
+  return static_cast<float>(E().realtime_);
+}
+double Time::realtimeAsDouble() {
+  return E().realtime_;
+}
+uint64_t Time::frameCount() {
+  return E().frameCount_;
+}
+bool Time::inFixedTimeStep() {
+  return E().inFixedStep_;
+}
 
 // ---------------------------------------------------------------- Application, Screen
 
-const std::string& Application::version() { return E().config_.version; }
-const std::string& Application::platformName() { return E().config_.platform; }
-bool Application::isFocused() { return E().focused_; }
-bool Application::isPaused() { return E().paused_; }
-bool Application::isPlaying() { return !E().quit_ && !E().quitRequested_; }
-bool Application::runInBackground() { return E().runInBackground_; }
-void Application::SetRunInBackground(bool v) { E().runInBackground_ = v; }
-int Application::targetFrameRate() { return E().targetFrameRate_; }
-void Application::SetTargetFrameRate(int fps) { E().targetFrameRate_ = fps; }
+const std::string& Application::version() {
+  return E().config_.version;
+}
+const std::string& Application::platformName() {
+  return E().config_.platform;
+}
+bool Application::isFocused() {
+  return E().focused_;
+}
+bool Application::isPaused() {
+  return E().paused_;
+}
+bool Application::isPlaying() {
+  return !E().quit_ && !E().quitRequested_;
+}
+bool Application::runInBackground() {
+  return E().runInBackground_;
+}
+void Application::SetRunInBackground(bool v) {
+  E().runInBackground_ = v;
+}
+int Application::targetFrameRate() {
+  return E().targetFrameRate_;
+}
+void Application::SetTargetFrameRate(int fps) {
+  E().targetFrameRate_ = fps;
+}
 
 void Application::OpenURL(const std::string& url) {
   std::string why;
@@ -494,17 +549,37 @@ void Application::OpenURL(const std::string& url) {
   if (E().openUrl_) E().openUrl_(url);
 }
 
-void Application::Quit() { E().quitRequested_ = true; }
-NetworkReachability Application::internetReachability() { return E().reachability_; }
-Event<bool>& Application::focusChanged() { return E().focusChanged_; }
-Event<>& Application::quitting() { return E().quitting_; }
-Event<>& Application::unloading() { return E().unloading_; }
+void Application::Quit() {
+  E().quitRequested_ = true;
+}
+NetworkReachability Application::internetReachability() {
+  return E().reachability_;
+}
+Event<bool>& Application::focusChanged() {
+  return E().focusChanged_;
+}
+Event<>& Application::quitting() {
+  return E().quitting_;
+}
+Event<>& Application::unloading() {
+  return E().unloading_;
+}
 
-int Screen::width() { return E().screenWidth_; }
-int Screen::height() { return E().screenHeight_; }
-float Screen::dpi() { return E().screenDpi_; }
-int Screen::sleepTimeout() { return E().sleepTimeout_; }
-void Screen::SetSleepTimeout(int v) { E().sleepTimeout_ = v; }
+int Screen::width() {
+  return E().screenWidth_;
+}
+int Screen::height() {
+  return E().screenHeight_;
+}
+float Screen::dpi() {
+  return E().screenDpi_;
+}
+int Screen::sleepTimeout() {
+  return E().sleepTimeout_;
+}
+void Screen::SetSleepTimeout(int v) {
+  E().sleepTimeout_ = v;
+}
 
 // ---------------------------------------------------------------- SceneManager
 
@@ -512,7 +587,9 @@ void SceneManager::RegisterScene(int buildIndex, std::string name, SceneBuilder 
   E().sceneRegistry_[buildIndex] = {std::move(name), std::move(builder)};
 }
 
-bool SceneManager::HasScene(int buildIndex) { return E().sceneRegistry_.count(buildIndex) != 0; }
+bool SceneManager::HasScene(int buildIndex) {
+  return E().sceneRegistry_.count(buildIndex) != 0;
+}
 
 void SceneManager::LoadScene(int buildIndex) {
   if (!HasScene(buildIndex)) {
@@ -534,7 +611,9 @@ std::shared_ptr<AsyncOperation> SceneManager::LoadSceneAsync(int buildIndex) {
   return op;
 }
 
-int SceneManager::GetActiveSceneBuildIndex() { return E().BuildIndexOf(E().activeSceneHandle_); }
+int SceneManager::GetActiveSceneBuildIndex() {
+  return E().BuildIndexOf(E().activeSceneHandle_);
+}
 
 std::string SceneManager::GetActiveSceneName() {
   int index = GetActiveSceneBuildIndex();
@@ -542,6 +621,8 @@ std::string SceneManager::GetActiveSceneName() {
   return it == E().sceneRegistry_.end() ? std::string() : it->second.name;
 }
 
-int SceneManager::sceneCountInBuildSettings() { return static_cast<int>(E().sceneRegistry_.size()); }
+int SceneManager::sceneCountInBuildSettings() {
+  return static_cast<int>(E().sceneRegistry_.size());
+}
 
 }  // namespace engine

@@ -22,10 +22,18 @@ Component::Component(const Component& other)
 
 Component::~Component() = default;
 
-Transform& Component::transform() const { return gameObject_->transform(); }
-const std::string& Component::name() const { return gameObject_->name; }
-const std::string& Component::tag() const { return gameObject_->tag; }
-bool Component::CompareTag(std::string_view t) const { return gameObject_->tag == t; }
+Transform& Component::transform() const {
+  return gameObject_->transform();
+}
+const std::string& Component::name() const {
+  return gameObject_->name;
+}
+const std::string& Component::tag() const {
+  return gameObject_->tag;
+}
+bool Component::CompareTag(std::string_view t) const {
+  return gameObject_->tag == t;
+}
 
 bool Component::isActiveAndEnabled() const {
   return enabled_ && gameObject_ && gameObject_->activeInHierarchy();
@@ -73,7 +81,9 @@ void Component::InvokeImpl(std::function<void()> fn, const InvokeKey& key, float
 void Component::CancelInvokeImpl(const InvokeKey* key) {
   Engine::Current().scheduler().CancelInvokes(this, key);
 }
-void Component::CancelInvoke() { CancelInvokeImpl(nullptr); }
+void Component::CancelInvoke() {
+  CancelInvokeImpl(nullptr);
+}
 bool Component::IsInvokingImpl(const InvokeKey& key) const {
   return Engine::Current().scheduler().IsInvoking(this, key);
 }
@@ -90,7 +100,9 @@ void Transform::NoteStepMove() {
   detail::g_stepMotion->Note(*this);
 }
 
-Vector3 Transform::localEulerAngles() const { return Quat::ToEuler(localRotation_); }
+Vector3 Transform::localEulerAngles() const {
+  return Quat::ToEuler(localRotation_);
+}
 void Transform::SetLocalEulerAngles(const Vector3& d) {
   WillMove();
   localRotation_ = Quat::Euler(d);
@@ -118,8 +130,12 @@ void Transform::SetRotation(const Quaternion& q) {
   Changed();
 }
 
-Vector3 Transform::eulerAngles() const { return Quat::ToEuler(rotation()); }
-void Transform::SetEulerAngles(const Vector3& d) { SetRotation(Quat::Euler(d)); }
+Vector3 Transform::eulerAngles() const {
+  return Quat::ToEuler(rotation());
+}
+void Transform::SetEulerAngles(const Vector3& d) {
+  SetRotation(Quat::Euler(d));
+}
 
 Vector3 Transform::lossyScale() const {
   return parent_ ? parent_->lossyScale() * localScale_ : localScale_;
@@ -130,10 +146,18 @@ void Transform::SetPositionAndRotation(const Vector3& p, const Quaternion& q) {
   SetRotation(q);
 }
 
-Vector3 Transform::forward() const { return rotation() * Vec3::forward; }
-Vector3 Transform::up() const { return rotation() * Vec3::up; }
-Vector3 Transform::right() const { return rotation() * Vec3::right; }
-void Transform::SetForward(const Vector3& f) { SetRotation(Quat::LookRotation(f, Vec3::up)); }
+Vector3 Transform::forward() const {
+  return rotation() * Vec3::forward;
+}
+Vector3 Transform::up() const {
+  return rotation() * Vec3::up;
+}
+Vector3 Transform::right() const {
+  return rotation() * Vec3::right;
+}
+void Transform::SetForward(const Vector3& f) {
+  SetRotation(Quat::LookRotation(f, Vec3::up));
+}
 
 void Transform::LookAt(const Vector3& worldPoint, const Vector3& worldUp) {
   Vector3 d = worldPoint - position();
@@ -174,7 +198,9 @@ Vector3 Transform::InverseTransformPoint(const Vector3& world) const {
   return {safeDiv(p.x, localScale_.x), safeDiv(p.y, localScale_.y), safeDiv(p.z, localScale_.z)};
 }
 
-Vector3 Transform::TransformDirection(const Vector3& local) const { return rotation() * local; }
+Vector3 Transform::TransformDirection(const Vector3& local) const {
+  return rotation() * local;
+}
 Vector3 Transform::InverseTransformDirection(const Vector3& world) const {
   return glm::inverse(rotation()) * world;
 }
@@ -323,7 +349,9 @@ GameObject* GameObject::CreatePrototype(std::string n) {
   return Engine::Current().NewObject(std::move(n), nullptr, true);
 }
 
-int GameObject::sceneBuildIndex() const { return Engine::Current().BuildIndexOf(scene_); }
+int GameObject::sceneBuildIndex() const {
+  return Engine::Current().BuildIndexOf(scene_);
+}
 
 Component* GameObject::AttachComponent(std::unique_ptr<Component> component,
                                        Component::Cloner cloner, uint8_t updatePhases) {
@@ -455,7 +483,9 @@ void Destroy(Component* component, float delay) {
   Engine::Current().QueueDestroy(component);
 }
 
-WakeScope::WakeScope() { ++Engine::Current().wakeDepth_; }
+WakeScope::WakeScope() {
+  ++Engine::Current().wakeDepth_;
+}
 
 WakeScope::~WakeScope() {
   auto& e = Engine::Current();
@@ -486,7 +516,8 @@ GameObject* CloneObject(const GameObject& original, Transform* parent) {
   // Pass 1: the object tree, inactive objects staying inactive.
   std::unordered_map<const GameObject*, GameObject*> copyOf;
   for (const GameObject* g : originals) {
-    Transform* p = g == &original ? parent : &copyOf.at(&g->transform().parent()->gameObject())->transform();
+    Transform* p =
+        g == &original ? parent : &copyOf.at(&g->transform().parent()->gameObject())->transform();
     GameObject* copy = e.NewObject(g->name, nullptr, false);
     copy->tag = g->tag;
     copy->layer = g->layer;
@@ -539,8 +570,7 @@ GameObject* CloneObject(const GameObject& original, Transform* parent) {
   for (const GameObject* g : originals) {
     GameObject* copy = copyOf.at(g);
     Transform* p = copy->transform().parent_;
-    copy->activeInHierarchy_ =
-        copy->activeSelf_ && (p ? p->gameObject().activeInHierarchy_ : true);
+    copy->activeInHierarchy_ = copy->activeSelf_ && (p ? p->gameObject().activeInHierarchy_ : true);
   }
   return root;
 }
@@ -555,7 +585,8 @@ GameObject* Template::Make(Transform* parent) const {
       Debug::LogError(std::string("An object template failed to build : ") + ex.what());
       return nullptr;
     }
-    if (go && parent && go->transform().parent() != parent) go->transform().SetParent(parent, false);
+    if (go && parent && go->transform().parent() != parent)
+      go->transform().SetParent(parent, false);
     return go;
   }
   if (GameObject* proto = prototype_.get()) return CloneObject(*proto, parent);
@@ -563,7 +594,9 @@ GameObject* Template::Make(Transform* parent) const {
   return nullptr;
 }
 
-GameObject* Instantiate(const Template& tmpl, Transform* parent) { return tmpl.Make(parent); }
+GameObject* Instantiate(const Template& tmpl, Transform* parent) {
+  return tmpl.Make(parent);
+}
 
 GameObject* Instantiate(const Template& tmpl, const Vector3& position, const Quaternion& rotation,
                         Transform* parent) {

@@ -46,7 +46,7 @@ namespace detail {
 class Scheduler;
 class StepMotion;
 extern StepMotion* g_stepMotion;
-}
+}  // namespace detail
 void DontDestroyOnLoad(GameObject& object);
 GameObject* CloneObject(const GameObject& original, Transform* parent);
 class WakeScope;

@@ -180,15 +180,21 @@ float InputState::Axis(std::string_view axis) {
 }  // namespace detail
 
 namespace {
-detail::InputState& State() { return Engine::Current().input(); }
-bool ValidButton(int b) { return b >= 0 && b < 3; }
+detail::InputState& State() {
+  return Engine::Current().input();
+}
+bool ValidButton(int b) {
+  return b >= 0 && b < 3;
+}
 size_t KeyIndex(KeyCode k) {
   int i = static_cast<int>(k);
   return (i > 0 && i < static_cast<int>(KeyCode::Count)) ? static_cast<size_t>(i) : 0;
 }
 }  // namespace
 
-int Input::touchCount() { return static_cast<int>(State().touches.size()); }
+int Input::touchCount() {
+  return static_cast<int>(State().touches.size());
+}
 Touch Input::GetTouch(int index) {
   auto& t = State().touches;
   if (index < 0 || index >= static_cast<int>(t.size())) {
@@ -197,27 +203,67 @@ Touch Input::GetTouch(int index) {
   }
   return t[static_cast<size_t>(index)];
 }
-const std::vector<Touch>& Input::touches() { return State().touches; }
-bool Input::GetMouseButton(int b) { return ValidButton(b) && State().mouseHeld[b]; }
-bool Input::GetMouseButtonDown(int b) { return ValidButton(b) && State().mouseDown[b]; }
-bool Input::GetMouseButtonUp(int b) { return ValidButton(b) && State().mouseUp[b]; }
-Vector2 Input::mousePosition() { return State().mousePosition; }
-bool Input::mousePresent() { return State().mousePresent; }
-bool Input::GetKey(KeyCode k) { return KeyIndex(k) && State().keyHeld[KeyIndex(k)]; }
-bool Input::GetKeyDown(KeyCode k) { return KeyIndex(k) && State().keyDown[KeyIndex(k)]; }
-bool Input::GetKeyUp(KeyCode k) { return KeyIndex(k) && State().keyUp[KeyIndex(k)]; }
-float Input::GetAxisRaw(std::string_view axis) { return State().AxisRaw(axis); }
-float Input::GetAxis(std::string_view axis) { return State().Axis(axis); }
+const std::vector<Touch>& Input::touches() {
+  return State().touches;
+}
+bool Input::GetMouseButton(int b) {
+  return ValidButton(b) && State().mouseHeld[b];
+}
+bool Input::GetMouseButtonDown(int b) {
+  return ValidButton(b) && State().mouseDown[b];
+}
+bool Input::GetMouseButtonUp(int b) {
+  return ValidButton(b) && State().mouseUp[b];
+}
+Vector2 Input::mousePosition() {
+  return State().mousePosition;
+}
+bool Input::mousePresent() {
+  return State().mousePresent;
+}
+bool Input::GetKey(KeyCode k) {
+  return KeyIndex(k) && State().keyHeld[KeyIndex(k)];
+}
+bool Input::GetKeyDown(KeyCode k) {
+  return KeyIndex(k) && State().keyDown[KeyIndex(k)];
+}
+bool Input::GetKeyUp(KeyCode k) {
+  return KeyIndex(k) && State().keyUp[KeyIndex(k)];
+}
+float Input::GetAxisRaw(std::string_view axis) {
+  return State().AxisRaw(axis);
+}
+float Input::GetAxis(std::string_view axis) {
+  return State().Axis(axis);
+}
 
 using Evt = detail::InputState::EventType;
-void InputWriter::TouchDown(int id, Vector2 p) { State().TouchEvent(Evt::Down, id, p); }
-void InputWriter::TouchMove(int id, Vector2 p) { State().TouchEvent(Evt::Move, id, p); }
-void InputWriter::TouchUp(int id) { State().TouchEvent(Evt::Up, id, {}); }
-void InputWriter::TouchCancel(int id) { State().TouchEvent(Evt::Cancel, id, {}); }
-void InputWriter::MouseMove(Vector2 p) { State().MouseMove(p); }
-void InputWriter::MouseButton(int b, bool down) { State().MouseButton(b, down); }
-void InputWriter::Key(KeyCode k, bool down) { State().Key(k, down); }
-void InputWriter::SetAxis(std::string_view axis, float v) { State().SetAxis(std::string(axis), v); }
-void InputWriter::ReleaseAll() { State().ReleaseAll(); }
+void InputWriter::TouchDown(int id, Vector2 p) {
+  State().TouchEvent(Evt::Down, id, p);
+}
+void InputWriter::TouchMove(int id, Vector2 p) {
+  State().TouchEvent(Evt::Move, id, p);
+}
+void InputWriter::TouchUp(int id) {
+  State().TouchEvent(Evt::Up, id, {});
+}
+void InputWriter::TouchCancel(int id) {
+  State().TouchEvent(Evt::Cancel, id, {});
+}
+void InputWriter::MouseMove(Vector2 p) {
+  State().MouseMove(p);
+}
+void InputWriter::MouseButton(int b, bool down) {
+  State().MouseButton(b, down);
+}
+void InputWriter::Key(KeyCode k, bool down) {
+  State().Key(k, down);
+}
+void InputWriter::SetAxis(std::string_view axis, float v) {
+  State().SetAxis(std::string(axis), v);
+}
+void InputWriter::ReleaseAll() {
+  State().ReleaseAll();
+}
 
 }  // namespace engine

@@ -13,16 +13,25 @@ LogSink& Sink() {
 
 const char* ToString(LogLevel level) {
   switch (level) {
-    case LogLevel::Info: return "info";
-    case LogLevel::Warning: return "warning";
-    case LogLevel::Error: return "error";
+    case LogLevel::Info:
+      return "info";
+    case LogLevel::Warning:
+      return "warning";
+    case LogLevel::Error:
+      return "error";
   }
   return "info";
 }
 
-void Debug::Log(std::string_view message) { Write(LogLevel::Info, message); }
-void Debug::LogWarning(std::string_view message) { Write(LogLevel::Warning, message); }
-void Debug::LogError(std::string_view message) { Write(LogLevel::Error, message); }
+void Debug::Log(std::string_view message) {
+  Write(LogLevel::Info, message);
+}
+void Debug::LogWarning(std::string_view message) {
+  Write(LogLevel::Warning, message);
+}
+void Debug::LogError(std::string_view message) {
+  Write(LogLevel::Error, message);
+}
 
 void Debug::Write(LogLevel level, std::string_view message) {
   auto& sink = Sink();
@@ -34,7 +43,9 @@ void Debug::Write(LogLevel level, std::string_view message) {
   }
 }
 
-LogSink Debug::SetSink(LogSink sink) { return std::exchange(Sink(), std::move(sink)); }
+LogSink Debug::SetSink(LogSink sink) {
+  return std::exchange(Sink(), std::move(sink));
+}
 
 void Debug::StderrSink(LogLevel level, std::string_view message) {
   std::fprintf(stderr, "[%s] %.*s\n", ToString(level), static_cast<int>(message.size()),
@@ -48,9 +59,13 @@ LogCapture::LogCapture(bool echo) : echo_(echo) {
   });
 }
 
-LogCapture::~LogCapture() { Debug::SetSink(std::move(previous_)); }
+LogCapture::~LogCapture() {
+  Debug::SetSink(std::move(previous_));
+}
 
-bool LogCapture::Contains(std::string_view fragment) const { return Count(fragment) > 0; }
+bool LogCapture::Contains(std::string_view fragment) const {
+  return Count(fragment) > 0;
+}
 
 int LogCapture::Count(std::string_view fragment) const {
   int n = 0;

@@ -9,11 +9,21 @@ namespace Mathf {
 bool Approximately(float a, float b) {
   return std::fabs(b - a) < std::max(1e-6f * std::max(std::fabs(a), std::fabs(b)), Epsilon * 8);
 }
-float Clamp(float value, float min, float max) { return value < min ? min : (value > max ? max : value); }
-int Clamp(int value, int min, int max) { return value < min ? min : (value > max ? max : value); }
-float Clamp01(float value) { return Clamp(value, 0.0f, 1.0f); }
-float Lerp(float a, float b, float t) { return a + (b - a) * Clamp01(t); }
-float LerpUnclamped(float a, float b, float t) { return a + (b - a) * t; }
+float Clamp(float value, float min, float max) {
+  return value < min ? min : (value > max ? max : value);
+}
+int Clamp(int value, int min, int max) {
+  return value < min ? min : (value > max ? max : value);
+}
+float Clamp01(float value) {
+  return Clamp(value, 0.0f, 1.0f);
+}
+float Lerp(float a, float b, float t) {
+  return a + (b - a) * Clamp01(t);
+}
+float LerpUnclamped(float a, float b, float t) {
+  return a + (b - a) * t;
+}
 float InverseLerp(float a, float b, float value) {
   return a != b ? Clamp01((value - a) / (b - a)) : 0.0f;
 }
@@ -33,29 +43,45 @@ float DeltaAngle(float current, float target) {
   if (delta > 180.0f) delta -= 360.0f;
   return delta;
 }
-float LerpAngle(float a, float b, float t) { return a + DeltaAngle(a, b) * Clamp01(t); }
-float Sign(float f) { return f >= 0.0f ? 1.0f : -1.0f; }
-int RoundToInt(float f) { return static_cast<int>(std::nearbyint(f)); }
-int FloorToInt(float f) { return static_cast<int>(std::floor(f)); }
-int CeilToInt(float f) { return static_cast<int>(std::ceil(f)); }
+float LerpAngle(float a, float b, float t) {
+  return a + DeltaAngle(a, b) * Clamp01(t);
+}
+float Sign(float f) {
+  return f >= 0.0f ? 1.0f : -1.0f;
+}
+int RoundToInt(float f) {
+  return static_cast<int>(std::nearbyint(f));
+}
+int FloorToInt(float f) {
+  return static_cast<int>(std::floor(f));
+}
+int CeilToInt(float f) {
+  return static_cast<int>(std::ceil(f));
+}
 }  // namespace Mathf
 
 namespace Vec3 {
-Vector3 Lerp(const Vector3& a, const Vector3& b, float t) { return a + (b - a) * Mathf::Clamp01(t); }
+Vector3 Lerp(const Vector3& a, const Vector3& b, float t) {
+  return a + (b - a) * Mathf::Clamp01(t);
+}
 Vector3 MoveTowards(const Vector3& current, const Vector3& target, float maxDistance) {
   Vector3 d = target - current;
   float len = glm::length(d);
   if (len <= maxDistance || len == 0.0f) return target;
   return current + d / len * maxDistance;
 }
-float Distance(const Vector3& a, const Vector3& b) { return glm::length(a - b); }
+float Distance(const Vector3& a, const Vector3& b) {
+  return glm::length(a - b);
+}
 bool Approximately(const Vector3& a, const Vector3& b, float tolerance) {
   return glm::length(a - b) <= tolerance;
 }
 }  // namespace Vec3
 
 namespace Quat {
-Quaternion Identity() { return Quaternion(1, 0, 0, 0); }
+Quaternion Identity() {
+  return Quaternion(1, 0, 0, 0);
+}
 
 Quaternion AngleAxis(float degrees, const Vector3& axis) {
   float len = glm::length(axis);
@@ -66,7 +92,9 @@ Quaternion AngleAxis(float degrees, const Vector3& axis) {
 Quaternion Euler(float x, float y, float z) {
   return AngleAxis(y, Vec3::up) * AngleAxis(x, Vec3::right) * AngleAxis(z, Vec3::forward);
 }
-Quaternion Euler(const Vector3& d) { return Euler(d.x, d.y, d.z); }
+Quaternion Euler(const Vector3& d) {
+  return Euler(d.x, d.y, d.z);
+}
 
 Vector3 ToEuler(const Quaternion& qIn) {
   // Decompose R = Ry * Rx * Rz. With that order, m[2][1] (row 2, col 1) is -sin(x).

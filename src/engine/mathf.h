@@ -46,7 +46,7 @@ float PingPong(float t, float length);
 // Smallest signed difference between two angles in degrees, in (-180, 180].
 float DeltaAngle(float current, float target);
 float LerpAngle(float a, float b, float t);
-float Sign(float f);  // 1 for zero and positive, -1 for negative
+float Sign(float f);      // 1 for zero and positive, -1 for negative
 int RoundToInt(float f);  // halves go to the even neighbour
 int FloorToInt(float f);
 int CeilToInt(float f);

@@ -65,8 +65,7 @@ class Ref {
   }
   Ref(T& object) : Ref(&object) {}
   template <class U>
-    requires std::is_convertible_v<U*, T*>
-  Ref(const Ref<U>& other) : Ref(other.get()) {}
+  requires std::is_convertible_v<U*, T*> Ref(const Ref<U>& other) : Ref(other.get()) {}
 
   Ref(const Ref& other) : slot_(other.slot_), generation_(other.generation_) {
     if (detail::g_clone) [[unlikely]]

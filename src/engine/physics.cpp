@@ -282,8 +282,8 @@ void PhysicsWorld::Add(Collider& c) {
   c.proxy_ = static_cast<int32_t>(slot);
   ++registered_;
   // Placed by the next Refresh; until then it pairs with nothing.
-  loose_.push_back(Entry{kInf, -kInf, kInf, -kInf, kInf, -kInf, Vector3(kInf), Vector3(-kInf),
-                         slot, p.uid, 0, 0});
+  loose_.push_back(Entry{kInf, -kInf, kInf, -kInf, kInf, -kInf, Vector3(kInf), Vector3(-kInf), slot,
+                         p.uid, 0, 0});
   p.loose = true;
   ++unsorted_;
   if (dynamic_cast<CharacterController*>(&c)) BodyChanged(c.gameObject());
@@ -489,8 +489,8 @@ void PhysicsWorld::Loosen(Proxy& p, uint32_t slot) {
   ++stillHoles_;
   p.still = kNone;
   if (slot == kNone || p.loose) return;
-  loose_.push_back(Entry{kInf, -kInf, kInf, -kInf, kInf, -kInf, Vector3(kInf), Vector3(-kInf),
-                         slot, p.uid, 0, 0});
+  loose_.push_back(Entry{kInf, -kInf, kInf, -kInf, kInf, -kInf, Vector3(kInf), Vector3(-kInf), slot,
+                         p.uid, 0, 0});
   p.loose = true;
   ++unsorted_;
 }
@@ -695,8 +695,7 @@ void PhysicsWorld::SweepPairs() {
         stride *= 2;
         hi = from + stride;
       }
-      from = static_cast<size_t>(
-          std::lower_bound(mz + from, mz + std::min(hi, nst), low) - mz);
+      from = static_cast<size_t>(std::lower_bound(mz + from, mz + std::min(hi, nst), low) - mz);
     }
     size_t end = from;
     while (end < nst && mz[end] <= a.maxZ) ++end;

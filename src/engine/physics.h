@@ -235,16 +235,16 @@ class PhysicsWorld final : public System {
   struct Proxy {
     Collider* collider = nullptr;
     const Transform* transform = nullptr;
-    uint32_t uid = 0;  // 0: free slot; a new one at each registration
-    uint32_t objectKey = 0;  // identity of the collider's object
+    uint32_t uid = 0;           // 0: free slot; a new one at each registration
+    uint32_t objectKey = 0;     // identity of the collider's object
     Collider::ShapeKey key;     // the shape `cur` was computed for
     uint32_t worldChanges = 0;  // the transform's count when `cur` was computed
     uint8_t flags = 0;
     bool fresh = true, bodyDirty = true;
-    bool moved = false;  // cur differs from prev
-    bool body = false;   // its object has an enabled Rigidbody or CharacterController
-    bool loose = false;  // it has an entry in loose_
-    uint16_t calm = 0;   // steps in a row with the same bounds and flags (capped)
+    bool moved = false;      // cur differs from prev
+    bool body = false;       // its object has an enabled Rigidbody or CharacterController
+    bool loose = false;      // it has an entry in loose_
+    uint16_t calm = 0;       // steps in a row with the same bounds and flags (capped)
     uint32_t still = kNone;  // its entry in the still scenery (kLongTier marks the long list)
     Bounds cur, prev;
     Vector3 sweptMin{0, 0, 0}, sweptMax{0, 0, 0};  // union of prev and cur
@@ -292,8 +292,7 @@ class PhysicsWorld final : public System {
   void Sort();
   void SweepPairs();
   void AllPairs();
-  void AddCandidate(uint32_t uidA, uint32_t slotA, uint32_t uidB, uint32_t slotB,
-                    bool overlapping);
+  void AddCandidate(uint32_t uidA, uint32_t slotA, uint32_t uidB, uint32_t slotB, bool overlapping);
   void SortCandidates();
   void Merge();
   void DeliverEnter(const Contact& c);
@@ -316,9 +315,9 @@ class PhysicsWorld final : public System {
   // for the search), and the few long ones, which every body checks.
   std::vector<StillEntry> still_, stillLong_, stillScratch_, stillMerged_;
   std::vector<float> stillMinZ_;
-  std::vector<uint32_t> hits_;  // still entries a body meets, found without branches
-  float stillReach_ = 0;      // the greatest z length among the short entries
-  float stillLongCut_ = 0;    // longer than this goes to the long list
+  std::vector<uint32_t> hits_;    // still entries a body meets, found without branches
+  float stillReach_ = 0;          // the greatest z length among the short entries
+  float stillLongCut_ = 0;        // longer than this goes to the long list
   std::vector<uint32_t> calmed_;  // loose slots that have been calm long enough to join
   size_t stillHoles_ = 0;         // entries marked as left since the last build
   uint64_t steps_ = 0, builtAt_ = 0;

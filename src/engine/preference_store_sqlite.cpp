@@ -211,8 +211,8 @@ struct SqlitePreferenceStore::Impl {
   // out of memory: the check of a crafted header can ask for more than any store of ours needs.
   static Outcome OutcomeOf(int rc) {
     int primary = rc & 0xff;
-    if (IsDamage(rc) || primary == SQLITE_ERROR || primary == SQLITE_FORMAT || primary == SQLITE_SCHEMA ||
-        primary == SQLITE_NOMEM || primary == SQLITE_TOOBIG)
+    if (IsDamage(rc) || primary == SQLITE_ERROR || primary == SQLITE_FORMAT ||
+        primary == SQLITE_SCHEMA || primary == SQLITE_NOMEM || primary == SQLITE_TOOBIG)
       return Outcome::Damaged;
     return Outcome::Unusable;
   }

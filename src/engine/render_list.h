@@ -24,7 +24,7 @@ struct Material {
   bool transparent = false;  // blended, drawn after opaque meshes, back to front
   bool unlit = false;        // ignores the light (flames, glowing cells, sky)
   Color emission = Color::Clear();
-  std::string texture;       // picture id; empty for a plain colour
+  std::string texture;  // picture id; empty for a plain colour
   Vector2 textureScale{1, 1};
   Vector2 textureOffset{0, 0};
 };
@@ -71,10 +71,10 @@ struct UIQuad {
   Vector2 min{0, 0};  // pixels, bottom-left corner
   Vector2 max{0, 0};
   Color color = Color::White();
-  std::string picture;       // picture id; empty for a plain colour
-  float fillAmount = 1.0f;   // 0..1 of the quad that is drawn
-  uint8_t fillMethod = 0;    // 0 horizontal from the left, 1 vertical from the bottom, 2 radial
-  float rotation = 0.0f;     // degrees, counter-clockwise about the centre
+  std::string picture;      // picture id; empty for a plain colour
+  float fillAmount = 1.0f;  // 0..1 of the quad that is drawn
+  uint8_t fillMethod = 0;   // 0 horizontal from the left, 1 vertical from the bottom, 2 radial
+  float rotation = 0.0f;    // degrees, counter-clockwise about the centre
 };
 
 // A line of text, either on the screen (UI) or placed in the world (3D text).

@@ -33,6 +33,8 @@ void RenderSystem::OnLateFrame() {
                       contributors_.end());
 }
 
-const RenderList& CurrentRenderList() { return RenderSystem::Get().list(); }
+const RenderList& CurrentRenderList() {
+  return RenderSystem::Get().list();
+}
 
 }  // namespace engine

@@ -62,14 +62,20 @@ void Routine::promise_type::unhandled_exception() {
 // ---------------------------------------------------------------- awaiters
 
 namespace {
-detail::Scheduler& Sched() { return Engine::Current().scheduler(); }
+detail::Scheduler& Sched() {
+  return Engine::Current().scheduler();
+}
 }  // namespace
 
-void Seconds::await_suspend(Routine::Handle h) const { Sched().WaitGame(h.promise().task, seconds); }
+void Seconds::await_suspend(Routine::Handle h) const {
+  Sched().WaitGame(h.promise().task, seconds);
+}
 void RealSeconds::await_suspend(Routine::Handle h) const {
   Sched().WaitReal(h.promise().task, seconds);
 }
-void NextFrame::await_suspend(Routine::Handle h) const { Sched().WaitNextFrame(h.promise().task); }
+void NextFrame::await_suspend(Routine::Handle h) const {
+  Sched().WaitNextFrame(h.promise().task);
+}
 void EndOfFrame::await_suspend(Routine::Handle h) const {
   Sched().WaitEndOfFrame(h.promise().task);
 }
@@ -83,7 +89,9 @@ namespace detail {
 
 Scheduler::Scheduler() = default;
 
-Scheduler::~Scheduler() { StopAll(); }
+Scheduler::~Scheduler() {
+  StopAll();
+}
 
 uint64_t Scheduler::Start(Component* owner, Routine routine) {
   auto task = std::make_unique<Task>();

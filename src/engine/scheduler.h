@@ -44,8 +44,8 @@ class Scheduler {
   void WaitEndOfFrame(Task* task);
   void WaitUntil(Task* task, std::function<bool()> predicate);
 
-  uint64_t Invoke(Component* owner, std::function<void()> fn, const std::array<unsigned char, 16>& key,
-                  double seconds);
+  uint64_t Invoke(Component* owner, std::function<void()> fn,
+                  const std::array<unsigned char, 16>& key, double seconds);
   void CancelInvokes(const Component* owner, const std::array<unsigned char, 16>* key);
   bool IsInvoking(const Component* owner, const std::array<unsigned char, 16>& key) const;
   // Runs `fn` after `seconds` of game time (used for delayed destruction).
@@ -91,6 +91,7 @@ class Scheduler {
   uint64_t seq_ = 0;
   uint64_t frame_ = 0;
   double gameNow_ = 0, realNow_ = 0;
+
  public:
   void SetClock(double gameNow, double realNow, uint64_t frame) {
     gameNow_ = gameNow;

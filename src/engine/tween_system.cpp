@@ -271,7 +271,8 @@ double TweenSystem::Total(const Record& r) const {
 // the long way (above, then Advance and Apply) does for them and no more. It calls nothing that
 // could make, kill or move tweens, so the lists stay put for the whole run. It returns at the
 // first tween that needs the long way, leaving that one untouched.
-[[gnu::always_inline]] inline size_t TweenSystem::StepPlainRun(size_t i, uint64_t frame, double scaled, double real) {
+[[gnu::always_inline]] inline size_t TweenSystem::StepPlainRun(size_t i, uint64_t frame,
+                                                               double scaled, double real) {
   const uint32_t* const active = active_.data();
   const size_t n = active_.size();
   const std::unique_ptr<Chunk>* const chunks = chunks_.data();
@@ -294,8 +295,8 @@ double TweenSystem::Total(const Record& r) const {
     const Channel channel =
         r.channel == Channel::Position && !target->parent() ? Channel::LocalPosition : r.channel;
     if (r.axes != kAllAxes) {
-      Vector3 now =
-          channel == Channel::LocalPosition ? target->localPosition() : ReadVector(*target, channel);
+      Vector3 now = channel == Channel::LocalPosition ? target->localPosition()
+                                                      : ReadVector(*target, channel);
       for (int k = 0; k < 3; ++k)
         if (r.axes & (1 << k)) now[k] = v[k];
       v = now;

@@ -29,7 +29,8 @@ void GameManager::Awake() {
   GameConstants::IsPlayerMoving = false;
   GameConstants::LevelStarted = false;
   GameConstants::reachEnd = false;
-  if (qm_advancedCamFollow* cam = qm_advancedCamFollow::Instance.get()) cam->SetMainTarget(player.get());
+  if (qm_advancedCamFollow* cam = qm_advancedCamFollow::Instance.get())
+    cam->SetMainTarget(player.get());
   playerController = player ? player->gameObject().GetComponent<PlayerController>() : nullptr;
   SaveDataProgress::LoadData();
   CoinSystem::UpdateCoins(0);
@@ -46,7 +47,8 @@ void GameManager::OnDestroy() {
 void GameManager::LoadLevel() {
   GameConstants& gc = GameConstants::Instance();
   m_currentLevel = gc.currentLevelNo;
-  if (engine::Text* label = levelText.get()) label->text = "Level " + std::to_string(m_currentLevel);
+  if (engine::Text* label = levelText.get())
+    label->text = "Level " + std::to_string(m_currentLevel);
   if (UIManager* ui = UIManager::inst.get())
     UIManager::SetShown(ui->rocketUpgradePopup, m_currentLevel == 3);
 
@@ -56,7 +58,8 @@ void GameManager::LoadLevel() {
     engine::Debug::LogError("The level container holds no levels; nothing to play.");
     return;
   }
-  for (engine::Transform* child : container->transform().children()) child->gameObject().SetActive(false);
+  for (engine::Transform* child : container->transform().children())
+    child->gameObject().SetActive(false);
 
   if (m_currentLevel >= 1 && m_currentLevel <= count) {
     m_levelActive = m_currentLevel - 1;
@@ -75,7 +78,8 @@ void GameManager::LoadLevel() {
   level->gameObject().SetActive(true);
 
   endPos = level->childCount() > 2 ? level->GetChild(2) : nullptr;
-  if (engine::Transform* rockets = allRockets.get(); rockets && endPos) rockets->SetPosition(endPos->position());
+  if (engine::Transform* rockets = allRockets.get(); rockets && endPos)
+    rockets->SetPosition(endPos->position());
 
   SaveRocketData();
   SelectCurrentRocket();
@@ -89,8 +93,9 @@ void GameManager::SaveRocketData() {
   } else if (gc.rocketList.size() < sceneRocketList.size()) {
     // A save from a version with fewer rockets: its records stay as they are and the rockets
     // added since join at the end, so they can be bought and fly at their own charge.
-    engine::Debug::Log("The saved game knows " + std::to_string(gc.rocketList.size()) + " rockets of " +
-                       std::to_string(sceneRocketList.size()) + "; the new ones are added.");
+    engine::Debug::Log("The saved game knows " + std::to_string(gc.rocketList.size()) +
+                       " rockets of " + std::to_string(sceneRocketList.size()) +
+                       "; the new ones are added.");
     gc.rocketList.insert(gc.rocketList.end(), sceneRocketList.begin() + gc.rocketList.size(),
                          sceneRocketList.end());
   }
@@ -104,7 +109,8 @@ void GameManager::SelectCurrentRocket() {
   int selected = GameConstants::Instance().selectedRocketIndex;
   for (engine::Transform* child : rockets->children()) child->gameObject().SetActive(false);
   if (selected < 0 || selected >= rockets->childCount()) {
-    engine::Debug::LogWarning("selectedRocketIndex " + std::to_string(selected) + " has no rocket; showing rocket 0.");
+    engine::Debug::LogWarning("selectedRocketIndex " + std::to_string(selected) +
+                              " has no rocket; showing rocket 0.");
     selected = 0;
     if (rockets->childCount() == 0) return;
   }
@@ -119,7 +125,8 @@ void GameManager::UpdateRocket(int rocketIndex) {
       rocketIndex >= static_cast<int>(list.size()))
     return;
   engine::Transform* rocket = rockets->GetChild(rocketIndex);
-  for (int i = 1; i <= 6 && i < rocket->childCount(); ++i) rocket->GetChild(i)->gameObject().SetActive(false);
+  for (int i = 1; i <= 6 && i < rocket->childCount(); ++i)
+    rocket->GetChild(i)->gameObject().SetActive(false);
   const Rocket& r = list[rocketIndex];
   auto show = [&](int child) {
     if (child < rocket->childCount()) rocket->GetChild(child)->gameObject().SetActive(true);
@@ -145,11 +152,13 @@ void GameManager::StartGamePlay() {
   GameConstants::IsPlayerMoving = true;
   GameConstants::LevelStarted = true;
   if (UIManager* ui = UIManager::inst.get()) ui->ShowGamePanel();
-  analytics::ProgressionPair(analytics::Progression::Start, GameConstants::Instance().currentLevelNo);
+  analytics::ProgressionPair(analytics::Progression::Start,
+                             GameConstants::Instance().currentLevelNo);
 }
 
 void GameManager::CompleteGamePlay() {
-  analytics::ProgressionPair(analytics::Progression::Complete, GameConstants::Instance().currentLevelNo);
+  analytics::ProgressionPair(analytics::Progression::Complete,
+                             GameConstants::Instance().currentLevelNo);
   if (UIManager* ui = UIManager::inst.get()) ui->ShowCompletePanel();
 }
 
@@ -192,9 +201,13 @@ void GameManager::UpdateBattery() {
     if (Battery* b = battery.get()) b->ResetBattery();
 }
 
-void GameManager::AddCells(int count) { StartCoroutine(AddCellRoutine(count)); }
+void GameManager::AddCells(int count) {
+  StartCoroutine(AddCellRoutine(count));
+}
 
-void GameManager::RemoveCells(int count) { StartCoroutine(RemoveCellRoutine(-count)); }
+void GameManager::RemoveCells(int count) {
+  StartCoroutine(RemoveCellRoutine(-count));
+}
 
 engine::Routine GameManager::AddCellRoutine(int cellToAdd) {
   if (PlayerController* pc = playerController.get()) pc->AnimateCells(cellToAdd);

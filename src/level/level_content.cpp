@@ -52,7 +52,8 @@ bool CheckLevel(const LevelRecord& level, const std::string& path, std::string& 
   if (!(level.length <= kMaxTrackLength)) return fail("length", "must be at most " + maxLength);
   if (!(level.width >= kMinTrackWidth && level.width <= kMaxTrackWidth))
     return fail("width", "must be " + Number(kMinTrackWidth) + " to " + Number(kMaxTrackWidth));
-  if (!(level.endPosition.z > 0)) return fail("endPosition", "must lie ahead of the start (z above 0)");
+  if (!(level.endPosition.z > 0))
+    return fail("endPosition", "must lie ahead of the start (z above 0)");
   if (!(level.endPosition.z <= kMaxTrackLength))
     return fail("endPosition", "must lie within " + maxLength + " of the start");
   if (level.pieces.size() > static_cast<size_t>(kMaxPieces))
@@ -71,7 +72,8 @@ bool CheckLevel(const LevelRecord& level, const std::string& path, std::string& 
     if (std::fabs(p.position.x) > level.width / 2)
       return fail(Field("pieces", i, "position.x"), "lies off the track (beyond half its width)");
     if (p.position.z < 0 || p.position.z > level.endPosition.z)
-      return fail(Field("pieces", i, "position.z"), "must lie between the start and the end position");
+      return fail(Field("pieces", i, "position.z"),
+                  "must lie between the start and the end position");
     if ((p.kind == "charge_zone" || p.kind == "discharge_zone") && !(p.length > 0))
       return fail(Field("pieces", i, "length"), "a zone needs a length above 0");
     // Zones are marked along their length: one no longer than the track keeps that bounded.
@@ -81,16 +83,20 @@ bool CheckLevel(const LevelRecord& level, const std::string& path, std::string& 
       return fail(Field("pieces", i, "value"), "a gate adds or removes at most 50 cells");
     if (p.kind == "cell_box" && (p.value < 1 || p.value > 8))
       return fail(Field("pieces", i, "value"), "a cell box holds 1 to 8 cells");
-    if (p.kind == "robot" && p.sockets < 1) return fail(Field("pieces", i, "sockets"), "a robot needs at least 1 socket");
+    if (p.kind == "robot" && p.sockets < 1)
+      return fail(Field("pieces", i, "sockets"), "a robot needs at least 1 socket");
     if (p.sockets > kMaxRobotSockets)
-      return fail(Field("pieces", i, "sockets"), "a robot has at most " + std::to_string(kMaxRobotSockets) + " sockets");
+      return fail(Field("pieces", i, "sockets"),
+                  "a robot has at most " + std::to_string(kMaxRobotSockets) + " sockets");
     if (p.kind == "end_platform" && p.slots < 1)
       return fail(Field("pieces", i, "slots"), "the end platform needs at least 1 holder slot");
     if (p.slots > kMaxHolderSlots)
-      return fail(Field("pieces", i, "slots"),
-                  "the end platform has at most " + std::to_string(kMaxHolderSlots) + " holder slots");
+      return fail(
+          Field("pieces", i, "slots"),
+          "the end platform has at most " + std::to_string(kMaxHolderSlots) + " holder slots");
     if (p.kind == "swing") {
-      if (!(p.swingDistance > 0)) return fail(Field("pieces", i, "swingDistance"), "must be above 0");
+      if (!(p.swingDistance > 0))
+        return fail(Field("pieces", i, "swingDistance"), "must be above 0");
       if (!(p.swingSpeed > 0)) return fail(Field("pieces", i, "swingSpeed"), "must be above 0");
       if (p.swingAxis != "x" && p.swingAxis != "z")
         return fail(Field("pieces", i, "swingAxis"), "must be \"x\" or \"z\"");
@@ -102,8 +108,10 @@ bool CheckLevel(const LevelRecord& level, const std::string& path, std::string& 
   }
   for (size_t i = 0; i < level.route.size(); ++i) {
     const RoutePoint& r = level.route[i];
-    if (std::fabs(r.x) > level.width / 2) return fail(Field("route", i, "x"), "lies off the track (beyond half its width)");
-    if (i > 0 && !(r.z > level.route[i - 1].z)) return fail(Field("route", i, "z"), "must be above the previous point's z");
+    if (std::fabs(r.x) > level.width / 2)
+      return fail(Field("route", i, "x"), "lies off the track (beyond half its width)");
+    if (i > 0 && !(r.z > level.route[i - 1].z))
+      return fail(Field("route", i, "z"), "must be above the previous point's z");
   }
   // The run ends on the end platform's trigger: without one no run can finish, and a second
   // would start the finale again.
@@ -120,8 +128,10 @@ int LevelNumber(const std::string& file) {
   if (file.size() <= prefix.size() + suffix.size() || file.compare(0, prefix.size(), prefix) != 0 ||
       file.compare(file.size() - suffix.size(), suffix.size(), suffix) != 0)
     return -1;
-  const std::string digits = file.substr(prefix.size(), file.size() - prefix.size() - suffix.size());
-  if (digits.size() > 6 || !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
+  const std::string digits =
+      file.substr(prefix.size(), file.size() - prefix.size() - suffix.size());
+  if (digits.size() > 6 ||
+      !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
     return -1;
   return std::stoi(digits);
 }
@@ -130,12 +140,13 @@ int LevelNumber(const std::string& file) {
 
 const std::vector<std::string>& KnownPieceKinds() {
   static const std::vector<std::string> kinds = {
-      "battery",  "cell",     "cell_box", "gate",  "charge_zone", "discharge_zone",
-      "obstacle", "robot",    "swing",    "end_platform"};
+      "battery",        "cell",     "cell_box", "gate",  "charge_zone",
+      "discharge_zone", "obstacle", "robot",    "swing", "end_platform"};
   return kinds;
 }
 
-std::string ContentError(const std::string& file, const std::string& field, const std::string& what) {
+std::string ContentError(const std::string& file, const std::string& field,
+                         const std::string& what) {
   return file + ": " + field + ": " + what;
 }
 
@@ -168,7 +179,8 @@ std::optional<LevelRecord> LoadLevelFile(const std::string& path, std::string& e
   return level;
 }
 
-std::optional<LevelRecord> ParseLevel(const std::string& text, const std::string& path, std::string& error) {
+std::optional<LevelRecord> ParseLevel(const std::string& text, const std::string& path,
+                                      std::string& error) {
   LevelRecord level;
   if (engine::JsonResult r = engine::Json::FromJson(text, level); !r) {
     error = path + ": " + r.error();
@@ -184,7 +196,8 @@ std::optional<RocketFile> LoadRocketFile(const std::string& path, std::string& e
   return ParseRockets(text, path, error);
 }
 
-std::optional<RocketFile> ParseRockets(const std::string& text, const std::string& path, std::string& error) {
+std::optional<RocketFile> ParseRockets(const std::string& text, const std::string& path,
+                                       std::string& error) {
   RocketFile file;
   if (engine::JsonResult r = engine::Json::FromJson(text, file); !r) {
     error = path + ": " + r.error();
@@ -235,7 +248,11 @@ std::vector<LevelRecord> LoadAllLevels(const std::string& dir, std::string& erro
   return levels;
 }
 
-std::string ContentDir() { return g_contentDir.empty() ? std::string(VOLTLIFT_CONTENT_DIR) : g_contentDir; }
-void SetContentDir(std::string dir) { g_contentDir = std::move(dir); }
+std::string ContentDir() {
+  return g_contentDir.empty() ? std::string(VOLTLIFT_CONTENT_DIR) : g_contentDir;
+}
+void SetContentDir(std::string dir) {
+  g_contentDir = std::move(dir);
+}
 
 }  // namespace game

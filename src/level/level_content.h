@@ -127,7 +127,7 @@ const std::vector<std::string>& KnownPieceKinds();
 // Limits of a level file, wide enough for any level we mean to make (the shipped ones stay far
 // inside them) and tight enough that a slip of the pen cannot build millions of objects or a
 // track no run reaches the end of.
-inline constexpr float kMinTrackWidth = 2;      // the chain needs room to be steered
+inline constexpr float kMinTrackWidth = 2;  // the chain needs room to be steered
 inline constexpr float kMaxTrackWidth = 100;
 inline constexpr float kMaxTrackLength = 10000;  // over eight minutes at the forward speed
 inline constexpr int kMaxPieces = 2000;
@@ -136,13 +136,16 @@ inline constexpr int kMaxHolderSlots = 100;  // end platform
 inline constexpr int kMaxRobotSockets = 32;
 
 // The text of every content error: "FILE: FIELD: what is wrong".
-std::string ContentError(const std::string& file, const std::string& field, const std::string& what);
+std::string ContentError(const std::string& file, const std::string& field,
+                         const std::string& what);
 // "list[i].name", the field of one element of a list.
 std::string ContentField(const std::string& list, size_t i, const std::string& name);
 
 // Parses and checks the text of a level file; `path` names it in the error.
-std::optional<LevelRecord> ParseLevel(const std::string& text, const std::string& path, std::string& error);
-std::optional<RocketFile> ParseRockets(const std::string& text, const std::string& path, std::string& error);
+std::optional<LevelRecord> ParseLevel(const std::string& text, const std::string& path,
+                                      std::string& error);
+std::optional<RocketFile> ParseRockets(const std::string& text, const std::string& path,
+                                       std::string& error);
 
 // Each returns the record, or nothing with `error` set to "FILE: FIELD: what is wrong".
 std::optional<LevelRecord> LoadLevelFile(const std::string& path, std::string& error);

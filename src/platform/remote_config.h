@@ -73,9 +73,7 @@ struct ConfigDefault {
   ConfigDefault(bool b) : text(b ? "true" : "false") {}
   template <std::integral I>
   requires(!std::same_as<I, bool>) ConfigDefault(I n) : text(std::to_string(n)) {}
-  ConfigDefault(double d) {
-    text = engine::ShortestText(d);
-  }
+  ConfigDefault(double d) { text = engine::ShortestText(d); }
   ConfigDefault(std::string s) : text(std::move(s)) {}
   ConfigDefault(const char* s) : text(s) {}
   std::string text;

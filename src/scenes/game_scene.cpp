@@ -50,7 +50,8 @@ GameObject* BuildLevel(Transform* container, const game::LevelRecord& record, in
     Mesh(&track->transform(), side < 0 ? "EdgeLeft" : "EdgeRight", PrimitiveMesh::Cube, kTrackEdge,
          {side * (record.width * 0.5f + 0.15f), 0.1f, run * 0.5f - 5}, {0.3f, 0.4f, run + 10});
   GameObject* pieces = Empty(&level->transform(), "Pieces");
-  for (const game::PieceRecord& piece : record.pieces) game::BuildPiece(piece, &pieces->transform());
+  for (const game::PieceRecord& piece : record.pieces)
+    game::BuildPiece(piece, &pieces->transform());
   Empty(&level->transform(), "EndPos", record.endPosition);
   level->SetActive(false);
   return level;
@@ -80,13 +81,15 @@ GameObject* BuildRocket(Transform* group, const game::RocketEntry& entry, int in
     GameObject* boosters = Empty(t, "Speed" + std::to_string(i));
     for (int k = 0; k < i; ++k)
       for (float side : {-1.0f, 1.0f})
-        Mesh(&boosters->transform(), "Booster", PrimitiveMesh::Cylinder, Color{0.85f, 0.3f, 0.25f, 1},
-             {side * (0.75f + 0.12f * k), 0.9f, (k - 1) * 0.45f}, {0.32f, 0.9f, 0.32f});
+        Mesh(&boosters->transform(), "Booster", PrimitiveMesh::Cylinder,
+             Color{0.85f, 0.3f, 0.25f, 1}, {side * (0.75f + 0.12f * k), 0.9f, (k - 1) * 0.45f},
+             {0.32f, 0.9f, 0.32f});
   }
   Mesh(t, "Body", PrimitiveMesh::Cylinder, body, {0, h * 0.4f, 0}, {1.3f, h * 0.4f, 1.3f});
   Mesh(t, "Nose", PrimitiveMesh::Cone, Color{0.95f, 0.3f, 0.25f, 1}, {0, h * 0.8f + 0.6f, 0},
        {1.3f, 1.2f, 1.3f});
-  GameObject* flame = Mesh(t, "BoosterFlame", PrimitiveMesh::Cone, kFlame, {0, -0.6f, 0}, {0.9f, -1.4f, 0.9f});
+  GameObject* flame =
+      Mesh(t, "BoosterFlame", PrimitiveMesh::Cone, kFlame, {0, -0.6f, 0}, {0.9f, -1.4f, 0.9f});
   flame->GetComponent<engine::MeshRenderer>()->material->unlit = true;
   flame->SetActive(false);
 
@@ -142,9 +145,11 @@ bool CheckGameContent(std::string& error) {
 
 void BuildGameScene() {
   std::string error;
-  std::vector<game::LevelRecord> levels = game::LoadAllLevels(game::ContentDir() + "/levels", error);
+  std::vector<game::LevelRecord> levels =
+      game::LoadAllLevels(game::ContentDir() + "/levels", error);
   if (!error.empty()) engine::Debug::LogError("The game scene has no levels: " + error);
-  std::optional<game::RocketFile> rockets = game::LoadRocketFile(game::ContentDir() + "/rockets.json", error);
+  std::optional<game::RocketFile> rockets =
+      game::LoadRocketFile(game::ContentDir() + "/rockets.json", error);
   if (!rockets) engine::Debug::LogError("The game scene has no rockets: " + error);
 
   GameObject* light = Empty(nullptr, "Directional Light");
@@ -164,7 +169,8 @@ void BuildGameScene() {
   Mesh(nullptr, "Land", PrimitiveMesh::Cube, kLand, {0, -14, 200}, {1200, 1, 1600});
 
   GameObject* container = Empty(nullptr, "Levels");
-  for (size_t i = 0; i < levels.size(); ++i) BuildLevel(&container->transform(), levels[i], static_cast<int>(i) + 1);
+  for (size_t i = 0; i < levels.size(); ++i)
+    BuildLevel(&container->transform(), levels[i], static_cast<int>(i) + 1);
 
   GameObject* group = Empty(nullptr, "Rockets");
   std::vector<game::Rocket> list;
@@ -183,7 +189,8 @@ void BuildGameScene() {
   follow->targets = {&player->transform()};
 
   GameObject* canvas = MakeCanvas("GameCanvas");
-  engine::Text* levelText = Label(&canvas->transform(), "LevelText", {0.5f, 1}, {0, -150}, {700, 110}, "Level 1", 72);
+  engine::Text* levelText =
+      Label(&canvas->transform(), "LevelText", {0.5f, 1}, {0, -150}, {700, 110}, "Level 1", 72);
   engine::Text* fps = Label(&canvas->transform(), "FpsMeter", {0, 1}, {20, -20}, {260, 60}, "", 34,
                             palette::Muted, engine::TextAlign::Left);
   game::BuildCellPopup(*parts.controller, canvas->transform());

@@ -30,7 +30,8 @@ constexpr Color kDim{0.02f, 0.03f, 0.08f, 0.72f};
 // The payout and unlock screens hide the flight behind them completely.
 constexpr Color kScreen{0.05f, 0.07f, 0.14f, 1};
 constexpr Color kCover{0.1f, 0.11f, 0.17f, 0.97f};
-constexpr Color kAdDark{0.06f, 0.05f, 0.12f, 1};  // dark enough for the red, orange and white amounts
+constexpr Color kAdDark{0.06f, 0.05f, 0.12f,
+                        1};  // dark enough for the red, orange and white amounts
 constexpr Color kTrack{0.3f, 0.33f, 0.45f, 1};
 constexpr Color kClear{0, 0, 0, 0};
 

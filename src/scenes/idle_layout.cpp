@@ -24,8 +24,9 @@ std::optional<IdleLayout> ParseIdleLayout(const std::string& text, const std::st
   if (read.stations.empty()) return fail("stations", "needs at least one station");
   if (read.spawnPoints.empty()) return fail("spawnPoints", "needs at least one spawn point");
   if (read.relays.empty()) return fail("relays", "needs at least one relay machine");
-  const std::pair<const char*, int> counts[] = {
-      {"storeSlots", read.storeSlots}, {"finalSlots", read.finalSlots}, {"cashSlots", read.cashSlots}};
+  const std::pair<const char*, int> counts[] = {{"storeSlots", read.storeSlots},
+                                                {"finalSlots", read.finalSlots},
+                                                {"cashSlots", read.cashSlots}};
   for (auto [field, count] : counts)
     if (count < 1 || count > kMostIdleSlots)
       return fail(field, "must be 1 to " + std::to_string(kMostIdleSlots));

@@ -126,8 +126,8 @@ GameObject* BuildCash(Transform* parent) {
 int SlotsFor(int wanted, const char* what) {
   if (wanted > kMostIdleSlots) {
     engine::Debug::LogWarning(std::string("The idle scene caps ") + what + " at " +
-                              std::to_string(kMostIdleSlots) + " (asked for " + std::to_string(wanted) +
-                              ").");
+                              std::to_string(kMostIdleSlots) + " (asked for " +
+                              std::to_string(wanted) + ").");
     return kMostIdleSlots;
   }
   return std::max(wanted, 1);

@@ -4,7 +4,8 @@ namespace scenes {
 
 GameObject* Mesh(Transform* parent, std::string name, engine::PrimitiveMesh mesh, Color color,
                  Vector3 localPosition, Vector3 localScale) {
-  return Mesh(parent, std::move(name), mesh, engine::MakeMaterial(color), localPosition, localScale);
+  return Mesh(parent, std::move(name), mesh, engine::MakeMaterial(color), localPosition,
+              localScale);
 }
 
 GameObject* Mesh(Transform* parent, std::string name, engine::PrimitiveMesh mesh,
@@ -31,7 +32,8 @@ GameObject* MakeCanvas(std::string name, int sortingOrder) {
   return go;
 }
 
-GameObject* Rect(Transform* parent, std::string name, Vector2 anchor, Vector2 offset, Vector2 size) {
+GameObject* Rect(Transform* parent, std::string name, Vector2 anchor, Vector2 offset,
+                 Vector2 size) {
   GameObject* go = GameObject::Create(std::move(name), parent);
   engine::RectTransform& rt = engine::RectTransform::Of(*go);
   rt.anchorMin = rt.anchorMax = rt.pivot = anchor;
@@ -73,8 +75,8 @@ engine::Text* Label(Transform* parent, std::string name, Vector2 anchor, Vector2
   return t;
 }
 
-engine::Button* ButtonWithLabel(Transform* parent, std::string name, Vector2 anchor,
-                                Vector2 offset, Vector2 size, std::string caption, Color color,
+engine::Button* ButtonWithLabel(Transform* parent, std::string name, Vector2 anchor, Vector2 offset,
+                                Vector2 size, std::string caption, Color color,
                                 std::function<void()> onClick, float fontSize) {
   engine::Image* bg = Picture(parent, std::move(name), anchor, offset, size, color, "button");
   auto* button = bg->gameObject().AddComponent<engine::Button>();

@@ -45,8 +45,8 @@ engine::Text* Label(Transform* parent, std::string name, Vector2 anchor, Vector2
                     Color color = Color::White(),
                     engine::TextAlign align = engine::TextAlign::Center);
 // A button with a background image and a centred caption; `onClick` may be empty.
-engine::Button* ButtonWithLabel(Transform* parent, std::string name, Vector2 anchor,
-                                Vector2 offset, Vector2 size, std::string caption, Color color,
+engine::Button* ButtonWithLabel(Transform* parent, std::string name, Vector2 anchor, Vector2 offset,
+                                Vector2 size, std::string caption, Color color,
                                 std::function<void()> onClick = {}, float fontSize = 54);
 
 // House colours, so every screen reads as one game.

@@ -50,7 +50,8 @@ class RemoteConfigSimulator final : public platform::RemoteConfig {
   static std::optional<ConfigValues> LoadHeldValues(const std::string& path,
                                                     bool quietIfMissing = false);
   // The same for the file's text; `where` names it in log lines.
-  static std::optional<ConfigValues> ParseHeldValues(std::string_view text, const std::string& where);
+  static std::optional<ConfigValues> ParseHeldValues(std::string_view text,
+                                                     const std::string& where);
   // The data directory's copy when it is there and readable, else the shipped file, else none.
   static ConfigValues LoadHeldValues(const std::string& dataDirectoryCopy,
                                      const std::string& shippedFile);

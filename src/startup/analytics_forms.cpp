@@ -8,7 +8,9 @@ namespace game::analytics {
 
 namespace {
 
-bool AppReady() { return Data::firebaseLoaded.load(std::memory_order_acquire); }
+bool AppReady() {
+  return Data::firebaseLoaded.load(std::memory_order_acquire);
+}
 
 std::string Join(std::string_view name, std::string_view parameter, std::string_view value) {
   std::string text(name);
@@ -21,18 +23,27 @@ std::string Join(std::string_view name, std::string_view parameter, std::string_
 
 const char* AppName(Progression status) {
   switch (status) {
-    case Progression::Start: return "Level_Start";
-    case Progression::Complete: return "Level_End";
-    case Progression::Fail: return "Level_Fail";
+    case Progression::Start:
+      return "Level_Start";
+    case Progression::Complete:
+      return "Level_End";
+    case Progression::Fail:
+      return "Level_Fail";
   }
   return nullptr;
 }
 
 bool ToPlatform(Progression status, platform::ProgressStatus& out) {
   switch (status) {
-    case Progression::Start: out = platform::ProgressStatus::Start; return true;
-    case Progression::Complete: out = platform::ProgressStatus::Complete; return true;
-    case Progression::Fail: out = platform::ProgressStatus::Fail; return true;
+    case Progression::Start:
+      out = platform::ProgressStatus::Start;
+      return true;
+    case Progression::Complete:
+      out = platform::ProgressStatus::Complete;
+      return true;
+    case Progression::Fail:
+      out = platform::ProgressStatus::Fail;
+      return true;
   }
   return false;
 }
@@ -40,7 +51,8 @@ bool ToPlatform(Progression status, platform::ProgressStatus& out) {
 }  // namespace
 
 void AppEvent(std::string_view name, std::string_view parameter, std::string_view value) {
-  if (AppReady()) platform::AppAnalytics::Get().LogEvent(name, std::string(parameter), std::string(value));
+  if (AppReady())
+    platform::AppAnalytics::Get().LogEvent(name, std::string(parameter), std::string(value));
 }
 
 void AppEvent(std::string_view name, std::string_view parameter, int value) {
@@ -62,7 +74,9 @@ void SingleDesign(std::string_view name) {
   DesignOnly(name);
 }
 
-void DesignOnly(std::string_view text) { platform::GameplayAnalytics::Get().RecordDesignEvent(text); }
+void DesignOnly(std::string_view text) {
+  platform::GameplayAnalytics::Get().RecordDesignEvent(text);
+}
 
 void ProgressionOnly(Progression status, int levelNo) {
   platform::ProgressStatus s;

@@ -28,13 +28,22 @@ void KeepUnreadableRecord(const std::string& why) {
   for (int n = 2; engine::Prefs::HasKey(key); ++n)
     key = std::string(SaveDataProgress::kKey) + ".corrupt." + std::to_string(n);
   if (engine::Prefs::CopyKey(SaveDataProgress::kKey, key))
-    engine::Debug::LogError("The saved game could not be read, starting from the defaults; the old record is kept as \"" + key + "\".");
+    engine::Debug::LogError(
+        "The saved game could not be read, starting from the defaults; the old record is kept as "
+        "\"" +
+        key + "\".");
   else
-    engine::Debug::LogError("The saved game could not be read, starting from the defaults; the old record could not be kept aside.");
+    engine::Debug::LogError(
+        "The saved game could not be read, starting from the defaults; the old record could not be "
+        "kept aside.");
 }
 
-std::string Text(int n) { return std::to_string(n); }
-std::string Text(float f) { return engine::ShortestText(f); }
+std::string Text(int n) {
+  return std::to_string(n);
+}
+std::string Text(float f) {
+  return engine::ShortestText(f);
+}
 
 // A loaded value outside what the game can play with is used as the nearest value inside. The
 // stored record keeps what it holds until the next save writes the state.
@@ -42,8 +51,8 @@ template <class T>
 void KeepWithin(T& value, T lowest, T highest, const char* name) {
   T sane = std::clamp(value, lowest, highest);
   if (sane == value) return;
-  engine::Debug::LogWarning("The saved " + std::string(name) + " " + Text(value) + " makes no sense; " +
-                            Text(sane) + " is used instead.");
+  engine::Debug::LogWarning("The saved " + std::string(name) + " " + Text(value) +
+                            " makes no sense; " + Text(sane) + " is used instead.");
   value = sane;
 }
 
@@ -61,7 +70,8 @@ std::unique_ptr<GameConstants> ReadRecord(std::string& why) {
   std::optional<engine::PrefValue> stored = engine::Prefs::store().Get(SaveDataProgress::kKey);
   const std::string* text = stored ? std::get_if<std::string>(&*stored) : nullptr;
   if (!text) {
-    why = stored ? "it is stored as a whole number, not a text" : "it is stored as something other than a text";
+    why = stored ? "it is stored as a whole number, not a text"
+                 : "it is stored as something other than a text";
     return nullptr;
   }
   auto state = std::make_unique<GameConstants>();
@@ -103,7 +113,8 @@ void SaveDataProgress::LoadData() {
   }
   engine::Application::unloading().Subscribe([] { SaveData(); });
   engine::Application::quitting().Subscribe([] { SaveData(); });
-  engine::Application::focusChanged().Subscribe([](bool focus) { Application_focusChanged(focus); });
+  engine::Application::focusChanged().Subscribe(
+      [](bool focus) { Application_focusChanged(focus); });
   isFirstTime = false;
 }
 
@@ -111,6 +122,8 @@ void SaveDataProgress::Application_focusChanged(bool /*focus*/) {
   if (!isFirstTime) SaveData();
 }
 
-void SaveDataProgress::ResetStatics() { isFirstTime = true; }
+void SaveDataProgress::ResetStatics() {
+  isFirstTime = true;
+}
 
 }  // namespace game

@@ -152,8 +152,8 @@ TEST(BotMistakes, OverlooksTheShareItIsGivenAndTheSameOnesEachTime) {
     double mistakes;
     double low, high;
   };
-  for (const Case c : {Case{0.0, 0.0, 0.0}, Case{0.1, 0.08, 0.12}, Case{0.3, 0.27, 0.33},
-                       Case{1.0, 1.0, 1.0}}) {
+  for (const Case c :
+       {Case{0.0, 0.0, 0.0}, Case{0.1, 0.08, 0.12}, Case{0.3, 0.27, 0.33}, Case{1.0, 1.0, 1.0}}) {
     int overlooked = 0, same = 0, sameOtherSeed = 0;
     const int pieces = 4000;
     for (int i = 0; i < pieces; ++i) {
@@ -172,7 +172,6 @@ TEST(BotMistakes, OverlooksTheShareItIsGivenAndTheSameOnesEachTime) {
     }
   }
 }
-
 
 // ------------------------------------------------------------------------ idle upgrades
 

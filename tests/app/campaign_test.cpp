@@ -287,12 +287,25 @@ TEST(CampaignOptions, BadOptionsExitWithTwoAndWriteNothing) {
   const testing_support::ScratchDir scratch("voltlift-campaign");
   const fs::path dir = scratch.Fresh("refused");
   const fs::path report = scratch / "refused_report.json";
-  const char* cases[] = {"--levels 0",       "--levels three",  "--levels",     "--seed -4",
-                         "--ads sometimes",  "--bot-ads maybe", "--consent us", "--frames -1",
-                         "--unknown-option", "--report", "--bot-skill sloppy",
-                         "--bot-skill 1.5", "--bot-skill -0.1", "--config StartInter=soon",
-                         "--config StartInter=-2", "--config Show_Meta=yes",
-                         "--config NoSuchKey=1", "--config StartInter", "--config =3",
+  const char* cases[] = {"--levels 0",
+                         "--levels three",
+                         "--levels",
+                         "--seed -4",
+                         "--ads sometimes",
+                         "--bot-ads maybe",
+                         "--consent us",
+                         "--frames -1",
+                         "--unknown-option",
+                         "--report",
+                         "--bot-skill sloppy",
+                         "--bot-skill 1.5",
+                         "--bot-skill -0.1",
+                         "--config StartInter=soon",
+                         "--config StartInter=-2",
+                         "--config Show_Meta=yes",
+                         "--config NoSuchKey=1",
+                         "--config StartInter",
+                         "--config =3",
                          "--content /no/such/folder"};
   for (const char* bad : cases) {
     std::string command = std::string("'") + VOLTLIFT_EXE + "' --headless --data-dir '" +

@@ -139,7 +139,8 @@ TEST_F(FollowCameraTest, BoundsOfCollidersWidenTheFramedCentre) {
   bare->transform().SetPosition({100, 0, 0});
   cam->targets = {&target_->transform(), &second->transform(), &bare->transform()};
   eng().Frame(0.02);
-  EXPECT_NEAR(cam->framedCenter().x, 2, 1e-4) << "(-1 .. 5) / 2; a target without a collider adds nothing";
+  EXPECT_NEAR(cam->framedCenter().x, 2, 1e-4)
+      << "(-1 .. 5) / 2; a target without a collider adds nothing";
 }
 
 TEST_F(FollowCameraTest, NoTargetFramesTheOriginAndWarnsOnce) {

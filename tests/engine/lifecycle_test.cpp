@@ -123,7 +123,8 @@ TEST_F(LifecycleTest, DisableEnableAndDeactivateParent) {
   Frames(3);
   EXPECT_EQ(p->updates, updates);  // no updates while the parent is inactive
   parent->SetActive(true);
-  EXPECT_EQ(events, (std::vector<std::string>{"c.OnDisable", "c.OnEnable", "c.OnDisable", "c.OnEnable"}));
+  EXPECT_EQ(events,
+            (std::vector<std::string>{"c.OnDisable", "c.OnEnable", "c.OnDisable", "c.OnEnable"}));
 }
 
 TEST_F(LifecycleTest, DestroyIsDeferredToTheEndOfTheFrameAndRefsReadNull) {
@@ -238,7 +239,8 @@ TEST_F(LifecycleTest, PrototypeCopiesReaimInternalRefsAndKeepOutsideOnes) {
   ASSERT_EQ(copy->transform().childCount(), 2);
   EXPECT_EQ(copyProbe->buddy.get(), &copy->transform().GetChild(0)->gameObject());
   EXPECT_FALSE(copyProbe->buddy->activeSelf());
-  EXPECT_EQ(copyProbe->other.get(), copy->transform().GetChild(1)->gameObject().GetComponent<Probe>());
+  EXPECT_EQ(copyProbe->other.get(),
+            copy->transform().GetChild(1)->gameObject().GetComponent<Probe>());
   EXPECT_EQ(copyProbe->other->buddy.get(), outside);
   EXPECT_EQ(events, (std::vector<std::string>{"proto.Awake", "proto.OnEnable", "cell.Awake",
                                               "cell.OnEnable"}));

@@ -39,7 +39,8 @@ TEST_F(MiscTest, TouchPhasesAndQuickTapsAreNotLost) {
   InputWriter::TouchUp(1);
   Frames(3);
   using P = TouchPhase;
-  EXPECT_EQ(r->phases, (std::vector<P>{P::Began, P::Stationary, P::Moved, P::Ended, P::Began, P::Ended}));
+  EXPECT_EQ(r->phases,
+            (std::vector<P>{P::Began, P::Stationary, P::Moved, P::Ended, P::Began, P::Ended}));
 
   InputWriter::MouseButton(0, true);
   InputWriter::MouseButton(0, false);

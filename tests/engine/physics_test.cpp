@@ -448,7 +448,6 @@ TEST_F(PhysicsTest, SweepAndPruneMatchesAllPairs) {
   EXPECT_EQ(swept, brute);
 }
 
-
 // A livelier scene, for the fast step's shortcuts with still colliders: scenery that stands for a
 // long time, then moves once or keeps moving a while, switches trigger on and off, is disabled
 // and enabled, hangs under a moving parent; bodies that wander, jump far, lose and regain their
@@ -543,17 +542,35 @@ TEST_F(PhysicsTest, AStaticColliderThatLongStoodStillStillTriggersOnceItChanges)
     std::function<void(GameObject& gate, GameObject& holder)> change;
   };
   const Case cases[] = {
-      {"its own position", {0, 0, 5}, true,
-       [](GameObject& g, GameObject&) { g.transform().SetPosition({0, 0, 0}); }},
-      {"its parent's position", {0, 0, 5}, true,
-       [](GameObject&, GameObject& h) { h.transform().SetPosition({0, 0, 0}); }},
-      {"its parent's scale", {0, 0, 5}, true,
-       [](GameObject&, GameObject& h) { h.transform().SetLocalScale({1, 1, 30}); }},
-      {"its size", {0, 0, 5}, true,
+      {"its own position",
+       {0, 0, 5},
+       true,
+       [](GameObject& g, GameObject&) {
+         g.transform().SetPosition({0, 0, 0});
+       }},
+      {"its parent's position",
+       {0, 0, 5},
+       true,
+       [](GameObject&, GameObject& h) {
+         h.transform().SetPosition({0, 0, 0});
+       }},
+      {"its parent's scale",
+       {0, 0, 5},
+       true,
+       [](GameObject&, GameObject& h) {
+         h.transform().SetLocalScale({1, 1, 30});
+       }},
+      {"its size",
+       {0, 0, 5},
+       true,
        [](GameObject& g, GameObject&) { g.GetComponent<BoxCollider>()->size.z = 30; }},
-      {"its centre", {0, 0, 5}, true,
+      {"its centre",
+       {0, 0, 5},
+       true,
        [](GameObject& g, GameObject&) { g.GetComponent<BoxCollider>()->center.z = -5; }},
-      {"its trigger flag", {0, 0, 0}, false,
+      {"its trigger flag",
+       {0, 0, 0},
+       false,
        [](GameObject& g, GameObject&) { g.GetComponent<BoxCollider>()->isTrigger = true; }},
   };
   for (const Case& c : cases) {

@@ -89,7 +89,8 @@ TEST_F(SceneTest, QuitRunsQuittingDestroysEverythingThenUnloads) {
   DontDestroyOnLoad(*GameObject::Find("root0"));
   std::vector<std::string> order;
   Application::quitting().Subscribe([&] { order.push_back("quitting"); });
-  Application::unloading().Subscribe([&] { order.push_back("unloading:" + std::to_string(steps.size())); });
+  Application::unloading().Subscribe(
+      [&] { order.push_back("unloading:" + std::to_string(steps.size())); });
   steps.clear();
   Application::Quit();
   Frames(1);

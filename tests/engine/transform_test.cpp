@@ -31,8 +31,9 @@ TEST_F(TransformTest, WorldPlacementComposesThroughParents) {
   ExpectNear(child->transform().lossyScale(), {2, 2, 2});
   child->transform().SetPosition({10, 4, 0});
   ExpectNear(child->transform().localPosition(), {0, 2, 0});
-  ExpectNear(parent->transform().InverseTransformPoint(parent->transform().TransformPoint({1, 2, 3})),
-             {1, 2, 3});
+  ExpectNear(
+      parent->transform().InverseTransformPoint(parent->transform().TransformPoint({1, 2, 3})),
+      {1, 2, 3});
 }
 
 // The world matrix is remembered between changes; every kind of change anywhere up the chain
@@ -46,13 +47,31 @@ TEST_F(TransformTest, TheWorldMatrixFollowsEveryChangeUpTheChain) {
   Transform& t = leaf->transform();
   t.SetLocalPosition({0, 0, 1});
   const std::pair<const char*, std::function<void()>> changes[] = {
-      {"leaf moved", [&] { t.SetLocalPosition({1, 0, 1}); }},
-      {"mid moved", [&] { mid->transform().SetPosition({3, 0, 0}); }},
-      {"top turned", [&] { top->transform().Rotate({0, 90, 0}); }},
-      {"top scaled", [&] { top->transform().SetLocalScale({2, 2, 2}); }},
-      {"mid euler", [&] { mid->transform().SetLocalEulerAngles({0, 0, 45}); }},
+      {"leaf moved",
+       [&] {
+         t.SetLocalPosition({1, 0, 1});
+       }},
+      {"mid moved",
+       [&] {
+         mid->transform().SetPosition({3, 0, 0});
+       }},
+      {"top turned",
+       [&] {
+         top->transform().Rotate({0, 90, 0});
+       }},
+      {"top scaled",
+       [&] {
+         top->transform().SetLocalScale({2, 2, 2});
+       }},
+      {"mid euler",
+       [&] {
+         mid->transform().SetLocalEulerAngles({0, 0, 45});
+       }},
       {"mid reparented", [&] { mid->transform().SetParent(&other->transform(), false); }},
-      {"new parent moved", [&] { other->transform().SetPosition({0, 60, 0}); }},
+      {"new parent moved",
+       [&] {
+         other->transform().SetPosition({0, 60, 0});
+       }},
   };
   for (const auto& [what, change] : changes) {
     SCOPED_TRACE(what);
@@ -69,7 +88,8 @@ TEST_F(TransformTest, ReparentKeepsOrResetsWorldPlacementAndChildOrder) {
   auto* b = GameObject::Create("b");
   b->transform().SetPosition({5, 0, 0});
   std::vector<GameObject*> kids;
-  for (int i = 0; i < 3; ++i) kids.push_back(GameObject::Create("k" + std::to_string(i), &a->transform()));
+  for (int i = 0; i < 3; ++i)
+    kids.push_back(GameObject::Create("k" + std::to_string(i), &a->transform()));
   kids[1]->transform().SetLocalPosition({1, 1, 1});
 
   kids[1]->transform().SetParent(&b->transform(), true);
@@ -107,12 +127,13 @@ TEST_F(TransformTest, ReparentingUnderAnInactiveParentDeactivates) {
 TEST(EulerTest, RoundTripsAndAppliesZThenXThenY) {
   struct Case {
     Vector3 euler;
-  } cases[] = {{{0, 0, 0}}, {{30, 0, 0}}, {{0, 45, 0}}, {{0, 0, 60}}, {{25, 180, 0}},
-               {{10, 20, 30}}, {{350, 270, 5}}, {{89, 10, 0}}};
+  } cases[] = {{{0, 0, 0}},    {{30, 0, 0}},   {{0, 45, 0}},    {{0, 0, 60}},
+               {{25, 180, 0}}, {{10, 20, 30}}, {{350, 270, 5}}, {{89, 10, 0}}};
   for (auto& c : cases) {
     Quaternion q = Quat::Euler(c.euler);
     Vector3 back = Quat::ToEuler(q);
-    EXPECT_LT(Quat::Angle(q, Quat::Euler(back)), 0.05f) << c.euler.x << "," << c.euler.y << "," << c.euler.z;
+    EXPECT_LT(Quat::Angle(q, Quat::Euler(back)), 0.05f)
+        << c.euler.x << "," << c.euler.y << "," << c.euler.z;
   }
   ExpectNear(Quat::ToEuler(Quat::Euler(10, 20, 30)), {10, 20, 30}, 1e-3f);
   // Pitching down 90 about X points forward at -Y... and yaw applies after pitch.

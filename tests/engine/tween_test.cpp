@@ -138,24 +138,31 @@ TEST_F(TweenTest, MidFlightMovesStepExactlyAsTheFullStepDoes) {
     std::function<tween::Tween(Transform&)> make;
   };
   const Case cases[] = {
-      {"world move", false, [](Transform& t) { return tween::Move(t, {4, -2, 9}, 1); }},
+      {"world move", false,
+       [](Transform& t) {
+         return tween::Move(t, {4, -2, 9}, 1);
+       }},
       {"world move under a turned, scaled parent", true,
-       [](Transform& t) { return tween::Move(t, {4, -2, 9}, 0.8f); }},
+       [](Transform& t) {
+         return tween::Move(t, {4, -2, 9}, 0.8f);
+       }},
       {"local move with an ease", true,
-       [](Transform& t) { return tween::LocalMove(t, {1, 2, 3}, 0.7f).SetEase(Ease::InOutCubic); }},
+       [](Transform& t) {
+         return tween::LocalMove(t, {1, 2, 3}, 0.7f).SetEase(Ease::InOutCubic);
+       }},
       {"scale after a delay", false,
        [](Transform& t) {
          return tween::Scale(t, Vector3(3, 0.5f, 2), 0.6f).SetEase(Ease::OutBack).SetDelay(0.2f);
        }},
       {"one axis of a world move", false, [](Transform& t) { return tween::MoveX(t, 6, 0.5f); }},
-      {"one world axis under a parent", true, [](Transform& t) { return tween::MoveZ(t, -4, 0.5f); }},
+      {"one world axis under a parent", true,
+       [](Transform& t) { return tween::MoveZ(t, -4, 0.5f); }},
       {"one local axis under a parent", true,
        [](Transform& t) { return tween::LocalMoveY(t, 2, 0.4f).SetEase(Ease::OutBounce); }},
       {"one axis of a scale", false, [](Transform& t) { return tween::ScaleZ(t, 3, 0.45f); }},
       {"relative move on real time", false,
        [](Transform& t) {
-         return tween::Move(t, {0, 5, -5}, 0.9f).SetRelative().SetRealTime().SetEase(
-             Ease::Linear);
+         return tween::Move(t, {0, 5, -5}, 0.9f).SetRelative().SetRealTime().SetEase(Ease::Linear);
        }},
   };
   for (const Case& c : cases) {

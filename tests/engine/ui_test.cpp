@@ -92,11 +92,23 @@ TEST_F(UITest, HitAreasFollowTheirPanelAsItMovesResizesAndTurns) {
     Vector2 hit, miss;
   } cases[] = {
       {"as built", [] {}, {630, 960}, {650, 960}},
-      {"panel moved", [&] { panel->transform().SetLocalPosition({300, 0, 0}); }, {930, 960},
+      {"panel moved",
+       [&] {
+         panel->transform().SetLocalPosition({300, 0, 0});
+       },
+       {930, 960},
        {540, 960}},
-      {"button resized", [&] { RectTransform::Of(b->gameObject()).sizeDelta = {400, 100}; },
-       {1030, 960}, {1050, 960}},
-      {"panel turned", [&] { panel->transform().SetLocalEulerAngles({0, 0, 90}); }, {840, 1150},
+      {"button resized",
+       [&] {
+         RectTransform::Of(b->gameObject()).sizeDelta = {400, 100};
+       },
+       {1030, 960},
+       {1050, 960}},
+      {"panel turned",
+       [&] {
+         panel->transform().SetLocalEulerAngles({0, 0, 90});
+       },
+       {840, 1150},
        {900, 960}},
   };
   for (const Case& c : cases) {

@@ -164,7 +164,8 @@ TEST(IdleLayoutFile, CountsAndListsOutOfBoundsAreRefusedNamingTheField) {
     EXPECT_EQ(error, c.error);
   }
   std::string error;
-  auto edge = scenes::ParseIdleLayout(R"({"storeSlots": 64, "finalSlots": 1, "cashSlots": 64})", "idle.json", error);
+  auto edge = scenes::ParseIdleLayout(R"({"storeSlots": 64, "finalSlots": 1, "cashSlots": 64})",
+                                      "idle.json", error);
   ASSERT_TRUE(edge) << error;
   EXPECT_EQ(edge->storeSlots, 64);
 }

@@ -80,9 +80,9 @@ TEST_P(IdleViewTest, EveryItemOfTheBoardIsOnScreenWithMarginWhereverThePlayerWal
   const scenes::IdleLayout layout = scenes::LoadIdleLayout(error);
   const Vector3 lo = layout.areaMin + Vector3(0.6f, 0, 0.6f);
   const Vector3 hi = layout.areaMax - Vector3(0.6f, 0, 0.6f);
-  for (const Vector3& corner : {Vector3(hi.x, 0, hi.z), Vector3(lo.x, 0, lo.z),
-                                Vector3(hi.x, 0, lo.z), Vector3(lo.x, 0, hi.z),
-                                Vector3(0.5f * (lo.x + hi.x), 0, hi.z), layout.playerStart}) {
+  for (const Vector3& corner :
+       {Vector3(hi.x, 0, hi.z), Vector3(lo.x, 0, lo.z), Vector3(hi.x, 0, lo.z),
+        Vector3(lo.x, 0, hi.z), Vector3(0.5f * (lo.x + hi.x), 0, hi.z), layout.playerStart}) {
     Teleport(corner);
     Frames(120);  // the camera eased into its new place
     ExpectEveryItemInView("the player at (" + std::to_string(corner.x) + ", " +
@@ -103,8 +103,7 @@ TEST_P(IdleViewTest, AScreenThatChangesSizeHasTheBoardFramedAgain) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, IdleViewTest,
-                         ::testing::Values(Screen{540, 960}, Screen{1080, 2400},
-                                           Screen{1280, 720}),
+                         ::testing::Values(Screen{540, 960}, Screen{1080, 2400}, Screen{1280, 720}),
                          [](const ::testing::TestParamInfo<Screen>& screen) {
                            return std::to_string(screen.param.width) + "x" +
                                   std::to_string(screen.param.height);

@@ -1,10 +1,11 @@
+#include "level/game_manager.h"
+
 #include <gtest/gtest.h>
 
 #include "camera/qm_advanced_cam_follow.h"
+#include "platform/engine.h"
 #include "sdk/install_sdks.h"
 #include "startup/data.h"
-#include "level/game_manager.h"
-#include "platform/engine.h"
 #include "state/game_constants.h"
 #include "support/game_fixture.h"
 
@@ -33,7 +34,8 @@ class GameManagerTest : public testing_support::GameFixture {
 
       GameObject* container = GameObject::Create("Levels");
       for (int i = 0; i < levels; ++i) {
-        GameObject* level = GameObject::Create("Level " + std::to_string(i + 1), &container->transform());
+        GameObject* level =
+            GameObject::Create("Level " + std::to_string(i + 1), &container->transform());
         GameObject::Create("Track", &level->transform());
         GameObject::Create("Pieces", &level->transform());
         GameObject* end = GameObject::Create("EndPos", &level->transform());
@@ -43,12 +45,14 @@ class GameManagerTest : public testing_support::GameFixture {
       std::vector<game::Rocket> list;
       for (int r = 0; r < rockets; ++r) {
         GameObject* rocket = GameObject::Create("Rocket " + std::to_string(r), &group->transform());
-        for (int c = 0; c < 11; ++c) GameObject::Create("Part " + std::to_string(c), &rocket->transform());
+        for (int c = 0; c < 11; ++c)
+          GameObject::Create("Part " + std::to_string(c), &rocket->transform());
         list.push_back({.price = 100 * r, .unlocked = r == 0});
       }
       GameObject* player = GameObject::Create("Player");
       GameObject* labels = GameObject::Create("Labels");
-      auto* levelText = GameObject::Create("LevelText", &labels->transform())->AddComponent<engine::Text>();
+      auto* levelText =
+          GameObject::Create("LevelText", &labels->transform())->AddComponent<engine::Text>();
       auto* fps = GameObject::Create("Fps", &labels->transform())->AddComponent<engine::Text>();
 
       GameObject* go = GameObject::Create("GameManager");
@@ -105,7 +109,8 @@ TEST_F(GameManagerTest, ReplayPicksARandomLevelAnewOnEachLoad) {
 
 TEST_F(GameManagerTest, RocketListIsSharedWithTheGameState) {
   GameManager* gm = Build();
-  ASSERT_EQ(GameConstants::Instance().rocketList.size(), 4u) << "first launch adopts the scene's list";
+  ASSERT_EQ(GameConstants::Instance().rocketList.size(), 4u)
+      << "first launch adopts the scene's list";
   gm->allRocketList()[2].speed = 3;
   EXPECT_EQ(GameConstants::Instance().rocketList[2].speed, 3);
 
@@ -117,7 +122,8 @@ TEST_F(GameManagerTest, RocketListIsSharedWithTheGameState) {
 TEST_F(GameManagerTest, ASavedListWithFewerRocketsGainsTheNewOnesAndKeepsItsOwn) {
   std::vector<game::Rocket> scene = Build()->allRocketList();
   ASSERT_EQ(scene.size(), 4u);
-  GameConstants::Instance().rocketList = {{.efficiency = 2, .unlocked = true}, {.speed = 1, .price = 7}};
+  GameConstants::Instance().rocketList = {{.efficiency = 2, .unlocked = true},
+                                          {.speed = 1, .price = 7}};
   GameManager* gm = Build();
   const std::vector<game::Rocket>& list = GameConstants::Instance().rocketList;
   ASSERT_EQ(list.size(), 4u);
@@ -139,7 +145,8 @@ TEST_F(GameManagerTest, SelectedRocketShowsItsDressings) {
   } cases[] = {{2, 0, {5}}, {0, 3, {3}}, {1, 1, {1, 4}}, {0, 0, {}}, {4, 7, {}}};
   for (const Case& c : cases) {
     GameConstants::Instance().selectedRocketIndex = 1;
-    GameConstants::Instance().rocketList = {{}, {.efficiency = c.efficiency, .speed = c.speed}, {}, {}};
+    GameConstants::Instance().rocketList = {
+        {}, {.efficiency = c.efficiency, .speed = c.speed}, {}, {}};
     GameManager* gm = Build();
     engine::Transform* rockets = gm->allRockets.get();
     for (int i = 0; i < rockets->childCount(); ++i)
@@ -154,7 +161,8 @@ TEST_F(GameManagerTest, SelectedRocketShowsItsDressings) {
 TEST_F(GameManagerTest, WakeClearsRunFlagsAndAimsTheCameraAtThePlayer) {
   GameConstants::IsPlayerMoving = GameConstants::LevelStarted = GameConstants::reachEnd = true;
   GameManager* gm = Build();
-  EXPECT_FALSE(GameConstants::IsPlayerMoving || GameConstants::LevelStarted || GameConstants::reachEnd);
+  EXPECT_FALSE(GameConstants::IsPlayerMoving || GameConstants::LevelStarted ||
+               GameConstants::reachEnd);
   auto* cam = game::qm_advancedCamFollow::Instance.get();
   ASSERT_TRUE(cam);
   ASSERT_FALSE(cam->targets.empty());
@@ -191,7 +199,7 @@ TEST_F(GameManagerTest, NextLevelGoesToIdleOrRestart) {
 
 TEST_F(GameManagerTest, SavedIndicesOutsideTheSceneFallBackSafely) {
   GameConstants::Instance().currentLevelNo = 30;
-  GameConstants::Instance().restartLevelNo = 10;  // past the last of 10 levels
+  GameConstants::Instance().restartLevelNo = 10;      // past the last of 10 levels
   GameConstants::Instance().selectedRocketIndex = 9;  // only 4 rockets
   GameManager* gm = Build();
   int child = ActiveLevelChild(gm);

@@ -1,9 +1,10 @@
+#include "level/level_content.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 
-#include "level/level_content.h"
 #include "support/files.h"
 
 namespace {
@@ -76,9 +77,12 @@ TEST_F(BrokenFiles, ErrorsNameTheFileAndTheField) {
       {R"({"pieces": [{"kind": "robot"}]})", "pieces[0].sockets"},
       {R"({"pieces": [{"kind": "end_platform"}]})", "pieces[0].slots"},
       {R"({"pieces": [{"kind": "swing", "swingDistance": 4}]})", "pieces[0].swingSpeed"},
-      {R"({"pieces": [{"kind": "swing", "swingDistance": 4, "swingSpeed": 2, "swingAxis": "y"}]})", "pieces[0].swingAxis"},
-      {R"({"pieces": [{"kind": "swing", "swingDistance": 4, "swingSpeed": 2, "carries": "robot"}]})", "pieces[0].carries"},
-      {R"({"pieces": [{"kind": "swing", "position": {"x": 1}, "swingDistance": 9, "swingSpeed": 2}]})", "pieces[0].swingDistance"},
+      {R"({"pieces": [{"kind": "swing", "swingDistance": 4, "swingSpeed": 2, "swingAxis": "y"}]})",
+       "pieces[0].swingAxis"},
+      {R"({"pieces": [{"kind": "swing", "swingDistance": 4, "swingSpeed": 2, "carries": "robot"}]})",
+       "pieces[0].carries"},
+      {R"({"pieces": [{"kind": "swing", "position": {"x": 1}, "swingDistance": 9, "swingSpeed": 2}]})",
+       "pieces[0].swingDistance"},
       {R"({"route": [{"z": 0, "x": 0}, {"z": 0, "x": 1}]})", "route[1].z"},
       {R"({"route": [{"z": 0, "x": -4}]})", "route[0].x"},
       // Bounds: nothing that builds millions of objects, and no level that cannot be finished.
@@ -108,15 +112,19 @@ TEST_F(BrokenFiles, ErrorsNameTheFileAndTheField) {
 
 // The smallest level a run can finish: the default track with an end platform.
 std::string Level(const std::string& name) {
-  return R"({"name": ")" + name + R"(", "pieces": [{"kind": "end_platform", "slots": 4, "position": {"z": 200}}]})";
+  return R"({"name": ")" + name +
+         R"(", "pieces": [{"kind": "end_platform", "slots": 4, "position": {"z": 200}}]})";
 }
 
 TEST_F(BrokenFiles, LimitsAreInclusiveAndTheLongestListsLoad) {
   std::string pieces = R"({"kind": "end_platform", "slots": 100, "position": {"z": 200}})";
-  for (int i = 1; i < game::kMaxPieces; ++i) pieces += R"(, {"kind": "cell", "position": {"z": 10}})";
+  for (int i = 1; i < game::kMaxPieces; ++i)
+    pieces += R"(, {"kind": "cell", "position": {"z": 10}})";
   std::string route;
-  for (int i = 0; i < game::kMaxRoutePoints; ++i) route += (i ? ", " : "") + std::string(R"({"z": )") + std::to_string(i) + "}";
-  std::string text = R"({"width": 2, "pieces": [)" + pieces + R"(, {"kind": "robot", "sockets": 32}], "route": [)" + route + "]}";
+  for (int i = 0; i < game::kMaxRoutePoints; ++i)
+    route += (i ? ", " : "") + std::string(R"({"z": )") + std::to_string(i) + "}";
+  std::string text = R"({"width": 2, "pieces": [)" + pieces +
+                     R"(, {"kind": "robot", "sockets": 32}], "route": [)" + route + "]}";
   std::string error;
   EXPECT_FALSE(game::LoadLevelFile(Write("level_01.json", text), error)) << "one piece too many";
   EXPECT_NE(error.find(": pieces: holds more than 2000"), std::string::npos) << error;
@@ -126,14 +134,18 @@ TEST_F(BrokenFiles, LimitsAreInclusiveAndTheLongestListsLoad) {
   ASSERT_TRUE(level) << error;
   EXPECT_EQ(level->pieces.size(), static_cast<size_t>(game::kMaxPieces));
 
-  text = R"({"width": 100, "length": 10000, "endPosition": {"z": 10000}, "pieces": [)"
-         R"({"kind": "end_platform", "slots": 1, "position": {"z": 10000}}, {"kind": "robot", "sockets": 32},)"
-         R"({"kind": "charge_zone", "length": 10000}], "route": [)" + route + R"(, {"z": 5000}]})";
-  EXPECT_FALSE(game::LoadLevelFile(Write("level_01.json", text), error)) << "one route point too many";
+  text =
+      R"({"width": 100, "length": 10000, "endPosition": {"z": 10000}, "pieces": [)"
+      R"({"kind": "end_platform", "slots": 1, "position": {"z": 10000}}, {"kind": "robot", "sockets": 32},)"
+      R"({"kind": "charge_zone", "length": 10000}], "route": [)" +
+      route + R"(, {"z": 5000}]})";
+  EXPECT_FALSE(game::LoadLevelFile(Write("level_01.json", text), error))
+      << "one route point too many";
   EXPECT_NE(error.find(": route: holds more than 1000"), std::string::npos) << error;
-  text = R"({"width": 100, "length": 10000, "endPosition": {"z": 10000}, "pieces": [)"
-         R"({"kind": "end_platform", "slots": 1, "position": {"z": 10000}}, {"kind": "robot", "sockets": 32},)"
-         R"({"kind": "charge_zone", "length": 10000}]})";
+  text =
+      R"({"width": 100, "length": 10000, "endPosition": {"z": 10000}, "pieces": [)"
+      R"({"kind": "end_platform", "slots": 1, "position": {"z": 10000}}, {"kind": "robot", "sockets": 32},)"
+      R"({"kind": "charge_zone", "length": 10000}]})";
   EXPECT_TRUE(game::LoadLevelFile(Write("level_01.json", text), error)) << error;
 }
 
@@ -160,7 +172,7 @@ TEST_F(BrokenFiles, ALevelFileIsReadAfreshWheneverItChanges) {
     std::string text;
     const char* name;  // nullptr: the load fails
   } cases[] = {
-      {Level("first"), "first"}, {Level("first"), "first"}, {Level("second"), "second"},
+      {Level("first"), "first"},    {Level("first"), "first"},    {Level("second"), "second"},
       {R"({"width": 0})", nullptr}, {R"({"width": 0})", nullptr}, {Level("first"), "first"},
   };
   for (const Case& c : cases) {
@@ -182,7 +194,8 @@ TEST_F(BrokenFiles, RocketFileChecks) {
   } cases[] = {
       {R"({"rockets": []})", "rockets"},
       {R"({"rockets": [{"rocket": {"price": -1}}]})", "rockets[0].rocket.price"},
-      {R"({"rockets": [{"rocket": {}}, {"rocket": {"chargePerBattery": 0}}]})", "rockets[1].rocket.chargePerBattery"},
+      {R"({"rockets": [{"rocket": {}}, {"rocket": {"chargePerBattery": 0}}]})",
+       "rockets[1].rocket.chargePerBattery"},
       {R"({"rockets": [{"rocket": {"unlocked": "yes"}}]})", "unlocked"},
   };
   for (const Case& c : cases) {

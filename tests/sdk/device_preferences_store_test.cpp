@@ -72,7 +72,8 @@ TEST_F(DevicePreferencesFileTest, ASaveCutShortByAKillLeavesNoTemporaryForTheNex
     // One save done, so the kill lands in a later one.
     pollfd ready{fds[0], POLLIN, 0};
     int64_t n = 0;
-    const bool reported = ::poll(&ready, 1, 120'000) == 1 && ::read(fds[0], &n, sizeof n) == sizeof n;
+    const bool reported =
+        ::poll(&ready, 1, 120'000) == 1 && ::read(fds[0], &n, sizeof n) == sizeof n;
     ::usleep(static_cast<useconds_t>(round % 4) * 700);
     ::kill(child, SIGKILL);
     ASSERT_EQ(::waitpid(child, nullptr, 0), child);

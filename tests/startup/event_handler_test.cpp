@@ -1,8 +1,9 @@
+#include "startup/event_handler.h"
+
 #include <gtest/gtest.h>
 
 #include "sdk/install_sdks.h"
 #include "startup/data.h"
-#include "startup/event_handler.h"
 #include "support/game_fixture.h"
 
 namespace {

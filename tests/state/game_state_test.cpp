@@ -1,5 +1,4 @@
 #include <limits>
-
 #include <nlohmann/json.hpp>
 
 #include "engine/json.h"
@@ -93,9 +92,8 @@ class Manager : public GenericSingletonClass<Manager> {
 };
 
 TEST_F(GameStateTest, SingletonFindOrCreateSurvivesLoadsAndDuplicatesRemoveThemselves) {
-  engine::SceneManager::RegisterScene(0, "A", [] {
-    engine::GameObject::Create("ManagerInScene")->AddComponent<Manager>();
-  });
+  engine::SceneManager::RegisterScene(
+      0, "A", [] { engine::GameObject::Create("ManagerInScene")->AddComponent<Manager>(); });
   engine::SceneManager::RegisterScene(1, "B", [] {});
   eng().LoadSceneNow(0);
   Manager* first = Manager::Instance();

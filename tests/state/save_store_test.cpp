@@ -7,9 +7,9 @@
 #include <functional>
 #include <nlohmann/json.hpp>
 
+#include "engine/preference_store_sqlite.h"
 #include "platform/engine.h"
 #include "platform/json.h"
-#include "engine/preference_store_sqlite.h"
 #include "platform/preference_store.h"
 #include "state/game_constants.h"
 #include "state/save_data_progress.h"
@@ -34,7 +34,8 @@ class SaveStoreTest : public testing_support::GameFixture {
   }
   std::string Stored() { return store_->GetString("GameData"); }
 
-  std::shared_ptr<engine::MemoryPreferenceStore> store_ = std::make_shared<engine::MemoryPreferenceStore>();
+  std::shared_ptr<engine::MemoryPreferenceStore> store_ =
+      std::make_shared<engine::MemoryPreferenceStore>();
 };
 
 TEST_F(SaveStoreTest, FirstLaunchStoresTheDefaultRecordInFieldOrder) {
@@ -46,15 +47,44 @@ TEST_F(SaveStoreTest, FirstLaunchStoresTheDefaultRecordInFieldOrder) {
   auto doc = nlohmann::ordered_json::parse(text);
   std::vector<std::string> keys;
   for (auto it = doc.begin(); it != doc.end(); ++it) keys.push_back(it.key());
-  std::vector<std::string> expected = {
-      "adPerMeta", "checkInternet", "levelPerAd", "startInterFrom", "AdsRemoved", "canShowAd",
-      "MaxAdmobImpression", "SizeForQuality", "IdleExitTime", "UpgradeBatteryLevel", "showMeta",
-      "OffAds", "moveCamera", "selectedRocketIndex", "Coins", "Sound", "Haptics",
-      "currentLevelNo", "restartLevelNo", "rocketList", "UnlockedItems", "rocketMaxY",
-      "lastBestScore", "lastBestPos", "currentBatteryIndex", "idlePlayerSpeed", "playerMaxSpeed",
-      "PlayerCapacity", "playerMaxCapacity", "playerSpeedPrice", "playerCapacityPrice",
-      "AiCharacterCapacity", "AiMaxCapacity", "AiCharacterSpeed", "AiMaxSpeed", "offAppOpenAd",
-      "rocketUnlockIndex", "unlockFillAmount"};
+  std::vector<std::string> expected = {"adPerMeta",
+                                       "checkInternet",
+                                       "levelPerAd",
+                                       "startInterFrom",
+                                       "AdsRemoved",
+                                       "canShowAd",
+                                       "MaxAdmobImpression",
+                                       "SizeForQuality",
+                                       "IdleExitTime",
+                                       "UpgradeBatteryLevel",
+                                       "showMeta",
+                                       "OffAds",
+                                       "moveCamera",
+                                       "selectedRocketIndex",
+                                       "Coins",
+                                       "Sound",
+                                       "Haptics",
+                                       "currentLevelNo",
+                                       "restartLevelNo",
+                                       "rocketList",
+                                       "UnlockedItems",
+                                       "rocketMaxY",
+                                       "lastBestScore",
+                                       "lastBestPos",
+                                       "currentBatteryIndex",
+                                       "idlePlayerSpeed",
+                                       "playerMaxSpeed",
+                                       "PlayerCapacity",
+                                       "playerMaxCapacity",
+                                       "playerSpeedPrice",
+                                       "playerCapacityPrice",
+                                       "AiCharacterCapacity",
+                                       "AiMaxCapacity",
+                                       "AiCharacterSpeed",
+                                       "AiMaxSpeed",
+                                       "offAppOpenAd",
+                                       "rocketUnlockIndex",
+                                       "unlockFillAmount"};
   EXPECT_EQ(keys, expected);
   EXPECT_EQ(doc["Coins"], 100);
   EXPECT_EQ(doc["currentLevelNo"], 1);
@@ -63,7 +93,8 @@ TEST_F(SaveStoreTest, FirstLaunchStoresTheDefaultRecordInFieldOrder) {
   EXPECT_TRUE(doc["showMeta"].is_boolean());
   EXPECT_EQ(doc["idlePlayerSpeed"].dump(), "0.8") << "shortest float form";
   std::vector<std::string> pos;
-  for (auto it = doc["lastBestPos"].begin(); it != doc["lastBestPos"].end(); ++it) pos.push_back(it.key());
+  for (auto it = doc["lastBestPos"].begin(); it != doc["lastBestPos"].end(); ++it)
+    pos.push_back(it.key());
   EXPECT_EQ(pos, (std::vector<std::string>{"x", "y", "z"}));
 }
 
@@ -75,9 +106,10 @@ TEST_F(SaveStoreTest, RocketRecordsKeepTheirFieldOrderAndFloatsRoundTripExactly)
   SaveDataProgress::SaveData();
   auto doc = nlohmann::ordered_json::parse(Stored());
   std::vector<std::string> keys;
-  for (auto it = doc["rocketList"][0].begin(); it != doc["rocketList"][0].end(); ++it) keys.push_back(it.key());
-  EXPECT_EQ(keys, (std::vector<std::string>{"efficiency", "speed", "speedPrice", "efficiencyPrice", "price",
-                                            "chargePerBattery", "unlocked"}));
+  for (auto it = doc["rocketList"][0].begin(); it != doc["rocketList"][0].end(); ++it)
+    keys.push_back(it.key());
+  EXPECT_EQ(keys, (std::vector<std::string>{"efficiency", "speed", "speedPrice", "efficiencyPrice",
+                                            "price", "chargePerBattery", "unlocked"}));
   Relaunch();
   SaveDataProgress::LoadData();
   const GameConstants& back = GameConstants::Instance();
@@ -172,16 +204,26 @@ TEST_F(SaveStoreTest, LoadedValuesThatMakeNoSenseAreUsedAsTheNearestSaneOneUntil
     double used;
   } cases[] = {
       {R"({"currentLevelNo": 0})", "currentLevelNo", [](auto& gc) { return gc.currentLevelNo; }, 1},
-      {R"({"currentLevelNo": -7})", "currentLevelNo", [](auto& gc) { return gc.currentLevelNo; }, 1},
-      {R"({"currentLevelNo": -2147483648})", "currentLevelNo", [](auto& gc) { return gc.currentLevelNo; }, 1},
-      {R"({"idlePlayerSpeed": 0})", "idlePlayerSpeed", [](auto& gc) { return gc.idlePlayerSpeed; }, 0.1f},
-      {R"({"idlePlayerSpeed": -2.5})", "idlePlayerSpeed", [](auto& gc) { return gc.idlePlayerSpeed; }, 0.1f},
-      {R"({"idlePlayerSpeed": 1e30})", "idlePlayerSpeed", [](auto& gc) { return gc.idlePlayerSpeed; }, 10},
-      {R"({"playerMaxSpeed": -1})", "playerMaxSpeed", [](auto& gc) { return gc.playerMaxSpeed; }, 0.1f},
-      {R"({"playerMaxSpeed": 1e30})", "playerMaxSpeed", [](auto& gc) { return gc.playerMaxSpeed; }, 10},
-      {R"({"AiCharacterSpeed": 0})", "AiCharacterSpeed", [](auto& gc) { return gc.AiCharacterSpeed; }, 0.25f},
-      {R"({"AiCharacterSpeed": -4})", "AiCharacterSpeed", [](auto& gc) { return gc.AiCharacterSpeed; }, 0.25f},
-      {R"({"AiCharacterSpeed": 1e30})", "AiCharacterSpeed", [](auto& gc) { return gc.AiCharacterSpeed; }, 30},
+      {R"({"currentLevelNo": -7})", "currentLevelNo", [](auto& gc) { return gc.currentLevelNo; },
+       1},
+      {R"({"currentLevelNo": -2147483648})", "currentLevelNo",
+       [](auto& gc) { return gc.currentLevelNo; }, 1},
+      {R"({"idlePlayerSpeed": 0})", "idlePlayerSpeed", [](auto& gc) { return gc.idlePlayerSpeed; },
+       0.1f},
+      {R"({"idlePlayerSpeed": -2.5})", "idlePlayerSpeed",
+       [](auto& gc) { return gc.idlePlayerSpeed; }, 0.1f},
+      {R"({"idlePlayerSpeed": 1e30})", "idlePlayerSpeed",
+       [](auto& gc) { return gc.idlePlayerSpeed; }, 10},
+      {R"({"playerMaxSpeed": -1})", "playerMaxSpeed", [](auto& gc) { return gc.playerMaxSpeed; },
+       0.1f},
+      {R"({"playerMaxSpeed": 1e30})", "playerMaxSpeed", [](auto& gc) { return gc.playerMaxSpeed; },
+       10},
+      {R"({"AiCharacterSpeed": 0})", "AiCharacterSpeed",
+       [](auto& gc) { return gc.AiCharacterSpeed; }, 0.25f},
+      {R"({"AiCharacterSpeed": -4})", "AiCharacterSpeed",
+       [](auto& gc) { return gc.AiCharacterSpeed; }, 0.25f},
+      {R"({"AiCharacterSpeed": 1e30})", "AiCharacterSpeed",
+       [](auto& gc) { return gc.AiCharacterSpeed; }, 30},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.record);
@@ -201,7 +243,9 @@ TEST_F(SaveStoreTest, LoadedValuesThatMakeNoSenseAreUsedAsTheNearestSaneOneUntil
   // Values inside the bounds, the defaults among them, are used as they are, without a word.
   Relaunch();
   log().Clear();
-  store_->SetString("GameData", R"({"currentLevelNo": 2147483647, "idlePlayerSpeed": 0.95, "AiCharacterSpeed": 2.5})");
+  store_->SetString(
+      "GameData",
+      R"({"currentLevelNo": 2147483647, "idlePlayerSpeed": 0.95, "AiCharacterSpeed": 2.5})");
   SaveDataProgress::LoadData();
   EXPECT_EQ(GameConstants::Instance().currentLevelNo, INT_MAX);
   EXPECT_EQ(GameConstants::Instance().idlePlayerSpeed, 0.95f);
@@ -217,7 +261,8 @@ class SaveStoreOnDiskTest : public testing_support::GameFixture {
     sqlite3* db = nullptr;
     EXPECT_EQ(sqlite3_open((dir / "prefs.sqlite3").c_str(), &db), SQLITE_OK);
     sqlite3_stmt* s = nullptr;
-    EXPECT_EQ(sqlite3_prepare_v2(db, sql.c_str(), -1, &s, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    EXPECT_EQ(sqlite3_prepare_v2(db, sql.c_str(), -1, &s, nullptr), SQLITE_OK)
+        << sqlite3_errmsg(db);
     std::string row;
     if (sqlite3_step(s) == SQLITE_ROW)
       for (int i = 0; i < sqlite3_column_count(s); ++i) {
@@ -234,8 +279,8 @@ class SaveStoreOnDiskTest : public testing_support::GameFixture {
 
 TEST_F(SaveStoreOnDiskTest, ARecordOfAnotherKindOrWithNoFieldOfOursIsKeptAsideAsItWasStored) {
   const char* values[] = {
-      "7", "-9223372036854775808", "2.5", "x'00ff7b7d'", "NULL",
-      "'{\"foo\": 1}'", "'{}'", "CAST(x'7b2243' AS TEXT)", "'[1, 2]'", "''",
+      "7",    "-9223372036854775808",    "2.5",      "x'00ff7b7d'", "NULL", "'{\"foo\": 1}'",
+      "'{}'", "CAST(x'7b2243' AS TEXT)", "'[1, 2]'", "''",
   };
   int device = 0;
   for (const char* value : values) {
@@ -243,7 +288,8 @@ TEST_F(SaveStoreOnDiskTest, ARecordOfAnotherKindOrWithNoFieldOfOursIsKeptAsideAs
     const std::filesystem::path dir = dir_ / std::to_string(++device);
     { engine::SqlitePreferenceStore make(dir); }
     Sql(dir, std::string("INSERT INTO prefs VALUES('GameData', ") + value + ")");
-    const std::string original = Sql(dir, "SELECT typeof(value), hex(value) FROM prefs WHERE key = 'GameData'");
+    const std::string original =
+        Sql(dir, "SELECT typeof(value), hex(value) FROM prefs WHERE key = 'GameData'");
     Relaunch();
     log().Clear();
     engine::Prefs::Install(std::make_shared<engine::SqlitePreferenceStore>(dir));
@@ -251,9 +297,12 @@ TEST_F(SaveStoreOnDiskTest, ARecordOfAnotherKindOrWithNoFieldOfOursIsKeptAsideAs
     EXPECT_EQ(GameConstants::Instance().Coins, 100);
     EXPECT_TRUE(log().Contains("Saved game record is not readable"));
     EXPECT_TRUE(log().Contains("kept as \"GameData.corrupt\""));
-    EXPECT_EQ(Sql(dir, "SELECT typeof(value), hex(value) FROM prefs WHERE key = 'GameData.corrupt'"), original);
+    EXPECT_EQ(
+        Sql(dir, "SELECT typeof(value), hex(value) FROM prefs WHERE key = 'GameData.corrupt'"),
+        original);
     GameConstants back;
-    EXPECT_TRUE(engine::Json::FromJson(engine::Prefs::GetString("GameData"), back)) << "defaults saved";
+    EXPECT_TRUE(engine::Json::FromJson(engine::Prefs::GetString("GameData"), back))
+        << "defaults saved";
   }
 }
 

@@ -25,7 +25,7 @@ namespace backend {
 struct DesktopOptions {
   int width = 540;  // window size in points; portrait like a phone
   int height = 960;
-  uint64_t frames = 0;     // stop after this many frames; 0 runs until the window closes
+  uint64_t frames = 0;  // stop after this many frames; 0 runs until the window closes
   // When set: PNG of the last frame, written before returning. The frames then step a fixed
   // 1/60 s each, so the picture shows the same moment of the game on every machine.
   std::string screenshot;
@@ -38,7 +38,7 @@ struct DesktopOptions {
   // frame time. Each frame then waits for the GPU to finish, so GPU time counts as work.
   bool fpsReport = false;
   std::string title = "Voltlift";
-  std::string assetsDir;  // empty: next to the executable
+  std::string assetsDir;                // empty: next to the executable
   std::string urlHandler = "xdg-open";  // opens Application::OpenURL's pages (found on PATH)
   // Called after each frame is drawn, before the next events are read (tests push events here).
   std::function<void(uint64_t frame)> afterFrame;

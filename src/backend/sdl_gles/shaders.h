@@ -461,7 +461,11 @@ inline std::string UiFragmentSource(unsigned mask) {
 // lookups of the shadow map.
 inline std::string MeshFragmentSource(bool textured, int shadowTaps) {
   return std::string("#version 300 es\n#define TEXTURED ") + (textured ? "1" : "0") +
-         "\n#define SHADOW_TAPS " + (shadowTaps == 0 ? "0" : shadowTaps == 1 ? "1" : "4") + "\n" + kMeshFragment;
+         "\n#define SHADOW_TAPS " +
+         (shadowTaps == 0   ? "0"
+          : shadowTaps == 1 ? "1"
+                            : "4") +
+         "\n" + kMeshFragment;
 }
 
 // The variant of kSkyFragment for a picture sky or the gradient.

@@ -108,8 +108,9 @@ EM_BOOL OnOrientation(int, const EmscriptenOrientationChangeEvent*, void* user) 
 EM_BOOL OnContextLost(int, const void*, void* user) {
   auto& l = *static_cast<Loop*>(user);
   l.contextLost = true;
-  engine::Debug::LogWarning("The browser took the game's drawing context away; the game goes on "
-                            "and draws again when it is back.");
+  engine::Debug::LogWarning(
+      "The browser took the game's drawing context away; the game goes on "
+      "and draws again when it is back.");
   return EM_TRUE;  // asks for it back
 }
 

@@ -117,10 +117,10 @@ KeyCode MapKeyCode(const char* code) {
     KeyCode key;
   };
   static constexpr Named kNamed[] = {
-      {"Backspace", KeyCode::Backspace}, {"Tab", KeyCode::Tab},
-      {"Enter", KeyCode::Return},        {"NumpadEnter", KeyCode::Return},
-      {"Escape", KeyCode::Escape},       {"Space", KeyCode::Space},
-      {"ArrowUp", KeyCode::UpArrow},     {"ArrowDown", KeyCode::DownArrow},
+      {"Backspace", KeyCode::Backspace},   {"Tab", KeyCode::Tab},
+      {"Enter", KeyCode::Return},          {"NumpadEnter", KeyCode::Return},
+      {"Escape", KeyCode::Escape},         {"Space", KeyCode::Space},
+      {"ArrowUp", KeyCode::UpArrow},       {"ArrowDown", KeyCode::DownArrow},
       {"ArrowRight", KeyCode::RightArrow}, {"ArrowLeft", KeyCode::LeftArrow},
       {"ShiftLeft", KeyCode::LeftShift},
   };

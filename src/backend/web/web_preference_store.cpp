@@ -40,8 +40,7 @@ std::string Encode(const engine::PrefValue& value) {
 
 WebPreferenceStore::WebPreferenceStore(std::unique_ptr<WebStorage> storage)
     : storage_(std::move(storage)) {
-  if (!storage_ || !storage_->available())
-    Refused("the browser offers no storage to this page");
+  if (!storage_ || !storage_->available()) Refused("the browser offers no storage to this page");
 }
 
 void WebPreferenceStore::Refused(const char* why) {
