@@ -431,8 +431,4 @@ void AdmobAdsManager::RegisterBannerHandlers(platform::SecondaryBanner& view) {
   e.closed.Subscribe([] { engine::Debug::Log("Banner view full screen content closed."); });
 }
 
-void AdmobAdsManager::ResetStatics() {
-  GenericSingletonClass<AdmobAdsManager>::ResetStatics();
-}
-
 }  // namespace game

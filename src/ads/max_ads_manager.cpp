@@ -7,6 +7,7 @@
 #include "ads/ad_analytics.h"
 #include "ads/admob_ads_manager.h"
 #include "ads/ads_config.h"
+#include "engine/launch_statics.h"
 #include "state/game_constants.h"
 
 namespace game {
@@ -19,6 +20,13 @@ using platform::PrimaryAds;
 using platform::PrimaryFormat;
 
 std::string MaxAdsManager::AppOpenAdUnitId;
+
+namespace {
+// Back to these at every launch.
+const engine::PerLaunch kPerLaunch{[] {
+  engine::LaunchStatics::Keep("MaxAdsManager::AppOpenAdUnitId", MaxAdsManager::AppOpenAdUnitId);
+}};
+}  // namespace
 
 namespace {
 const AdsReportingTexts& Texts() {
@@ -374,13 +382,6 @@ void MaxAdsManager::TrackAdjustEvent(const PrimaryAdInfo& adInfo) {
   record.SetUnit(adInfo.format + "_" + adInfo.unit);
   record.SetPlacement(adInfo.placement);
   platform::Attribution::Get().RecordAdRevenue(record);
-}
-
-// ---------------------------------------------------------------- launch
-
-void MaxAdsManager::ResetStatics() {
-  GenericSingletonClass<MaxAdsManager>::ResetStatics();
-  AppOpenAdUnitId.clear();
 }
 
 }  // namespace game

@@ -6,6 +6,7 @@
 #include "ads/ad_pacing.h"
 #include "ads/max_ads_manager.h"
 #include "economy/coin_system.h"
+#include "engine/launch_statics.h"
 #include "idle/ai_character.h"
 #include "idle/idle_machine.h"
 #include "idle/idle_ui_manager.h"
@@ -24,6 +25,12 @@ using engine::Vector3;
 namespace tw = engine::tween;
 
 Ref<IdleManager> IdleManager::Instance;
+
+namespace {
+// Back to these at every launch.
+const engine::PerLaunch kPerLaunch{
+    [] { engine::LaunchStatics::Keep("IdleManager::Instance", IdleManager::Instance); }};
+}  // namespace
 
 namespace {
 void SetActive(const Ref<GameObject>& ref, bool on) {

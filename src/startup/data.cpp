@@ -19,12 +19,11 @@ std::atomic<bool> Data::firebaseLoaded{false};
 bool Data::primaryStartRequested_ = false;
 bool Data::secondaryStartRequested_ = false;
 
-void Data::ResetStatics() {
-  firebaseLoaded = false;
-  primaryStartRequested_ = false;
-  secondaryStartRequested_ = false;
-  GenericSingletonClass<Data>::ResetStatics();
-}
+const engine::PerLaunch Data::perLaunch_{[] {
+  engine::LaunchStatics::Keep("Data::firebaseLoaded", firebaseLoaded);
+  engine::LaunchStatics::Keep("Data::primaryStartRequested", primaryStartRequested_);
+  engine::LaunchStatics::Keep("Data::secondaryStartRequested", secondaryStartRequested_);
+}};
 
 void Data::Start() {
   engine::Application::SetRunInBackground(false);

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/launch_statics.h"
 #include "platform/app_analytics.h"
 #include "platform/consent.h"
 #include "platform/engine.h"
@@ -56,8 +57,6 @@ class Data : public GenericSingletonClass<Data> {
   static bool primaryStartRequested() { return primaryStartRequested_; }
   static bool secondaryStartRequested() { return secondaryStartRequested_; }
 
-  static void ResetStatics();
-
  private:
   engine::Routine InitializeSequence();
   static void OnDependencyCheck(const engine::Task<platform::DependencyStatus>& check);
@@ -72,6 +71,7 @@ class Data : public GenericSingletonClass<Data> {
 
   static bool primaryStartRequested_;
   static bool secondaryStartRequested_;
+  static const engine::PerLaunch perLaunch_;
 };
 
 }  // namespace game
