@@ -9,9 +9,9 @@
 
 #include "ads_config_builtin.h"
 #include "engine/launch_statics.h"
-#include "level/level_content.h"
 #include "platform/engine.h"
 #include "platform/json.h"
+#include "state/content_files.h"
 
 namespace game {
 

@@ -5,6 +5,7 @@
 
 #include "ads/ad_pacing.h"
 #include "ads/max_ads_manager.h"
+#include "analytics/analytics_forms.h"
 #include "economy/coin_system.h"
 #include "engine/launch_statics.h"
 #include "idle/ai_character.h"
@@ -13,7 +14,6 @@
 #include "idle/item_idle.h"
 #include "idle/object_pool.h"
 #include "platform/tween.h"
-#include "startup/analytics_forms.h"
 #include "state/game_constants.h"
 
 namespace game {

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "ads/max_ads_manager.h"
+#include "analytics/analytics_forms.h"
 #include "camera/qm_advanced_cam_follow.h"
 #include "economy/coin_system.h"
 #include "economy/ui_manager.h"
@@ -11,7 +12,6 @@
 #include "level/battery.h"
 #include "level/player_controller.h"
 #include "platform/haptics.h"
-#include "startup/analytics_forms.h"
 #include "startup/data.h"
 #include "state/game_constants.h"
 #include "state/save_data_progress.h"

@@ -4,6 +4,7 @@
 
 #include "ads/admob_ads_manager.h"
 #include "ads/max_ads_manager.h"
+#include "analytics/app_ready.h"
 #include "platform/attribution.h"
 #include "platform/device_preferences.h"
 #include "platform/game_analytics.h"
@@ -15,12 +16,11 @@
 
 namespace game {
 
-std::atomic<bool> Data::firebaseLoaded{false};
+std::atomic<bool>& Data::firebaseLoaded = analytics::firebaseLoaded;
 bool Data::primaryStartRequested_ = false;
 bool Data::secondaryStartRequested_ = false;
 
 const engine::PerLaunch Data::perLaunch_{[] {
-  engine::LaunchStatics::Keep("Data::firebaseLoaded", firebaseLoaded);
   engine::LaunchStatics::Keep("Data::primaryStartRequested", primaryStartRequested_);
   engine::LaunchStatics::Keep("Data::secondaryStartRequested", secondaryStartRequested_);
 }};

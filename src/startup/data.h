@@ -21,9 +21,8 @@ namespace game {
 class Data : public GenericSingletonClass<Data> {
  public:
   // Set once the app analytics SDK's dependency check has passed; never reset in a launch. The
-  // check completes on a worker thread, so the flag is atomic; the completion's work is handed
-  // to the main thread before it touches the game.
-  static std::atomic<bool> firebaseLoaded;
+  // flag itself lives with the analytics forms that read it (analytics/app_ready.h).
+  static std::atomic<bool>& firebaseLoaded;
 
   // ---- scene configuration ----
   // The consent request carries debug settings (EEA, the configured test devices).

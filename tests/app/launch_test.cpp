@@ -59,7 +59,7 @@ TEST_F(LaunchTest, EveryRegisteredStaticStartsTheNextLaunchAtItsLaunchValue) {
   for (const LaunchStatics::Entry& entry : LaunchStatics::Entries()) names.insert(entry.name);
   for (const char* name :
        {"GameConstants::instance", "GameConstants::AdsCounter", "GameConstants::canShowMaxAds",
-        "SaveDataProgress::isFirstTime", "Data::firebaseLoaded", "GameManager::inst",
+        "SaveDataProgress::isFirstTime", "analytics::firebaseLoaded", "GameManager::inst",
         "LevelSounds::player", "FirebaseRemote::versionNumber", "MaxAdsManager::AppOpenAdUnitId",
         "UIManager::inst", "IdleManager::Instance", "ObjectPool::_instance",
         "qm_advancedCamFollow::Instance", "AdsConfig's loaded settings"})
