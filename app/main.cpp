@@ -13,7 +13,6 @@
 #include "engine/scene.h"
 #include "gallery.h"
 #include "launch.h"
-#include "level/level_content.h"
 #include "locate.h"
 #include "options.h"
 #include "scenes/game_scene.h"

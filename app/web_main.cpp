@@ -27,7 +27,6 @@
 #include "idle/character_movement.h"
 #include "launch.h"
 #include "level/game_manager.h"
-#include "level/level_content.h"
 #include "level/player_controller.h"
 #include "options.h"
 #include "scenes/game_scene.h"
@@ -35,6 +34,7 @@
 #include "scenes/scenes.h"
 #include "services.h"
 #include "startup/smooth_loader.h"
+#include "state/content_files.h"
 #include "state/game_constants.h"
 #include "tuning.h"
 
