@@ -17,7 +17,10 @@ void LaunchStatics::Add(Entry entry) {
 }
 
 void LaunchStatics::ResetAll() {
-  for (const Entry& entry : Registry()) entry.reset();
+  // By index: an entry may register another as it runs (a single instance asked for the first
+  // time).
+  std::vector<Entry>& entries = Registry();
+  for (size_t i = 0; i < entries.size(); ++i) entries[i].reset();
 }
 
 const std::vector<LaunchStatics::Entry>& LaunchStatics::Entries() {

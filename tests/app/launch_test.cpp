@@ -18,6 +18,12 @@ namespace {
 
 using engine::LaunchStatics;
 
+// By index: making a component to hold may register a single instance, and with it an entry.
+void DisturbAll() {
+  for (size_t i = 0; i < LaunchStatics::Entries().size(); ++i)
+    LaunchStatics::Entries()[i].disturb();
+}
+
 std::vector<std::string> NotAtLaunchValue() {
   std::vector<std::string> off;
   for (const LaunchStatics::Entry& entry : LaunchStatics::Entries())
@@ -54,7 +60,8 @@ class LaunchTest : public ::testing::Test {
 
 TEST_F(LaunchTest, EveryRegisteredStaticStartsTheNextLaunchAtItsLaunchValue) {
   ASSERT_TRUE(Played());
-  // The registry holds the game's statics, not just a few: one of each kind and folder.
+  // The registry holds the game's statics, not just a few: one of each kind and folder, and a
+  // single instance the launch scene made.
   std::set<std::string> names;
   for (const LaunchStatics::Entry& entry : LaunchStatics::Entries()) names.insert(entry.name);
   for (const char* name :
@@ -62,11 +69,11 @@ TEST_F(LaunchTest, EveryRegisteredStaticStartsTheNextLaunchAtItsLaunchValue) {
         "SaveDataProgress::isFirstTime", "analytics::firebaseLoaded", "GameManager::inst",
         "LevelSounds::player", "FirebaseRemote::versionNumber", "MaxAdsManager::AppOpenAdUnitId",
         "UIManager::inst", "IdleManager::Instance", "ObjectPool::_instance",
-        "qm_advancedCamFollow::Instance", "AdsConfig's loaded settings"})
+        "qm_advancedCamFollow::Instance", "AdsConfig's loaded settings", "Data::Instance"})
     EXPECT_TRUE(names.count(name)) << name << " is not registered";
 
   // Moved off, every one of them; the reset puts each back while its objects still live.
-  for (const LaunchStatics::Entry& entry : LaunchStatics::Entries()) entry.disturb();
+  DisturbAll();
   for (const LaunchStatics::Entry& entry : LaunchStatics::Entries())
     EXPECT_FALSE(entry.atLaunchValue()) << entry.name << " could not be moved off";
   LaunchStatics::ResetAll();
@@ -74,7 +81,7 @@ TEST_F(LaunchTest, EveryRegisteredStaticStartsTheNextLaunchAtItsLaunchValue) {
 
   // Moved off again and the launch ended as a killed process ends (nothing reset): the next
   // Launch finds every one at its launch value the moment its engine starts.
-  for (const LaunchStatics::Entry& entry : LaunchStatics::Entries()) entry.disturb();
+  DisturbAll();
   engine::Engine::EndLaunch();
   std::vector<std::string> offAtStart{"(the engine did not start)"};
   launch_.engineStarted = [&](engine::Engine&) { offAtStart = NotAtLaunchValue(); };
