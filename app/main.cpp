@@ -22,7 +22,7 @@
 #include "state/launch_reset.h"
 #include "tuning.h"
 #ifdef VOLTLIFT_HAS_SDL
-#include "backend/sdl_gles/desktop_backend.h"
+#include "backend/sdl/desktop_backend.h"
 #endif
 
 namespace {

@@ -7,9 +7,9 @@
 #include <memory>
 #include <vector>
 
-#include "backend/sdl_gles/frame_report.h"
-#include "backend/sdl_gles/gl.h"
-#include "backend/sdl_gles/gl_renderer.h"
+#include "backend/common/frame_report.h"
+#include "backend/gles/gl.h"
+#include "backend/gles/gl_renderer.h"
 #include "backend/web/web_audio.h"
 #include "backend/web/web_input.h"
 #include "engine/engine.h"
