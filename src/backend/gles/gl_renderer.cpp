@@ -1037,7 +1037,7 @@ void GlRenderer::Impl::DrawMeshes(const engine::RenderList& list, const Vector3&
     for (size_t b = 0; b < opaqueBatches; ++b) {
       const MeshBatch& batch = batches[b];
       if (!Gpu(batch).closed) continue;
-      glUniform3fv(outlineU.extent, 1, glm::value_ptr(PrimitiveHalfSize(batch.mesh)));
+      glUniform3fv(outlineU.extent, 1, glm::value_ptr(engine::PrimitiveHalfSize(batch.mesh)));
       glFrontFace(batch.mirrored ? GL_CCW : GL_CW);
       BindBatch(batch);
       drawBatch(batch);

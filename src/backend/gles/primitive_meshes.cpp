@@ -159,24 +159,6 @@ bool HasCoarseForm(engine::PrimitiveMesh mesh) {
          mesh == PrimitiveMesh::Cylinder || mesh == PrimitiveMesh::Cone;
 }
 
-engine::Vector3 PrimitiveHalfSize(engine::PrimitiveMesh mesh) {
-  using engine::PrimitiveMesh;
-  switch (mesh) {
-    case PrimitiveMesh::Cylinder:
-    case PrimitiveMesh::Capsule:
-      return {0.5f, 1.0f, 0.5f};
-    case PrimitiveMesh::Plane:
-      return {5.0f, 0.0f, 5.0f};
-    case PrimitiveMesh::Quad:
-      return {0.5f, 0.5f, 0.0f};
-    case PrimitiveMesh::Cube:
-    case PrimitiveMesh::Sphere:
-    case PrimitiveMesh::Cone:
-      break;
-  }
-  return engine::Vector3(0.5f);
-}
-
 MeshData BuildPrimitive(engine::PrimitiveMesh mesh, bool coarse) {
   MeshData data;
   Builder b(data);

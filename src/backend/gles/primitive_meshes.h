@@ -8,7 +8,8 @@
 //   Capsule   diameter 1, height 2 overall (hemispheres of radius 0.5 at y = +-0.5)
 //   Plane     10 x 10 in XZ, facing +Y
 //   Quad      1 x 1 in XY, facing -Z (towards a camera that looks along +Z)
-// Every triangle is wound so that cross(b - a, c - a) points out of the surface.
+// Every triangle is wound so that cross(b - a, c - a) points out of the surface. The boxes these
+// fill are engine::PrimitiveHalfSize (engine/render_list.h), which the mesh test holds them to.
 #pragma once
 
 #include <cstdint>
@@ -34,8 +35,6 @@ struct MeshData {
 // of 32, for things too small on screen to show the difference; the others are the same.
 MeshData BuildPrimitive(engine::PrimitiveMesh mesh, bool coarse = false);
 bool HasCoarseForm(engine::PrimitiveMesh mesh);
-// Half the box a primitive fills, centred on its origin (the sizes above).
-engine::Vector3 PrimitiveHalfSize(engine::PrimitiveMesh mesh);
 
 inline constexpr int kPrimitiveCount = 7;
 // Round meshes narrower than this on screen are drawn in their coarse form: a 12-sided outline

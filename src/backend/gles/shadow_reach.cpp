@@ -4,8 +4,6 @@
 #include <cmath>
 #include <limits>
 
-#include "backend/gles/primitive_meshes.h"
-
 namespace backend {
 
 using engine::Matrix4;
@@ -114,7 +112,7 @@ constexpr int kFaces[6][4] = {{0, 2, 6, 4}, {1, 5, 7, 3}, {0, 4, 5, 1},
 }  // namespace
 
 ShadowReach::Corners ShadowReach::CornersOf(PrimitiveMesh mesh, const Matrix4& world) {
-  const Vector3 h = PrimitiveHalfSize(mesh);
+  const Vector3 h = engine::PrimitiveHalfSize(mesh);
   Corners corners;
   for (int i = 0; i < 8; ++i) {
     const Vector3 local((i & 1) ? h.x : -h.x, (i & 2) ? h.y : -h.y, (i & 4) ? h.z : -h.z);

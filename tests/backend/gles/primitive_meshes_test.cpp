@@ -42,7 +42,7 @@ TEST_P(PrimitiveMeshTest, HasTheDocumentedSizeUnitNormalsAndOutwardWinding) {
     lo = glm::min(lo, Vector3(v.position[0], v.position[1], v.position[2]));
     hi = glm::max(hi, Vector3(v.position[0], v.position[1], v.position[2]));
   }
-  const Vector3 half = backend::PrimitiveHalfSize(c.mesh);
+  const Vector3 half = engine::PrimitiveHalfSize(c.mesh);
   for (int k = 0; k < 3; ++k) {
     EXPECT_NEAR(lo[k], c.min[k], 1e-4f) << "axis " << k;
     EXPECT_NEAR(hi[k], c.max[k], 1e-4f) << "axis " << k;
