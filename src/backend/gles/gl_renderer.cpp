@@ -348,18 +348,21 @@ bool GlRenderer::Impl::Init(const std::string& assetsDir, bool multisample) {
   for (int shadowed = 0; shadowed < 2; ++shadowed)
     for (int textured = 0; textured < 2; ++textured)
       meshPrograms[MeshVariant(textured == 1, shadowed == 1)].program = gl::BuildProgram(
-          "mesh", shaders::kMeshVertex,
+          "mesh", shaders::MeshVertexSource().c_str(),
           shaders::MeshFragmentSource(textured == 1, shadowed == 1 ? shadowTaps : 0).c_str());
   for (int picture = 0; picture < 2; ++picture)
-    skyPrograms[picture].program = gl::BuildProgram(
-        "sky", shaders::kSkyVertex, shaders::SkyFragmentSource(picture == 1).c_str());
-  particleProgram =
-      gl::BuildProgram("particle", shaders::kParticleVertex, shaders::kParticleFragment);
+    skyPrograms[picture].program =
+        gl::BuildProgram("sky", shaders::Source(shaders::kSkyVertex).c_str(),
+                         shaders::SkyFragmentSource(picture == 1).c_str());
+  particleProgram = gl::BuildProgram("particle", shaders::Source(shaders::kParticleVertex).c_str(),
+                                     shaders::Source(shaders::kParticleFragment).c_str());
   // The variant of every kind stands in for any that fails to build.
-  GLuint uiProgram =
-      gl::BuildProgram("ui", shaders::kUiVertex, shaders::UiFragmentSource(kAllUiKinds).c_str());
-  shadowProgram = gl::BuildProgram("shadow", shaders::kShadowVertex, shaders::kShadowFragment);
-  outlineProgram = gl::BuildProgram("outline", shaders::kOutlineVertex, shaders::kOutlineFragment);
+  GLuint uiProgram = gl::BuildProgram("ui", shaders::Source(shaders::kUiVertex).c_str(),
+                                      shaders::UiFragmentSource(kAllUiKinds).c_str());
+  shadowProgram = gl::BuildProgram("shadow", shaders::ShadowVertexSource().c_str(),
+                                   shaders::Source(shaders::kShadowFragment).c_str());
+  outlineProgram = gl::BuildProgram("outline", shaders::OutlineVertexSource().c_str(),
+                                    shaders::Source(shaders::kOutlineFragment).c_str());
   const bool meshesBuilt = std::all_of(meshPrograms.begin(), meshPrograms.end(),
                                        [](const MeshProgram& m) { return m.program != 0; });
   if (!meshesBuilt || !skyPrograms[0].program || !skyPrograms[1].program || !particleProgram ||
@@ -720,8 +723,8 @@ const GlRenderer::Impl::UiProgram& GlRenderer::Impl::UseUi(unsigned kinds,
   if (kinds == 0 || std::popcount(kinds) > 2) kinds = kAllUiKinds;
   UiProgram& ui = uiPrograms[kinds];
   if (!ui.program) {
-    ui.program =
-        gl::BuildProgram("ui", shaders::kUiVertex, shaders::UiFragmentSource(kinds).c_str());
+    ui.program = gl::BuildProgram("ui", shaders::Source(shaders::kUiVertex).c_str(),
+                                  shaders::UiFragmentSource(kinds).c_str());
     if (ui.program) {
       ui.transform = glGetUniformLocation(ui.program, "uTransform");
       ui.picture = glGetUniformLocation(ui.program, "uPicture");

@@ -5,21 +5,55 @@
 
 namespace backend::shaders {
 
+// Every shader opens the same way: the language line (GLSL ES 3.00, which WebGL2 takes too),
+// then the variant's defines or inputs, then its body. The bodies below start after that line.
+inline constexpr const char* kVersionLine = "#version 300 es\n";
+inline std::string Source(const char* body, const std::string& head = {}) {
+  return kVersionLine + head + body;
+}
+
+// The inputs of the instanced mesh programs, at the locations the renderer binds them: the
+// primitive's vertex (position, normal, texture coordinate) and, per instance, the world matrix
+// in four columns, colour, emission (alpha 1 for unlit) and the texture's scale and offset. The
+// position and the matrix are always there; a program asks for the rest by these bits.
+enum MeshInput : unsigned {
+  kNormal = 1u << 0,
+  kUv = 1u << 1,
+  kColor = 1u << 2,
+  kEmission = 1u << 3,
+  kUvTransform = 1u << 4
+};
+inline constexpr unsigned kPositionLocation = 0, kNormalLocation = 1, kUvLocation = 2,
+                          kModelLocation = 3, kColorLocation = 7, kEmissionLocation = 8,
+                          kUvTransformLocation = 9;
+inline std::string MeshInputs(unsigned inputs) {
+  struct Input {
+    unsigned bit;  // 0: always declared
+    unsigned location;
+    const char* declaration;
+  };
+  static constexpr Input kInputs[] = {
+      {0, kPositionLocation, "in vec3 aPosition;"},
+      {kNormal, kNormalLocation, "in vec3 aNormal;"},
+      {kUv, kUvLocation, "in vec2 aUv;"},
+      {0, kModelLocation + 0, "in vec4 iModel0;"},
+      {0, kModelLocation + 1, "in vec4 iModel1;"},
+      {0, kModelLocation + 2, "in vec4 iModel2;"},
+      {0, kModelLocation + 3, "in vec4 iModel3;"},
+      {kColor, kColorLocation, "in vec4 iColor;"},
+      {kEmission, kEmissionLocation, "in vec4 iEmission;"},
+      {kUvTransform, kUvTransformLocation, "in vec4 iUvTransform;"}};
+  std::string head;
+  for (const Input& in : kInputs)
+    if (in.bit == 0 || (inputs & in.bit) != 0)
+      head += "layout(location = " + std::to_string(in.location) + ") " + in.declaration + "\n";
+  return head;
+}
+
 // Instanced meshes. Per instance: world matrix, colour, emission (alpha 1 for unlit) and the
 // texture's scale and offset. Normals go through the cofactor of the world matrix, which is
 // the inverse transpose up to scale, so squashed cylinders and spheres still shade correctly.
-inline constexpr const char* kMeshVertex = R"(#version 300 es
-layout(location = 0) in vec3 aPosition;
-layout(location = 1) in vec3 aNormal;
-layout(location = 2) in vec2 aUv;
-layout(location = 3) in vec4 iModel0;
-layout(location = 4) in vec4 iModel1;
-layout(location = 5) in vec4 iModel2;
-layout(location = 6) in vec4 iModel3;
-layout(location = 7) in vec4 iColor;
-layout(location = 8) in vec4 iEmission;
-layout(location = 9) in vec4 iUvTransform;
-uniform mat4 uViewProjection;
+inline constexpr const char* kMeshVertexBody = R"(uniform mat4 uViewProjection;
 uniform mat4 uLightMatrix;
 out vec3 vWorld;
 out vec3 vNormal;
@@ -133,14 +167,7 @@ void main() {
 // The shadow map: the same instances from the sun. Unlit draws (flames, glowing cells, the sky
 // backdrop) and grounds (anything over 40 units) cast nothing: their triangles are moved out of
 // view. Grounds would only shade the land far below, and cost the whole map in fill.
-inline constexpr const char* kShadowVertex = R"(#version 300 es
-layout(location = 0) in vec3 aPosition;
-layout(location = 3) in vec4 iModel0;
-layout(location = 4) in vec4 iModel1;
-layout(location = 5) in vec4 iModel2;
-layout(location = 6) in vec4 iModel3;
-layout(location = 8) in vec4 iEmission;
-uniform mat4 uViewProjection;
+inline constexpr const char* kShadowVertexBody = R"(uniform mat4 uViewProjection;
 void main() {
   mat4 model = mat4(iModel0, iModel1, iModel2, iModel3);
   float size = max(length(model[0].xyz), max(length(model[1].xyz), length(model[2].xyz)));
@@ -150,8 +177,7 @@ void main() {
 }
 )";
 
-inline constexpr const char* kShadowFragment = R"(#version 300 es
-precision mediump float;
+inline constexpr const char* kShadowFragment = R"(precision mediump float;
 out vec4 fragColor;
 void main() { fragColor = vec4(1.0); }
 )";
@@ -159,15 +185,7 @@ void main() { fragColor = vec4(1.0); }
 // Outlines: the back faces of a slightly grown copy of each lit, opaque mesh, in a dark shade of
 // its own colour. The growth is about two pixels whatever the distance, and it moves each face
 // of a box (or the surface of a round body) straight out, so corners do not open up.
-inline constexpr const char* kOutlineVertex = R"(#version 300 es
-layout(location = 0) in vec3 aPosition;
-layout(location = 3) in vec4 iModel0;
-layout(location = 4) in vec4 iModel1;
-layout(location = 5) in vec4 iModel2;
-layout(location = 6) in vec4 iModel3;
-layout(location = 7) in vec4 iColor;
-layout(location = 8) in vec4 iEmission;
-uniform mat4 uViewProjection;
+inline constexpr const char* kOutlineVertexBody = R"(uniform mat4 uViewProjection;
 uniform vec3 uCameraPosition;
 uniform vec3 uExtent;
 uniform float uWidth;
@@ -204,8 +222,7 @@ void main() {
 }
 )";
 
-inline constexpr const char* kOutlineFragment = R"(#version 300 es
-precision mediump float;
+inline constexpr const char* kOutlineFragment = R"(precision mediump float;
 in vec4 vColor;
 in float vDistance;
 uniform vec3 uFogColor;
@@ -220,8 +237,7 @@ void main() {
 // One triangle covering the screen; the sky is computed per pixel from the view direction.
 // The point on the far plane behind each pixel is linear across the screen, so it is worked out
 // per corner and interpolated, not per pixel.
-inline constexpr const char* kSkyVertex = R"(#version 300 es
-uniform mat4 uInverseViewProjection;
+inline constexpr const char* kSkyVertex = R"(uniform mat4 uInverseViewProjection;
 out vec4 vFar;
 void main() {
   vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
@@ -277,8 +293,7 @@ void main() {
 )";
 
 // Camera-facing particle quads, one instance each.
-inline constexpr const char* kParticleVertex = R"(#version 300 es
-layout(location = 0) in vec2 aCorner;
+inline constexpr const char* kParticleVertex = R"(layout(location = 0) in vec2 aCorner;
 layout(location = 1) in vec4 iPositionSize;
 layout(location = 2) in vec4 iColor;
 layout(location = 3) in float iRotation;
@@ -297,8 +312,7 @@ void main() {
 }
 )";
 
-inline constexpr const char* kParticleFragment = R"(#version 300 es
-precision highp float;
+inline constexpr const char* kParticleFragment = R"(precision highp float;
 in vec2 vCorner;
 in vec4 vColor;
 out vec4 fragColor;
@@ -318,8 +332,7 @@ void main() {
 // rounded panel, 5 glyph with a dark outline (world text, readable over anything), 6 backdrop
 // (a lit-from-above gradient of the colour with darker corners), 7 glyph halo (a soft shadow
 // reaching past the glyph's edge).
-inline constexpr const char* kUiVertex = R"(#version 300 es
-layout(location = 0) in vec3 aPosition;
+inline constexpr const char* kUiVertex = R"(layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec2 aUv;
 layout(location = 2) in vec2 aLocal;
 layout(location = 3) in vec2 aSize;
@@ -443,35 +456,45 @@ inline constexpr int kUiKinds = 8;
 
 // The variant of kUiFragment for the kinds in `mask` (bit k: kind k).
 inline std::string UiFragmentSource(unsigned mask) {
-  std::string source = "#version 300 es\n";
+  std::string defines;
   int count = 0, only = 0;
   for (int k = 0; k < kUiKinds; ++k) {
     const bool has = (mask >> k) & 1u;
-    source += "#define K" + std::to_string(k) + (has ? " 1\n" : " 0\n");
+    defines += "#define K" + std::to_string(k) + (has ? " 1\n" : " 0\n");
     if (has) {
       ++count;
       only = k;
     }
   }
-  if (count == 1) source += "#define ONE_KIND " + std::to_string(only) + "\n";
-  return source + kUiFragment;
+  if (count == 1) defines += "#define ONE_KIND " + std::to_string(only) + "\n";
+  return Source(kUiFragment, defines);
 }
 
 // The variant of kMeshFragment with or without the picture and with `shadowTaps` (0, 1 or 4)
 // lookups of the shadow map.
 inline std::string MeshFragmentSource(bool textured, int shadowTaps) {
-  return std::string("#version 300 es\n#define TEXTURED ") + (textured ? "1" : "0") +
-         "\n#define SHADOW_TAPS " +
-         (shadowTaps == 0   ? "0"
-          : shadowTaps == 1 ? "1"
-                            : "4") +
-         "\n" + kMeshFragment;
+  return Source(kMeshFragment, std::string("#define TEXTURED ") + (textured ? "1" : "0") +
+                                   "\n#define SHADOW_TAPS " +
+                                   (shadowTaps == 0   ? "0"
+                                    : shadowTaps == 1 ? "1"
+                                                      : "4") +
+                                   "\n");
 }
 
 // The variant of kSkyFragment for a picture sky or the gradient.
 inline std::string SkyFragmentSource(bool picture) {
-  return std::string("#version 300 es\n#define PICTURE_SKY ") + (picture ? "1" : "0") + "\n" +
-         kSkyFragment;
+  return Source(kSkyFragment, std::string("#define PICTURE_SKY ") + (picture ? "1" : "0") + "\n");
+}
+
+// The instanced mesh programs' vertex shaders.
+inline std::string MeshVertexSource() {
+  return Source(kMeshVertexBody, MeshInputs(kNormal | kUv | kColor | kEmission | kUvTransform));
+}
+inline std::string ShadowVertexSource() {
+  return Source(kShadowVertexBody, MeshInputs(kEmission));
+}
+inline std::string OutlineVertexSource() {
+  return Source(kOutlineVertexBody, MeshInputs(kColor | kEmission));
 }
 
 }  // namespace backend::shaders
