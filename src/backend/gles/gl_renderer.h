@@ -31,6 +31,12 @@
 // from twelve o'clock. Screen text is centred vertically in its box and wraps at its width.
 // World text lies in the local XY plane of its matrix, reading along +X, centred on the origin.
 //
+// Each pass is a file of its own beside this one: shadow_pass (the sun's map and where its
+// shadows reach), mesh_pass (opaque and transparent meshes and the outlines, over the shared
+// mesh_geometry), sky_pass, particle_pass (with the halos), ui_pass (world text and the screen UI,
+// laid out by ui_layout) and warm_up; render_frame holds what they share. This file runs them in
+// the order above and owns the offscreen target.
+//
 // All calls need the GL context that was current at Init.
 #pragma once
 
