@@ -5,15 +5,19 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 #include <vector>
 
 #include "backend/common/frame_report.h"
+#include "backend/common/window_life.h"
 #include "backend/gles/assets.h"
 #include "backend/gles/gl.h"
 #include "backend/gles/gl_renderer.h"
+#include "backend/sdl/desktop_events.h"
+#include "backend/sdl/desktop_instruments.h"
+#include "backend/sdl/frame_pacer.h"
 #include "backend/sdl/sdl_audio.h"
 #include "backend/sdl/sdl_input.h"
 #include "backend/sdl/url_opener.h"
@@ -26,8 +30,6 @@
 namespace backend {
 
 namespace {
-
-constexpr uint64_t kWarmUpFrames = 3;
 
 bool EnvSet(const char* name) {
   const char* v = std::getenv(name);
@@ -133,16 +135,22 @@ bool WritePng(const std::string& path, int width, int height, const uint8_t* rgb
   return true;
 }
 
-DesktopResult RunDesktop(engine::Engine& engine, const DesktopOptions& options, std::string* why,
-                         DesktopReport* report) {
-  auto noDisplay = [&](std::string reason) {
-    if (why) *why = std::move(reason);
-    return DesktopResult::NoDisplay;
-  };
-  if (!DisplayAvailable()) return noDisplay("neither DISPLAY nor WAYLAND_DISPLAY is set");
-  if (report) *report = {};
+namespace {
 
-  Session s;
+// The window, its GL context and the renderer, or why there are none.
+struct Opened {
+  DesktopResult result = DesktopResult::Finished;
+  std::string why;
+  bool synced = false;  // the swap waits for the display
+};
+
+Opened OpenWindow(Session& s, GlRenderer& renderer, const DesktopOptions& options) {
+  Opened o;
+  auto noDisplay = [&](std::string reason) {
+    o.result = DesktopResult::NoDisplay;
+    o.why = std::move(reason);
+    return o;
+  };
   // Touches arrive as touches and the mouse as the mouse; no synthesised doubles either way.
   SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
   SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
@@ -158,15 +166,45 @@ DesktopResult RunDesktop(engine::Engine& engine, const DesktopOptions& options, 
     return noDisplay(std::string("no OpenGL ES 3.0 window (") + SDL_GetError() + ")");
 
   const bool vsync = options.vsync && options.paced;
-  bool synced = vsync && SDL_GL_SetSwapInterval(1) == 0;
+  o.synced = vsync && SDL_GL_SetSwapInterval(1) == 0;
   if (!vsync) SDL_GL_SetSwapInterval(0);
   engine::Debug::Log(std::string("Window open: ") +
                      reinterpret_cast<const char*>(glGetString(GL_RENDERER)) + ", " +
                      reinterpret_cast<const char*>(glGetString(GL_VERSION)) + ".");
-
-  GlRenderer renderer;
   std::string assets = options.assetsDir.empty() ? DefaultAssetsDir() : options.assetsDir;
-  if (!renderer.Init(assets)) return DesktopResult::Failed;
+  if (!renderer.Init(assets)) o.result = DesktopResult::Failed;
+  return o;
+}
+
+// The last frame's picture, when one was asked for. False when it could not be taken (logged).
+bool TakeScreenshot(GlRenderer& renderer, const engine::RenderList& list, int width, int height,
+                    const std::string& path, int drawCalls) {
+  std::vector<uint8_t> rgba;
+  if (!renderer.DrawToImage(list, width, height, rgba) ||
+      !WritePng(path, width, height, rgba.data())) {
+    engine::Debug::LogError("The screenshot could not be taken.");
+    return false;
+  }
+  engine::Debug::Log("Wrote " + path + " (" + std::to_string(width) + "x" + std::to_string(height) +
+                     ", " + std::to_string(drawCalls) + " draw calls).");
+  return true;
+}
+
+}  // namespace
+
+DesktopResult RunDesktop(engine::Engine& engine, const DesktopOptions& options, std::string* why,
+                         DesktopReport* report) {
+  if (!DisplayAvailable()) {
+    if (why) *why = "neither DISPLAY nor WAYLAND_DISPLAY is set";
+    return DesktopResult::NoDisplay;
+  }
+  if (report) *report = {};
+
+  Session s;
+  GlRenderer renderer;
+  const Opened opened = OpenWindow(s, renderer, options);
+  if (opened.result == DesktopResult::NoDisplay && why) *why = opened.why;
+  if (opened.result != DesktopResult::Finished) return opened.result;
 
   // Muted from the start: the device is not opened at all (F8 opens it later).
   SdlAudio audio;
@@ -185,158 +223,74 @@ DesktopResult RunDesktop(engine::Engine& engine, const DesktopOptions& options, 
   engine.SetSmoothFixedSteps(true);
 
   SdlInput input;
+  // Held to 60 Hz by us when vsync was asked for but the driver cannot sync (and not while
+  // taking a screenshot, whose frames step a fixed 1/60 s anyway).
+  const bool vsync = options.vsync && options.paced;
+  FramePacer pacer(vsync && !opened.synced && options.screenshot.empty());
+  WindowLife life(
+      engine, /*hidingTakesFocus=*/false,
+      {[&input] { input.ReleaseAll(); }, [&audio](bool paused) { audio.SetPaused(paused); },
+       [&pacer] { pacer.Restart(); }});
   int windowW = 0, windowH = 0, drawW = 0, drawH = 0;
   auto refreshSize = [&] {
     SDL_GetWindowSize(s.window, &windowW, &windowH);
     SDL_GL_GetDrawableSize(s.window, &drawW, &drawH);
     input.SetSizes(windowW, windowH, drawW, drawH);
-    engine.SetScreenSize(drawW, drawH, DisplayDpi(s.window, windowW, drawW));
+    life.Resize(drawW, drawH, DisplayDpi(s.window, windowW, drawW));
   };
   refreshSize();
-
-  const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
-  uint64_t last = SDL_GetPerformanceCounter();
-  uint64_t frames = 0;
-  bool minimised = false, closing = false;
-  auto setMinimised = [&](bool value) {
-    if (minimised == value) return;
-    minimised = value;
-    audio.SetPaused(value);
-    engine.SetPause(value);
-    if (!value) last = SDL_GetPerformanceCounter();  // the pause is not frame time
+  auto switchSound = [&] {
+    muted = !muted;
+    if (!muted && !audio.isOpen()) audio.Open();
+    audio.SetMuted(muted);
   };
-  FrameReport frameReport;
-  SceneLoadReport loadReport;
-  std::chrono::steady_clock::time_point firstFrame;
+  DesktopEvents events(input, life, switchSound, refreshSize);
+  DesktopInstruments instruments(options.fpsReport);
+
+  uint64_t frames = 0;
   int drawCalls = 0;
   DesktopResult result = DesktopResult::Finished;
-
+  pacer.Restart();
   while (!engine.hasQuit()) {
-    SDL_Event e;
-    // Minimised: nothing is visible and the game is paused, so sleep on the event queue.
-    bool gotEvent = minimised ? SDL_WaitEventTimeout(&e, 100) != 0 : SDL_PollEvent(&e) != 0;
-    while (gotEvent) {
-      if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_F8 && !e.key.repeat) {
-        // The player's sound switch, whatever the game does with F8.
-        muted = !muted;
-        if (!muted && !audio.isOpen()) audio.Open();
-        audio.SetMuted(muted);
-      }
-      if (!input.Handle(e)) {
-        if (e.type == SDL_QUIT && !closing) {
-          closing = true;
-          engine::Application::Quit();
-        } else if (e.type == SDL_APP_WILLENTERBACKGROUND || e.type == SDL_APP_DIDENTERFOREGROUND) {
-          // Phones and tablets: the system takes the screen away and gives it back.
-          setMinimised(e.type == SDL_APP_WILLENTERBACKGROUND);
-        } else if (e.type == SDL_WINDOWEVENT) {
-          switch (e.window.event) {
-            case SDL_WINDOWEVENT_SIZE_CHANGED:
-            case SDL_WINDOWEVENT_RESIZED:
-              refreshSize();
-              break;
-            case SDL_WINDOWEVENT_FOCUS_GAINED:
-              engine.SetFocus(true);
-              break;
-            case SDL_WINDOWEVENT_FOCUS_LOST:
-              input.ReleaseAll();
-              engine.SetFocus(false);
-              break;
-            case SDL_WINDOWEVENT_MINIMIZED:
-            case SDL_WINDOWEVENT_HIDDEN:
-              setMinimised(true);
-              break;
-            case SDL_WINDOWEVENT_RESTORED:
-            case SDL_WINDOWEVENT_SHOWN:
-            case SDL_WINDOWEVENT_EXPOSED:
-              setMinimised(false);
-              break;
-            default:
-              break;
-          }
-        }
-      }
-      gotEvent = SDL_PollEvent(&e) != 0;
-    }
-    if (!closing && options.stopRequested && options.stopRequested()) {
-      closing = true;
-      engine::Application::Quit();
-    }
-    // A close request still runs a frame so the engine can quit properly.
-    if (minimised && !closing) continue;
+    events.Pump();
+    if (options.stopRequested && !life.closing() && options.stopRequested()) life.Close();
+    // Minimised: nothing is visible and the game is paused. A close request still runs a frame
+    // so the engine can quit properly.
+    if (life.hidden() && !life.closing()) continue;
 
-    uint64_t now = SDL_GetPerformanceCounter();
+    const uint64_t now = pacer.Now();
     // A screenshot is of frame N at 60 Hz, on any machine and under any load: with real frame
     // times a slow frame or two would carry a loading scene into the next one before its picture.
-    double dt = frames == 0 || !options.screenshot.empty()
-                    ? 1.0 / 60.0
-                    : static_cast<double>(now - last) / frequency;
-    last = now;
+    const double dt = pacer.Step(now, frames == 0 || !options.screenshot.empty());
     engine.Frame(std::clamp(dt, 0.0, 0.25));
     urls.Reap();
     if (engine.hasQuit()) break;
-    const uint64_t stepped = SDL_GetPerformanceCounter();
+    const uint64_t stepped = pacer.Now();
 
     const engine::RenderList& list = engine::CurrentRenderList();
     audio.Submit(list.audio);
     renderer.Draw(list, drawW, drawH);
     drawCalls = renderer.stats().drawCalls;
     // The GPU's share counts as work too: wait for it (only when asked to report).
-    if (options.fpsReport) glFinish();
-    const uint64_t drawn = SDL_GetPerformanceCounter();
+    if (instruments.on()) glFinish();
+    const uint64_t drawn = pacer.Now();
     ++frames;
-    bool lastFrame = options.frames > 0 && frames >= options.frames;
-    if (lastFrame && !options.screenshot.empty()) {
-      std::vector<uint8_t> rgba;
-      if (!renderer.DrawToImage(list, drawW, drawH, rgba) ||
-          !WritePng(options.screenshot, drawW, drawH, rgba.data())) {
-        engine::Debug::LogError("The screenshot could not be taken.");
-        result = DesktopResult::Failed;
-      } else {
-        engine::Debug::Log("Wrote " + options.screenshot + " (" + std::to_string(drawW) + "x" +
-                           std::to_string(drawH) + ", " + std::to_string(drawCalls) +
-                           " draw calls).");
-      }
-    }
+    const bool lastFrame = options.frames > 0 && frames >= options.frames;
+    if (lastFrame && !options.screenshot.empty() &&
+        !TakeScreenshot(renderer, list, drawW, drawH, options.screenshot, drawCalls))
+      result = DesktopResult::Failed;
     SDL_GL_SwapWindow(s.window);
-    if (frames == 1) firstFrame = std::chrono::steady_clock::now();
     // A synced swap waits for the display: that is pacing. Otherwise it is a copy, and work.
-    const uint64_t workEnd = synced ? drawn : SDL_GetPerformanceCounter();
-    // The first frames compile shaders and fill caches; they are not what a player sees.
-    if (options.fpsReport && frames > kWarmUpFrames)
-      frameReport.Add(static_cast<double>(workEnd - now) / frequency,
-                      static_cast<double>(stepped - now) / frequency, dt, drawCalls);
-    // Scene loads are what warm-up leaves out, so they are watched from the second frame on
-    // (the first is start-up, timed from exec).
-    if (options.fpsReport && frames > 1)
-      loadReport.Add(engine::SceneManager::GetActiveSceneBuildIndex(),
-                     static_cast<double>(workEnd - now) / frequency * 1000.0);
-    if (vsync && !synced) {
-      // No vsync from the driver: hold to about 60 frames per second ourselves.
-      double spent = static_cast<double>(SDL_GetPerformanceCounter() - now) / frequency;
-      if (spent < 1.0 / 60.0 && options.screenshot.empty())
-        SDL_Delay(static_cast<uint32_t>((1.0 / 60.0 - spent) * 1000.0));
-    }
+    const uint64_t workEnd = opened.synced ? drawn : pacer.Now();
+    instruments.Frame(frames, pacer.Seconds(now, workEnd), pacer.Seconds(now, stepped), dt,
+                      drawCalls);
+    pacer.Hold(now);
     if (report) *report = {frames, drawCalls, drawW, drawH};
     if (lastFrame) break;
     if (options.afterFrame) options.afterFrame(frames);
   }
 
-  if (options.fpsReport && frames > 0) {
-    // The same clock as a script's monotonic one, to time start-up from exec.
-    const auto ns =
-        std::chrono::duration_cast<std::chrono::nanoseconds>(firstFrame.time_since_epoch()).count();
-    std::printf("first frame drawn at monotonic ns %lld\n", static_cast<long long>(ns));
-  }
-  if (options.fpsReport && frameReport.frames() > 0) {
-    // On standard output, one line each, for scripts to read.
-    std::printf("%s\n%s\n", frameReport.WorkLine().c_str(), frameReport.DetailLine().c_str());
-    std::fflush(stdout);
-  }
-  if (options.fpsReport && !loadReport.Line().empty()) {
-    std::printf("%s\n", loadReport.Line().c_str());
-    std::fflush(stdout);
-  }
+  instruments.Print(frames);
   audio.Close();
   renderer.Shutdown();
   return result;
