@@ -8,7 +8,9 @@
 //
 // Window events map to the engine: resize -> SetScreenSize (drawable pixels), focus gained or
 // lost -> SetFocus, minimised/restored -> SetPause, close -> Application::Quit (the loop ends
-// once the engine has quit).
+// once the engine has quit), through the mapping the browser uses too (common/window_life.h).
+// The loop's parts: desktop_events.h (the event queue), frame_pacer.h (frame times and the
+// 60 Hz hold) and desktop_instruments.h (what --fps-report prints).
 #pragma once
 
 #include <cstdint>
