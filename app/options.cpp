@@ -119,6 +119,11 @@ ParseResult ParseOptions(int argc, char** argv) {
   cli.add_flag("--mute", o.mute, "No sound");
   cli.add_flag("--fps-report", o.fpsReport,
                "Print the work of a frame (mean, median, p99, max) and draw calls at the end");
+  cli.add_option("--quality-tier", o.qualityTier,
+                 "In the browser, draw at this quality tier (0 the full look .. 4 the plainest) "
+                 "instead of following how the frames arrive")
+      ->type_name("N")
+      ->check(CLI::Range(0, 4));
   cli.add_flag("--unpaced", o.unpaced, "Draw frames back to back, without holding to 60 Hz");
   // Given twice, which one would count? Neither: the line is refused below. Only --config is
   // meant to be given once per value.

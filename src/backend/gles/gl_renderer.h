@@ -81,6 +81,10 @@ class GlRenderer {
   // Reads the bound framebuffer: RGBA, top row first.
   static void ReadPixels(int width, int height, std::vector<uint8_t>& rgba);
 
+  // The look a lower quality tier asks for: outlines on or off, the shadow map's texels along a
+  // side (0: no shadows). The full look (outlines, kMapSize) is the default.
+  void SetLook(bool outlines, int shadowMapSize);
+
   const RenderStats& stats() const;
   // Samples per pixel the frames are drawn with: 4 on a GPU, none on a software rasteriser or
   // when Init was told not to multisample.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <glm/gtc/type_ptr.hpp>
+#include <string>
 
 #include "backend/gles/shaders.h"
 #include "engine/log.h"
@@ -22,7 +23,7 @@ bool ShadowPass::BuildProgram() {
 void ShadowPass::CreateMap() {
   glGenTextures(1, &depth_);
   glBindTexture(GL_TEXTURE_2D, depth_);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kMapSize, kMapSize, 0, GL_DEPTH_COMPONENT,
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, mapSize_, mapSize_, 0, GL_DEPTH_COMPONENT,
                GL_UNSIGNED_INT, nullptr);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
@@ -43,6 +44,22 @@ void ShadowPass::CreateMap() {
     fbo_ = depth_ = 0;
   }
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+void ShadowPass::SetMapSize(int texels) {
+  if (texels == mapSize_) return;
+  if (texels < 64 || texels > kMapSize) {
+    engine::Debug::LogWarning("A shadow map of " + std::to_string(texels) +
+                              " texels is not one the renderer makes; keeping " +
+                              std::to_string(mapSize_) + ".");
+    return;
+  }
+  mapSize_ = texels;
+  if (!depth_ && !fbo_) return;
+  glDeleteTextures(1, &depth_);
+  if (fbo_) glDeleteFramebuffers(1, &fbo_);
+  fbo_ = depth_ = 0;
+  CreateMap();
 }
 
 void ShadowPass::Shutdown() {
@@ -78,7 +95,7 @@ void ShadowPass::PlaceBox(const Vector3& toLight, const FrameView& frame) {
   Vector3 up = std::abs(z.y) > 0.99f ? Vector3(0, 0, 1) : Vector3(0, 1, 0);
   Vector3 x = glm::normalize(glm::cross(up, z));
   Vector3 y = glm::cross(z, x);
-  const float texel = 2.0f * kHalf / static_cast<float>(kMapSize);
+  const float texel = 2.0f * kHalf / static_cast<float>(mapSize_);
   Vector3 local(glm::dot(focus, x), glm::dot(focus, y), glm::dot(focus, z));
   local.x = std::floor(local.x / texel) * texel;
   local.y = std::floor(local.y / texel) * texel;
@@ -107,7 +124,7 @@ bool ShadowPass::Draw(const engine::RenderList& list, const MeshBatcher& batcher
   if (!fbo_ || !(toLight.y > 0.05f) || opaqueBatches == 0 || frame.Skips(kShadowPass)) return false;
   PlaceBox(toLight, frame);
   glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
-  glViewport(0, 0, kMapSize, kMapSize);
+  glViewport(0, 0, mapSize_, mapSize_);
   glClear(GL_DEPTH_BUFFER_BIT);
   glDisable(GL_BLEND);
   glDepthMask(GL_TRUE);
@@ -138,7 +155,7 @@ bool ShadowPass::Draw(const engine::RenderList& list, const MeshBatcher& batcher
       const engine::MeshDraw& d = list.meshes[batcher.order()[i]];
       if (CastsShadow(d)) reach_.AddCaster(d.mesh, d.world);
     }
-  reach_.Seal(4.0f / static_cast<float>(kMapSize));
+  reach_.Seal(4.0f / static_cast<float>(mapSize_));
   return true;
 }
 

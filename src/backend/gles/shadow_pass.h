@@ -1,6 +1,7 @@
 // The sun's shadow map: the opaque batches drawn from the sun, depth only, into a 1024-texel
-// map over a 48-unit box where the camera looks at the ground; then where on screen the
-// casters' shadows can fall (ShadowReach), so the mesh pass reads the map only there.
+// map (or fewer texels, at a lower quality tier) over a 48-unit box where the camera looks at the
+// ground; then where on screen the casters' shadows can fall (ShadowReach), so the mesh pass reads
+// the map only there.
 #pragma once
 
 #include <vector>
@@ -21,6 +22,10 @@ class ShadowPass {
   bool BuildProgram();
   // The map; without it (a warning says so) the scene is simply drawn unshadowed.
   void CreateMap();
+  // Texels along a side of the map: sizes from 64 to kMapSize; others keep the size there is
+  // (a warning says so). The map is made again at once when it exists.
+  void SetMapSize(int texels);
+  int mapSize() const { return mapSize_; }
   void Shutdown();
 
   // Draws the map when shadows fall this frame (a sun above the horizon, opaque batches, the
@@ -41,6 +46,7 @@ class ShadowPass {
   GLuint program_ = 0;
   GLint viewProjectionU_ = -1;
   GLuint fbo_ = 0, depth_ = 0;
+  int mapSize_ = kMapSize;
   engine::Matrix4 lightViewProjection_{1.0f};
   ShadowReach reach_;
 };
