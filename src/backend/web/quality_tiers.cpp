@@ -55,10 +55,17 @@ DrawingBuffer QualityTiers::BufferFor(double cssWidth, double cssHeight, double 
 void QualityTiers::Reset(int tier) {
   tier_ = std::clamp(tier, 0, kTiers - 1);
   frames_ = longFrames_ = 0;
+  windowMs_ = 0;
   judging_ = false;
   cleanWindows_ = 0;
   cleanWanted_ = kCleanWindowsToRise;
   windowsSinceRise_ = -1;
+}
+
+void QualityTiers::SceneChanged() {
+  frames_ = longFrames_ = 0;
+  windowMs_ = 0;
+  judging_ = false;
 }
 
 void QualityTiers::Change(int to) {
@@ -70,16 +77,18 @@ void QualityTiers::Change(int to) {
 bool QualityTiers::AddFrame(double intervalMs) {
   if (!std::isfinite(intervalMs) || intervalMs < 0 || intervalMs > kGapMs) return false;
   ++frames_;
+  windowMs_ += intervalMs;
   if (intervalMs > kLongFrameMs) ++longFrames_;
-  if (frames_ < kWindow) return false;
-  const int longFrames = longFrames_;
+  if (frames_ < kWindow && windowMs_ < kWindowMs) return false;
+  const int longFrames = longFrames_, frames = frames_;
   frames_ = longFrames_ = 0;
+  windowMs_ = 0;
   if (!judging_) {
     judging_ = true;
     return false;
   }
   if (windowsSinceRise_ >= 0) ++windowsSinceRise_;
-  if (longFrames >= kLongFramesToDrop) {
+  if (longFrames >= kLongShareToDrop * frames) {
     if (tier_ == kTiers - 1) return false;
     // A rise that could not hold: the next one waits twice as long.
     if (windowsSinceRise_ >= 0 && windowsSinceRise_ <= kWindowsToProve)
@@ -88,7 +97,7 @@ bool QualityTiers::AddFrame(double intervalMs) {
     Change(tier_ + 1);
     return true;
   }
-  cleanWindows_ = longFrames == 0 ? cleanWindows_ + 1 : 0;
+  cleanWindows_ = longFrames <= kLongFramesClean ? cleanWindows_ + 1 : 0;
   if (tier_ > 0 && cleanWindows_ >= cleanWanted_) {
     windowsSinceRise_ = 0;
     Change(tier_ - 1);

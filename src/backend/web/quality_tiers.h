@@ -14,13 +14,14 @@
 //   3  no outlines, no shadows, 70% of the ratio;
 //   4  no outlines, no shadows, half the ratio (never below kMinRatio).
 // A frame is long when it comes more than kLongFrameMs after the one before. A window of
-// kWindow frames with kLongFramesToDrop or more long ones steps one tier down; the first window
+// kWindow frames (or fewer that took kWindowMs, so a slow device steps down in good time) with
+// kLongShareToDrop of them or more long steps one tier down; the first window
 // after a change is not judged (a new buffer costs its first frames). After kCleanWindowsToRise
-// windows in a row without a long frame it tries one tier up; a rise that is followed by a drop
-// within kWindowsToProve windows doubles the clean run the next rise waits for (up to
-// kMaxCleanWindows), so a device at the edge of a tier settles instead of flickering.
-// Intervals longer than kGapMs (a tab in the background, a debugger) are not frames and are left
-// out.
+// clean windows in a row (no more than kLongFramesClean long frames) it tries one tier up; a rise
+// that is followed by a drop within kWindowsToProve windows doubles the clean run the next rise
+// waits for (up to kMaxCleanWindows), so a device at the edge of a tier settles instead of
+// flickering. Intervals longer than kGapMs (a tab in the background, a debugger) are not frames and
+// are left out.
 #pragma once
 
 #include <string>
@@ -47,7 +48,11 @@ class QualityTiers {
   static constexpr double kLongFrameMs = 20.0;
   static constexpr double kGapMs = 250.0;
   static constexpr int kWindow = 30;
-  static constexpr int kLongFramesToDrop = 4;
+  static constexpr double kWindowMs = 750.0;
+  // A third: a device whose pixels are too many misses frames in a steady beat, where a busy
+  // machine's stray stalls are fewer and no plainer picture would cure them.
+  static constexpr double kLongShareToDrop = 1.0 / 3.0;
+  static constexpr int kLongFramesClean = 1;  // a window with no more than this is clean
   static constexpr int kCleanWindowsToRise = 8;
   static constexpr int kMaxCleanWindows = 1024;  // about eight minutes
   static constexpr int kWindowsToProve = 4;
@@ -61,6 +66,9 @@ class QualityTiers {
   // One animation frame, `intervalMs` after the one before. True when the tier changed.
   bool AddFrame(double intervalMs);
   int tier() const { return tier_; }
+  // A scene came in: its first frames are building, not drawing, so the window being filled and
+  // the next one are not judged.
+  void SceneChanged();
   // Starts at `tier` (clamped), as after a change; the page starts at the top.
   void Reset(int tier = 0);
   // "tier 2 (no outlines, half shadow map, 85% ratio)" and the like.
@@ -71,7 +79,8 @@ class QualityTiers {
 
   int tier_ = 0;
   int frames_ = 0, longFrames_ = 0;  // in the window being filled
-  bool judging_ = false;             // false for the first window after a change
+  double windowMs_ = 0;
+  bool judging_ = false;  // false for the first window after a change
   int cleanWindows_ = 0;
   int cleanWanted_ = kCleanWindowsToRise;
   int windowsSinceRise_ = -1;  // -1: the last change was not a rise

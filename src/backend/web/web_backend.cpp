@@ -19,6 +19,7 @@
 #include "engine/engine.h"
 #include "engine/log.h"
 #include "engine/render_system.h"
+#include "engine/scene.h"
 
 namespace backend {
 
@@ -46,6 +47,7 @@ struct Loop {
   bool stopped = false;
   bool contextLost = false;  // the browser took the GL context away; nothing is drawn meanwhile
   QualityTiers tiers;
+  int scene = -1;                 // the scene active after the last frame
   double ratio = 1;               // device pixels per CSS pixel drawn
   std::vector<double> work;       // ms per frame: the engine's frame and the drawing calls
   std::vector<double> intervals;  // ms between animation frames: what the player sees
@@ -130,15 +132,18 @@ void SwitchSound(void* user) {
 void Stop(Loop& l) {
   if (l.stopped) return;
   l.stopped = true;
-  emscripten_cancel_main_loop();
-  l.renderer.Shutdown();
+  l.renderer.Shutdown();  // the frame loop ends with the frame that stopped
 }
 
-void Frame(void* user) {
+// One animation frame; `time` is the browser's own time stamp of the frame (the same for every
+// callback of that frame), so the intervals are the display's and not when our turn came.
+// False ends the loop.
+EM_BOOL Frame(double time, void* user) {
   auto& l = *static_cast<Loop*>(user);
-  if (l.stopped) return;
-  if (l.life->hidden()) return;  // paused; browsers rarely call us then anyway
-  const double now = emscripten_get_now();
+  if (l.stopped) return EM_FALSE;
+  if (l.life->hidden()) return EM_TRUE;  // paused; browsers rarely call us then anyway
+  const double now = time;
+  const double started = emscripten_get_now();
   const double interval = now - l.lastMs;
   const double dt = l.frames == 0 ? 1.0 / 60.0 : interval / 1000.0;
   l.lastMs = now;
@@ -155,7 +160,11 @@ void Frame(void* user) {
   l.engine->Frame(std::clamp(dt, 0.0, 0.25));
   if (l.engine->hasQuit()) {
     Stop(l);
-    return;
+    return EM_FALSE;
+  }
+  if (const int scene = engine::SceneManager::GetActiveSceneBuildIndex(); scene != l.scene) {
+    l.scene = scene;
+    l.tiers.SceneChanged();
   }
   const engine::RenderList& list = engine::CurrentRenderList();
   l.audio.Submit(list.audio);
@@ -163,10 +172,11 @@ void Frame(void* user) {
   ++l.frames;
   if (l.options.fpsReport) {
     if (l.frames > 1) l.intervals.push_back(interval);
-    l.work.push_back(emscripten_get_now() - now);
+    l.work.push_back(emscripten_get_now() - started);
     l.drawCalls.push_back(l.renderer.stats().drawCalls);
   }
   if (l.options.frames > 0 && l.frames >= l.options.frames) Stop(l);
+  return l.stopped ? EM_FALSE : EM_TRUE;
 }
 
 }  // namespace
@@ -232,7 +242,7 @@ bool StartWeb(engine::Engine& engine, const WebOptions& options) {
 
   gLoop = loop.release();  // lives as long as the page
   l.lastMs = emscripten_get_now();
-  emscripten_set_main_loop_arg(Frame, gLoop, 0, EM_FALSE);
+  emscripten_request_animation_frame_loop(Frame, gLoop);
   return true;
 }
 

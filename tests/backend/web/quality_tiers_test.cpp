@@ -53,11 +53,12 @@ TEST(QualityTiers, EachTierIsPlainerThanTheOneAbove) {
   }
 }
 
-// Feeds `windows` windows of frames, `longFrames` of each window long (33 ms), the rest on time.
+// Feeds `windows` windows of frames, `longFrames` of each window long (21 ms, so that a window
+// of them still takes less than kWindowMs), the rest on time.
 void Feed(Q& q, int windows, int longFrames, int* changes = nullptr) {
   for (int w = 0; w < windows; ++w)
     for (int f = 0; f < Q::kWindow; ++f)
-      if (q.AddFrame(f < longFrames ? 33.3 : 16.7) && changes) ++*changes;
+      if (q.AddFrame(f < longFrames ? 21.0 : 16.7) && changes) ++*changes;
 }
 
 TEST(QualityTiers, LateFramesStepDownOneTierAWindowAfterAFirstWindowUnjudged) {
@@ -74,10 +75,35 @@ TEST(QualityTiers, LateFramesStepDownOneTierAWindowAfterAFirstWindowUnjudged) {
   EXPECT_EQ(q.tier(), Q::kTiers - 1) << "and no further than the last";
 }
 
+TEST(QualityTiers, ASlowDeviceStepsDownWithinSecondsNotWindowsOfFrames) {
+  Q q;
+  double ms = 0;
+  while (q.tier() < Q::kTiers - 1 && ms < 60000) {
+    q.AddFrame(100.0);  // ten frames a second
+    ms += 100.0;
+  }
+  EXPECT_EQ(q.tier(), Q::kTiers - 1);
+  EXPECT_LE(ms, 2 * Q::kTiers * Q::kWindowMs + 1000);
+}
+
 TEST(QualityTiers, HitchesGapsAndNonsenseDoNotStepDown) {
   Q q;
-  Feed(q, 50, Q::kLongFramesToDrop - 1);  // a scene load's few long frames now and then
+  Feed(q, 50, Q::kWindow / 3 - 1);  // a scene load's few long frames now and then
   EXPECT_EQ(q.tier(), 0);
+  Feed(q, 1, Q::kWindow);
+  ASSERT_EQ(q.tier(), 1);
+  Feed(q, 2 * Q::kCleanWindowsToRise, Q::kLongFramesClean + 1);
+  EXPECT_EQ(q.tier(), 1) << "windows with stray long frames are not a clean run";
+  Feed(q, Q::kCleanWindowsToRise, Q::kLongFramesClean);
+  EXPECT_EQ(q.tier(), 0);
+  // A scene coming in: the window it falls in and the next are not judged.
+  for (int i = 0; i < Q::kWindow - 5; ++i) q.AddFrame(16.7);
+  q.SceneChanged();
+  Feed(q, 1, Q::kWindow);
+  EXPECT_EQ(q.tier(), 0) << "a scene's first frames";
+  Feed(q, 1, Q::kWindow);
+  EXPECT_EQ(q.tier(), 1) << "but late frames after it count";
+  q.Reset();
   for (double bad : {std::nan(""), -5.0, 1e9, Q::kGapMs + 1}) {
     for (int i = 0; i < 10 * Q::kWindow; ++i) q.AddFrame(bad);
     EXPECT_EQ(q.tier(), 0) << bad;
