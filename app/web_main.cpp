@@ -65,6 +65,7 @@ int Play(const app::Options& o) {
   engine::LaunchConfig config;
   config.seed = o.seed;
   config.platform = "web";
+  config.showFrameRate = o.fps;
   config.screenWidth = 540;
   config.screenHeight = 960;
   // The data folder (kept in IndexedDB) is opened first, as the native launch does: without it

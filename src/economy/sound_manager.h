@@ -26,6 +26,8 @@ class SoundManager : public engine::Component {
   engine::AudioClipPtr s_rocketlaunch;
   engine::AudioClipPtr s_newCellRemove;
   engine::AudioClipPtr s_rocketFill;
+  // Ours: a press on a price the balance cannot pay.
+  engine::AudioClipPtr s_shortOfCoins;
 
   // Plays `clip` once over whatever the effects source is playing, only while the game state's
   // sound switch is on; nothing for a missing clip. The music is never touched.
