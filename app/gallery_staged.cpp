@@ -1,0 +1,160 @@
+// The gallery's staged pictures: moments the first level's bot never reaches (a paused level,
+// the rocket shop short of coins, the idle scene on a narrower phone), each from a fresh game
+// set up for it and driven by the same input a player gives.
+#include <cstdlib>
+#include <filesystem>
+
+#include "backend/headless/headless_backend.h"
+#include "backend/sdl_gles/desktop_backend.h"
+#include "backend/sdl_gles/picture_taker.h"
+#include "campaign.h"
+#include "gallery.h"
+#include "platform/engine.h"
+#include "scenes/game_scene.h"
+#include "scenes/game_screens.h"
+#include "scenes/idle_scene.h"
+#include "scenes/scenes.h"
+#include "services.h"
+#include "state/game_constants.h"
+#include "state/launch_reset.h"
+#include "state/save_data_progress.h"
+
+namespace app {
+
+namespace {
+
+namespace fs = std::filesystem;
+using game::GameConstants;
+namespace b = scenes::buttons;
+
+// A key pressed for one frame, as a keyboard (or a phone's back gesture) gives it.
+struct Tap {
+  engine::KeyCode key = engine::KeyCode::None;
+  const char* button = nullptr;  // or a button pressed by name
+};
+
+struct Staged {
+  const char* name;
+  int width, height;
+  int scene;
+  std::function<void(GameConstants&)> setup;
+  std::vector<std::pair<int, Tap>> taps;  // at frame N after the scene loaded
+  int pictureFrame;
+};
+
+std::vector<Staged> StagedMoments() {
+  return {
+      {"start_level2",
+       540,
+       960,
+       scenes::kGameScene,
+       [](GameConstants& gc) {
+         gc.currentLevelNo = 2;
+         gc.Coins = 720;
+       },
+       {},
+       50},
+      {"pause",
+       540,
+       960,
+       scenes::kGameScene,
+       [](GameConstants& gc) {
+         gc.currentLevelNo = 2;
+         gc.Coins = 720;
+       },
+       {{40, {engine::KeyCode::Escape, nullptr}}},
+       70},
+      {"shop_short",
+       540,
+       960,
+       scenes::kGameScene,
+       [](GameConstants& gc) {
+         gc.currentLevelNo = 3;
+         gc.Coins = 77;
+       },
+       {{40, {engine::KeyCode::None, b::kRocketShop}},
+        {100, {engine::KeyCode::None, b::kNextRocket}},
+        {190, {engine::KeyCode::None, b::kUnlock}}},
+       200},
+      {"idle_390x844",
+       390,
+       844,
+       scenes::kIdleScene,
+       [](GameConstants& gc) {
+         gc.currentLevelNo = 2;
+         gc.Coins = 261;
+       },
+       {},
+       180},
+  };
+}
+
+// One staged moment: a fresh game in its own data folder, set up, loaded and stepped headless;
+// the picture drawn by the window renderer. An error text, or empty.
+std::string TakeStaged(const Staged& s, const std::string& dir, const std::string& assetsDir,
+                       GalleryResult& result) {
+  backend::PictureTaker camera(s.width, s.height, assetsDir);
+  if (!camera.ok()) return "no window to draw in: " + camera.why();
+  std::string pattern = (fs::temp_directory_path() / "voltlift-staged-XXXXXX").string();
+  if (!mkdtemp(pattern.data())) return "no temporary data folder";
+  Options o;
+  o.dataDir = pattern;
+  std::string failure;
+  engine::LaunchConfig config;
+  config.platform = "headless";
+  config.screenWidth = s.width;
+  config.screenHeight = s.height;
+  game::ResetLaunchStatics();
+  engine::Engine& eng = engine::Engine::StartLaunch(config);
+  {
+    Services services;
+    if (!OpenDataDirectory(o, services) || !InstallServices(o, services)) {
+      failure = "no data directory";
+    } else {
+      SettleDependencyCheck();
+      scenes::RegisterScenes();
+      game::SaveDataProgress::LoadData();  // the fresh game, so the setup below is what loads
+      s.setup(GameConstants::Instance());
+      eng.LoadSceneNow(s.scene);
+      backend::HeadlessBackend headless(eng);
+      std::vector<uint8_t> rgba;
+      for (int frame = 0; frame <= s.pictureFrame; ++frame) {
+        bool released = false;
+        for (const auto& [at, tap] : s.taps) {
+          if (at == frame && tap.key != engine::KeyCode::None)
+            engine::InputWriter::Key(tap.key, true);
+          if (at == frame && tap.button) engine::UI::PressButton(tap.button);
+          released = released || (at + 1 == frame && tap.key != engine::KeyCode::None);
+        }
+        if (released) engine::InputWriter::ReleaseAll();
+        headless.Step(1);
+      }
+      const std::string path = (fs::path(dir) / (std::string(s.name) + ".png")).string();
+      if (camera.Take(engine::CurrentRenderList(), rgba) &&
+          backend::WritePng(path, s.width, s.height, rgba.data()))
+        result.written.push_back(path);
+      else
+        failure = "could not draw or write " + path;
+      engine::Application::Quit();
+      headless.Step(1);
+    }
+    engine::Engine::EndLaunch();
+  }
+  game::ResetLaunchStatics();
+  std::error_code error;
+  fs::remove_all(o.dataDir, error);
+  return failure;
+}
+
+}  // namespace
+
+void TakeStagedPictures(const std::string& dir, const std::string& assetsDir,
+                        GalleryResult& result) {
+  for (const Staged& s : StagedMoments()) {
+    std::string failure = TakeStaged(s, dir, assetsDir, result);
+    if (!failure.empty() && result.failure.empty())
+      result.failure = std::string("the staged picture '") + s.name + "': " + failure;
+  }
+}
+
+}  // namespace app
