@@ -21,6 +21,10 @@
 
 #include "options.h"
 
+namespace game {
+class GameConstants;
+}
+
 namespace app {
 
 struct GalleryResult {
@@ -34,6 +38,13 @@ GalleryResult MakeGallery(const Options& options, const std::string& assetsDir);
 // playing the first level and its idle visit while saying no to rewarded offers. `frame` is
 // called after every frame and returns false once it has seen enough. An error text, or empty.
 std::string PlayFirstLevel(const Options& options, const std::function<bool()>& frame);
+
+// A fresh game in a temporary data folder, headless at `width` x `height`, with no bot: `setup`
+// edits the game state before `scene` is loaded, and `frame(n)` runs after frame n (0 the first)
+// until it returns false. An error text, or empty.
+std::string PlayStaged(int width, int height, int scene,
+                       const std::function<void(game::GameConstants&)>& setup,
+                       const std::function<bool(int)>& frame);
 
 // The staged pictures into `dir` (appended to `result`; the first failure is kept).
 void TakeStagedPictures(const std::string& dir, const std::string& assetsDir,

@@ -89,12 +89,11 @@ std::vector<Staged> StagedMoments() {
   };
 }
 
-// One staged moment: a fresh game in its own data folder, set up, loaded and stepped headless;
-// the picture drawn by the window renderer. An error text, or empty.
-std::string TakeStaged(const Staged& s, const std::string& dir, const std::string& assetsDir,
-                       GalleryResult& result) {
-  backend::PictureTaker camera(s.width, s.height, assetsDir);
-  if (!camera.ok()) return "no window to draw in: " + camera.why();
+}  // namespace
+
+std::string PlayStaged(int width, int height, int scene,
+                       const std::function<void(GameConstants&)>& setup,
+                       const std::function<bool(int)>& frame) {
   std::string pattern = (fs::temp_directory_path() / "voltlift-staged-XXXXXX").string();
   if (!mkdtemp(pattern.data())) return "no temporary data folder";
   Options o;
@@ -102,8 +101,8 @@ std::string TakeStaged(const Staged& s, const std::string& dir, const std::strin
   std::string failure;
   engine::LaunchConfig config;
   config.platform = "headless";
-  config.screenWidth = s.width;
-  config.screenHeight = s.height;
+  config.screenWidth = width;
+  config.screenHeight = height;
   game::ResetLaunchStatics();
   engine::Engine& eng = engine::Engine::StartLaunch(config);
   {
@@ -114,27 +113,13 @@ std::string TakeStaged(const Staged& s, const std::string& dir, const std::strin
       SettleDependencyCheck();
       scenes::RegisterScenes();
       game::SaveDataProgress::LoadData();  // the fresh game, so the setup below is what loads
-      s.setup(GameConstants::Instance());
-      eng.LoadSceneNow(s.scene);
+      if (setup) setup(GameConstants::Instance());
+      eng.LoadSceneNow(scene);
       backend::HeadlessBackend headless(eng);
-      std::vector<uint8_t> rgba;
-      for (int frame = 0; frame <= s.pictureFrame; ++frame) {
-        bool released = false;
-        for (const auto& [at, tap] : s.taps) {
-          if (at == frame && tap.key != engine::KeyCode::None)
-            engine::InputWriter::Key(tap.key, true);
-          if (at == frame && tap.button) engine::UI::PressButton(tap.button);
-          released = released || (at + 1 == frame && tap.key != engine::KeyCode::None);
-        }
-        if (released) engine::InputWriter::ReleaseAll();
+      for (int n = 0; !eng.hasQuit(); ++n) {
         headless.Step(1);
+        if (!frame(n)) break;
       }
-      const std::string path = (fs::path(dir) / (std::string(s.name) + ".png")).string();
-      if (camera.Take(engine::CurrentRenderList(), rgba) &&
-          backend::WritePng(path, s.width, s.height, rgba.data()))
-        result.written.push_back(path);
-      else
-        failure = "could not draw or write " + path;
       engine::Application::Quit();
       headless.Step(1);
     }
@@ -144,6 +129,37 @@ std::string TakeStaged(const Staged& s, const std::string& dir, const std::strin
   std::error_code error;
   fs::remove_all(o.dataDir, error);
   return failure;
+}
+
+namespace {
+
+// One staged moment, its picture drawn by the window renderer. An error text, or empty.
+std::string TakeStaged(const Staged& s, const std::string& dir, const std::string& assetsDir,
+                       GalleryResult& result) {
+  backend::PictureTaker camera(s.width, s.height, assetsDir);
+  if (!camera.ok()) return "no window to draw in: " + camera.why();
+  std::string failure;
+  std::string played = PlayStaged(s.width, s.height, s.scene, s.setup, [&](int frame) {
+    // Input for the next frame: a key held for one frame, or a button pressed by name.
+    bool release = false;
+    for (const auto& [at, tap] : s.taps) {
+      if (at == frame + 1 && tap.key != engine::KeyCode::None)
+        engine::InputWriter::Key(tap.key, true);
+      if (at == frame + 1 && tap.button) engine::UI::PressButton(tap.button);
+      release = release || (at == frame && tap.key != engine::KeyCode::None);
+    }
+    if (release) engine::InputWriter::ReleaseAll();
+    if (frame < s.pictureFrame) return true;
+    std::vector<uint8_t> rgba;
+    const std::string path = (fs::path(dir) / (std::string(s.name) + ".png")).string();
+    if (camera.Take(engine::CurrentRenderList(), rgba) &&
+        backend::WritePng(path, s.width, s.height, rgba.data()))
+      result.written.push_back(path);
+    else
+      failure = "could not draw or write " + path;
+    return false;
+  });
+  return failure.empty() ? played : failure;
 }
 
 }  // namespace

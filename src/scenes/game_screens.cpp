@@ -165,23 +165,25 @@ StartScreen BuildStartScreen(Transform* canvas, game::UIManager* ui) {
   Text* twiceText = Label(T(twice), "EnergyDoubleBtnText", kCenter, {40, 10}, {220, 100}, "+2", 84);
   Label(T(twice), "DoubleEnergyAd", kBottom, {0, 14}, {400, 56}, "WATCH AD", 40, palette::Ink);
 
-  // Right of the track, clear of the swipe hint below it and the level-3 pop-up above it.
-  Button* shop = PlainButton(p, b::kRocketShop, {1, 0.5f}, {-30, -10}, {230, 230}, palette::Accent,
+  // Right of the track, between the swipe hint below it and the battery offer and the level-3
+  // pop-up above it.
+  Button* shop = PlainButton(p, b::kRocketShop, {1, 0.5f}, {-30, -50}, {210, 200}, palette::Accent,
                              On(ui, [](game::UIManager& u) { u.ShowUpgradePanel(); }));
-  Icon(T(shop), "RocketShopIcon", kCenter, {0, 22}, 120, "star", Color{0.35f, 0.2f, 0.05f, 1});
-  Label(T(shop), "RocketShopText", kBottom, {0, 14}, {220, 56}, "ROCKETS", 40,
+  Icon(T(shop), "RocketShopIcon", kCenter, {0, 22}, 104, "star", Color{0.35f, 0.2f, 0.05f, 1});
+  Label(T(shop), "RocketShopText", kBottom, {0, 12}, {200, 52}, "ROCKETS", 38,
         Color{0.2f, 0.12f, 0.02f, 1});
 
-  Image* offer = Card(p, "UpgradeBatteryPanel", kCenter, {0, 330}, {860, 720});
+  // Above the ROCKETS button and under the level's name.
+  Image* offer = Card(p, "UpgradeBatteryPanel", kCenter, {0, 380}, {860, 640});
   Label(T(offer), "BatteryUpgradeTitle", kTop, {0, -50}, {860, 100}, "BATTERY UPGRADE", 72,
         palette::Accent);
-  Icon(T(offer), "BatteryUpgradeIcon", kCenter, {0, 130}, 200, "battery", palette::Go);
-  Label(T(offer), "BatteryUpgradeText", kCenter, {0, -20}, {820, 70},
+  Icon(T(offer), "BatteryUpgradeIcon", kCenter, {0, 90}, 140, "battery", palette::Go);
+  Label(T(offer), "BatteryUpgradeText", kCenter, {0, -25}, {820, 64},
         "Bigger batteries on every run", 46);
-  ButtonWithLabel(T(offer), b::kBatteryUpgradeAd, kBottom, {0, 150}, {660, 140},
+  ButtonWithLabel(T(offer), b::kBatteryUpgradeAd, kBottom, {0, 125}, {660, 130},
                   "WATCH AD TO UPGRADE", palette::Ad,
                   On(start, [](game::StartUIPanel& s) { s.UpgradeBattery(); }), 48);
-  ButtonWithLabel(T(offer), b::kBatteryUpgradeSkip, kBottom, {0, 30}, {420, 100}, "No thanks",
+  ButtonWithLabel(T(offer), b::kBatteryUpgradeSkip, kBottom, {0, 20}, {420, 90}, "No thanks",
                   palette::Muted, On(start, [](game::StartUIPanel& s) { s.SkipBatteryUpgrade(); }),
                   44);
 
