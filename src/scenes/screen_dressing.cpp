@@ -254,10 +254,10 @@ void SoundSwitchNotice::Update() {
     shown_ = sound;
     age_ = 0;
     if (n) {
+      n->transform().SetAsLastSibling();
+      n->SetActive(true);  // first: only an active object's texts are found
       if (auto* t = n->GetComponentInChildren<engine::Text>())
         t->text = sound ? "SOUND ON" : "SOUND OFF";
-      n->transform().SetAsLastSibling();
-      n->SetActive(true);
     }
   }
   if (age_ < 0) return;
