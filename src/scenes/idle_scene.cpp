@@ -19,6 +19,7 @@
 #include "platform/tween.h"
 #include "scenes/level_pieces.h"
 #include "scenes/scene_kit.h"
+#include "scenes/screen_dressing.h"
 #include "state/game_constants.h"
 
 namespace scenes {
@@ -504,19 +505,6 @@ void BuildIdleScene(const IdleLayout& layout) {
                                             if (m) m->ShowExitPanel();
                                           });
   (void)pause;
-  GameObject* quitPanel = Fill(screen.canvas, "QuitPanel");
-  quitPanel->AddComponent<engine::Image>()->color = palette::Panel;  // blocks the screen under it
-  Label(&quitPanel->transform(), "Title", {0.5f, 0.5f}, {0, 260}, {900, 140}, "Leave the game?",
-        80);
-  ButtonWithLabel(&quitPanel->transform(), "ResumeButton", {0.5f, 0.5f}, {0, 40}, {520, 150},
-                  "RESUME", palette::Go, [m] {
-                    if (m) m->HideExitPanel();
-                  });
-  ButtonWithLabel(&quitPanel->transform(), "QuitButton", {0.5f, 0.5f}, {0, -160}, {520, 150},
-                  "QUIT", palette::Danger, [m] {
-                    if (m) m->QuitGame();
-                  });
-  quitPanel->SetActive(false);
 
   // ---- upgrade panel ----
   GameObject* upgradePanel = Rect(screen.canvas, "UpgradePanel", {0.5f, 0}, {0, 420}, {980, 620});
@@ -593,6 +581,41 @@ void BuildIdleScene(const IdleLayout& layout) {
                   "WATCH AD", palette::Ad, [uiRef] {
                     if (uiRef) uiRef->AddMoreBatteries();
                   });
+
+  // ---- quit panel: made last, so it opens over the upgrade and more-batteries panels ----
+  GameObject* quitPanel = Fill(screen.canvas, "QuitPanel");
+  quitPanel->AddComponent<engine::Image>()->color = palette::Panel;  // blocks the screen under it
+  Label(&quitPanel->transform(), "Title", {0.5f, 0.5f}, {0, 260}, {900, 140}, "Leave the game?",
+        80);
+  ButtonWithLabel(&quitPanel->transform(), "ResumeButton", {0.5f, 0.5f}, {0, 40}, {520, 150},
+                  "RESUME", palette::Go, [m] {
+                    if (m) m->HideExitPanel();
+                  });
+  ButtonWithLabel(&quitPanel->transform(), "QuitButton", {0.5f, 0.5f}, {0, -160}, {520, 150},
+                  "QUIT", palette::Danger, [m] {
+                    if (m) m->QuitGame();
+                  });
+  quitPanel->SetActive(false);
+  // Escape (a phone's back gesture) opens and closes it as the pause button does.
+  auto* back = quitPanel->transform().parent()->gameObject().AddComponent<IdleBackKey>();
+  back->manager = manager;
+  back->panel = quitPanel;
+
+  // Prices the balance cannot pay read as such, and a press on one says so.
+  auto* short_ = upgradePanel->AddComponent<ShortOfCoins>();
+  GameObject* notice = &Picture(screen.canvas, "NotEnoughCoins", {0.5f, 0}, {0, 1060}, {760, 130},
+                                Color{0.1f, 0.11f, 0.17f, 1}, "panel")
+                            ->gameObject();
+  notice->GetComponent<engine::Image>()->raycastTarget = false;
+  Label(&notice->transform(), "NotEnoughCoinsText", {0.5f, 0.5f}, {0, 0}, {700, 100},
+        "NOT ENOUGH COINS", 56, palette::Danger)
+      ->raycastTarget = false;
+  notice->SetActive(false);
+  short_->notice = notice;
+  short_->Watch(meta->speedPriceBtn.get(),
+                [] { return game::GameConstants::Instance().playerSpeedPrice; });
+  short_->Watch(meta->efficiencyPriceBtn.get(),
+                [] { return game::GameConstants::Instance().playerCapacityPrice; });
 
   // ---- the manager's references ----
   manager->AllItems = std::move(items);

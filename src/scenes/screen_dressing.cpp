@@ -8,6 +8,7 @@
 #include "economy/rocket_upgrade.h"
 #include "economy/settings.h"
 #include "economy/sound_manager.h"
+#include "idle/idle_manager.h"
 #include "level/game_manager.h"
 #include "state/game_constants.h"
 
@@ -312,6 +313,18 @@ void PauseKey::Update() {
 
 void PauseKey::OnDestroy() {
   if (holding_) engine::Time::SetTimeScale(heldScale_);
+}
+
+void IdleBackKey::Update() {
+  if (!engine::Input::GetKeyDown(engine::KeyCode::Escape)) return;
+  if (engine::Engine::Current().openOverlays() > 0) return;
+  game::IdleManager* m = manager.get();
+  engine::GameObject* p = panel.get();
+  if (!m || !p) return;
+  if (p->activeSelf())
+    m->HideExitPanel();
+  else
+    m->ShowExitPanel();
 }
 
 }  // namespace scenes

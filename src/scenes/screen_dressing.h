@@ -9,8 +9,9 @@
 #include "platform/engine.h"
 
 namespace game {
+class IdleManager;
 class RocketUpgrade;
-}
+}  // namespace game
 
 namespace scenes {
 
@@ -163,6 +164,15 @@ class PauseKey : public engine::Component {
  private:
   float heldScale_ = 1;
   bool holding_ = false;
+};
+
+// The idle scene's Escape: the quit panel, as the pause button opens it, and Escape again closes
+// it. Nothing happens while an advert has the screen.
+class IdleBackKey : public engine::Component {
+ public:
+  engine::Ref<game::IdleManager> manager;
+  engine::Ref<engine::GameObject> panel;
+  void Update() override;
 };
 
 }  // namespace scenes

@@ -15,6 +15,8 @@
 #include "engine/audio.h"
 #include "engine/input.h"
 #include "engine/preference_store.h"
+#include "idle/idle_ui_manager.h"
+#include "scenes/idle_scene.h"
 #include "scenes/scene_kit.h"
 #include "scenes/screen_dressing.h"
 #include "state/save_data_progress.h"
@@ -289,6 +291,51 @@ TEST_F(ScreensAnswerTest, TheUnlockOfferSaysWhatTheAdvertDoesForTheRocketShown) 
         offer->gameObject().GetComponentInChildren<engine::Text>()->text,
         owned ? scenes::UnlockRocketLook::kOwnedOffer : scenes::UnlockRocketLook::kUnlockOffer);
   }
+}
+
+}  // namespace
+}  // namespace economy_test
+
+namespace economy_test {
+namespace {
+
+// The idle scene's panels: the quit panel over the upgrade panel (it was made under it, and its
+// buttons took no clicks), each panel's buttons where they are drawn, and Escape for the quit
+// panel.
+TEST_F(ScreensAnswerTest, TheIdleScenesPanelsAreOnTopAndEscapeOpensTheQuitPanel) {
+  GameConstants::Instance().currentLevelNo = 2;
+  GameConstants::Instance().Coins = 100;
+  scenes::RegisterScenes();
+  eng().LoadSceneNow(scenes::kIdleScene);
+  Seconds(0.5);
+  game::IdleUIManager* ui = game::IdleUIManager::Instance.get();
+  ASSERT_NE(ui, nullptr);
+  ui->ShowUpgradePanel();
+  EveryButtonAnswers("UpgradePanel", 4);
+  Key(engine::KeyCode::Escape);
+  EXPECT_EQ(engine::Time::timeScale(), 0);
+  EveryButtonAnswers("QuitPanel", 2);
+  Click("ResumeButton");
+  EXPECT_FALSE(Visible("QuitPanel"));
+  EXPECT_EQ(engine::Time::timeScale(), 1);
+  ui->HideUpgradePanel();
+  ui->ShowMoreBatteryPanel();
+  EveryButtonAnswers("MoreBatteriesPanel", 1);
+  Key(engine::KeyCode::Escape);
+  EXPECT_TRUE(Visible("QuitPanel"));
+  Key(engine::KeyCode::Escape);
+  EXPECT_FALSE(Visible("QuitPanel"));
+  EXPECT_EQ(engine::Time::timeScale(), 1);
+  // The upgrade prices the balance cannot pay (500 with 100 coins) look short.
+  ui->HideMoreBatteryPanel();
+  ui->ShowUpgradePanel();
+  Frames(2);
+  auto* watch = ui->upgradePanel->GetComponent<scenes::ShortOfCoins>();
+  ASSERT_NE(watch, nullptr);
+  EXPECT_TRUE(watch->IsShort(engine::UI::FindButton("SpeedPriceButton")));
+  Click("SpeedPriceButton");
+  EXPECT_TRUE(Visible("NotEnoughCoins"));
+  EXPECT_EQ(Coins(), 100);
 }
 
 }  // namespace
