@@ -659,6 +659,9 @@ void BuildSoundManager() {
   sound->s_newCellRemove = engine::AudioClip::Create("cell_remove", 0.15f);
   sound->s_rocketFill = engine::AudioClip::Create("rocket_fill", 0.4f);
   sound->s_shortOfCoins = engine::AudioClip::Create("short_of_coins", 0.3f);
+  sound->s_batteryJoin = engine::AudioClip::Create("battery_join", 0.3f);
+  sound->s_gateUp = engine::AudioClip::Create("gate_up", 0.4f);
+  sound->s_gateDown = engine::AudioClip::Create("gate_down", 0.4f);
 }
 
 }  // namespace
