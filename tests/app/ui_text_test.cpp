@@ -208,5 +208,32 @@ TEST(UiText, TheScreensBeyondTheFirstLevelFitToo) {
                              << check.Report();
 }
 
+// The idle scene at every supported portrait width: its signs and price tags read.
+TEST(UiText, TheIdleSceneReadsOnEveryPhone) {
+  TextCheck check;
+  ASSERT_TRUE(check.loaded());
+  for (const auto& [w, h] : {std::pair{360, 800}, std::pair{390, 844}, std::pair{540, 960}}) {
+    check.At("the idle scene at " + std::to_string(w) + "x" + std::to_string(h));
+    std::string failure = app::PlayStaged(
+        w, h, scenes::kIdleScene,
+        [](game::GameConstants& gc) {
+          gc.currentLevelNo = 2;
+          gc.Coins = 40;
+        },
+        [&](int frame) {
+          if (frame > 20 && frame % 10 == 0) {
+            const engine::RenderList& list = engine::CurrentRenderList();
+            check.ScreenTexts(list);
+            check.WorldTexts(list, false);
+            check.Boxes();
+          }
+          return frame < 200;
+        });
+    EXPECT_EQ(failure, "");
+  }
+  EXPECT_TRUE(check.clean()) << "texts too small or outside their box, or boxes overlapping:"
+                             << check.Report();
+}
+
 }  // namespace
 #endif
