@@ -267,7 +267,7 @@ void BuildIdleScene(const IdleLayout& layout) {
     m->isFiller = r.filler;
     // Machines stand close together: every other caption a step higher, so none run into
     // each other.
-    const float captionY = 2.4f + 1.2f * static_cast<float>(i % 2);
+    const float captionY = 2.4f + 1.5f * static_cast<float>(i % 2);
     Sign(&m->transform(), "Caption", {0, captionY, 0}, r.filler ? "CHARGER" : "CONVEYOR", kCaption);
     relays.push_back(m);
     intakes.push_back(intake);
