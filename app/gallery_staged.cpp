@@ -9,6 +9,7 @@
 #include "backend/sdl_gles/picture_taker.h"
 #include "campaign.h"
 #include "gallery.h"
+#include "launch.h"
 #include "platform/engine.h"
 #include "scenes/game_scene.h"
 #include "scenes/game_screens.h"
@@ -16,7 +17,6 @@
 #include "scenes/scenes.h"
 #include "services.h"
 #include "state/game_constants.h"
-#include "state/launch_reset.h"
 #include "state/save_data_progress.h"
 
 namespace app {
@@ -99,33 +99,31 @@ std::string PlayStaged(int width, int height, int scene,
   Options o;
   o.dataDir = pattern;
   std::string failure;
-  engine::LaunchConfig config;
-  config.platform = "headless";
-  config.screenWidth = width;
-  config.screenHeight = height;
-  game::ResetLaunchStatics();
-  engine::Engine& eng = engine::Engine::StartLaunch(config);
-  {
-    Services services;
-    if (!OpenDataDirectory(o, services) || !InstallServices(o, services)) {
-      failure = "no data directory";
-    } else {
-      SettleDependencyCheck();
-      scenes::RegisterScenes();
-      game::SaveDataProgress::LoadData();  // the fresh game, so the setup below is what loads
-      if (setup) setup(GameConstants::Instance());
-      eng.LoadSceneNow(scene);
-      backend::HeadlessBackend headless(eng);
-      for (int n = 0; !eng.hasQuit(); ++n) {
-        headless.Step(1);
-        if (!frame(n)) break;
-      }
-      engine::Application::Quit();
+  LaunchOptions launch;
+  launch.config.platform = "headless";
+  launch.config.screenWidth = width;
+  launch.config.screenHeight = height;
+  launch.settleDependencyCheck = true;
+  launch.scene = scene;
+  launch.beforeFirstScene = [&](engine::Engine&) {
+    game::SaveDataProgress::LoadData();  // the fresh game, so the setup below is what loads
+    if (setup) setup(GameConstants::Instance());
+  };
+  Services services;
+  const Launched launched = Launch(launch, o, services);
+  if (!launched.engine) {
+    failure = "no data directory";
+  } else {
+    engine::Engine& eng = *launched.engine;
+    backend::HeadlessBackend headless(eng);
+    for (int n = 0; !eng.hasQuit(); ++n) {
       headless.Step(1);
+      if (!frame(n)) break;
     }
-    engine::Engine::EndLaunch();
+    engine::Application::Quit();
+    headless.Step(1);
   }
-  game::ResetLaunchStatics();
+  EndLaunch();
   std::error_code error;
   fs::remove_all(o.dataDir, error);
   return failure;
