@@ -5,10 +5,10 @@ driver (32-bit float stereo at 48 kHz, as the game opens the device):
     SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=out.raw voltlift ...
     tools/sound_levels.py out.raw [--music-until SECONDS]
 
-Prints the whole recording's RMS and peak in dBFS, the music's RMS (the recording up to
---music-until, before anything else plays), and the effects' loudness: the RMS of the loudest
-100 ms windows after that (the 95th percentile of window RMS), with how many samples clipped
-(|x| >= 1).
+Prints the whole recording's RMS and peak in dBFS with how many samples clipped (|x| >= 1), the
+music's RMS (the recording up to --music-until, before anything else plays), and the effects'
+loudness: the 95th percentile of 100 ms window RMS after that, and the RMS of the windows at
+least 3 dB over the music (the moments an effect plays).
 """
 import argparse
 import array
@@ -48,11 +48,16 @@ def main():
     music = [w for w in windows[:split] if w > 0]
     later = sorted(windows[split:])
     effects = later[int(len(later) * 0.95)] if later else 0.0
+    music_rms = rms(music) if music else 0.0
+    # The moments an effect plays: windows at least 3 dB over the music alone.
+    loud = [w for w in windows[split:] if w > music_rms * 1.41]
     print(f"recording: {frames / args.rate:.1f} s, RMS {db(rms(mono)):.1f} dBFS, "
           f"peak {db(peak):.1f} dBFS, clipped samples {clipped}")
     print(f"music (first {args.music_until:g} s): RMS {db(rms(music) if music else 0):.1f} dBFS")
     print(f"effects over the music (loudest 5% of 100 ms windows after it): "
           f"RMS {db(effects):.1f} dBFS")
+    print(f"moments an effect plays (windows 3 dB or more over the music): {len(loud)}, "
+          f"RMS {db(rms(loud)):.1f} dBFS, loudest {db(max(loud) if loud else 0):.1f} dBFS")
     return 0
 
 
