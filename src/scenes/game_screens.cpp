@@ -596,7 +596,9 @@ Image* Switch(Transform* card, const char* name, const std::string& title, float
 GameObject* BuildSettingPanel(Transform* canvas, game::UIManager* ui) {
   GameObject* panel = Panel(canvas, "SettingPanel", kDim);
   auto* settings = panel->AddComponent<game::Settings>();
-  Image* card = Card(&panel->transform(), "SettingsCard", kCenter, {0, 60}, {860, 760});
+  // Opaque: it opens over the pause panel too, whose words must not read through it.
+  Image* card = Card(&panel->transform(), "SettingsCard", kCenter, {0, 60}, {860, 760},
+                     Color{palette::Panel.r, palette::Panel.g, palette::Panel.b, 1});
   Label(T(card), "SettingsTitle", kTop, {0, -50}, {800, 110}, "SETTINGS", 80, palette::Accent);
   settings->soundImage = Switch(T(card), b::kSoundToggle, "Sound", 130,
                                 On(settings, [](game::Settings& s) { s.ToggleSound(); }));
