@@ -5,8 +5,8 @@
 #include <filesystem>
 
 #include "backend/headless/headless_backend.h"
-#include "backend/sdl_gles/desktop_backend.h"
-#include "backend/sdl_gles/picture_taker.h"
+#include "backend/sdl/desktop_backend.h"
+#include "backend/sdl/picture_taker.h"
 #include "campaign.h"
 #include "gallery.h"
 #include "launch.h"

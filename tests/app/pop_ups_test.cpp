@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "backend/sdl_gles/font_atlas.h"
+#include "backend/gles/font_atlas.h"
 #include "engine/input.h"
 #include "engine/render_list.h"
 #include "level/game_manager.h"
