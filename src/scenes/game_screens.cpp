@@ -649,7 +649,7 @@ void BuildSoundManager() {
   auto* musicSource = music->AddComponent<engine::AudioSource>();
   musicSource->playOnAwake = false;
   musicSource->loop = true;
-  musicSource->volume = 0.4f;
+  musicSource->volume = 1.0f;  // the tune itself is mixed about -20 dBFS
   musicSource->clip = engine::AudioClip::Create("music_theme", 24.0f);
   sound->EffectsSource1 = effectsSource;
   sound->MusicSource = musicSource;
