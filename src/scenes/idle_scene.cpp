@@ -684,6 +684,17 @@ GameObject* BuildQuitPanel(const Screen& screen, game::IdleManager* manager) {
   return quitPanel;
 }
 
+// F8, the sound switch (the same as the game scene's Settings' Sound), and its notice.
+void BuildSoundNotice(const Screen& screen) {
+  engine::Image* card = Picture(screen.canvas, "SoundNotice", {0.5f, 1}, {0, -330}, {560, 120},
+                                Color{0.1f, 0.11f, 0.17f, 1}, "panel");
+  card->raycastTarget = false;
+  Label(&card->transform(), "SoundNoticeText", {0.5f, 0.5f}, {0, 0}, {520, 100}, "SOUND ON", 56)
+      ->raycastTarget = false;
+  card->gameObject().SetActive(false);
+  Empty(nullptr, "SoundKey")->AddComponent<SoundSwitchNotice>()->notice = &card->gameObject();
+}
+
 // The upgrade panel's prices the balance cannot pay read as such, and a press on one says so.
 void BuildShortPrices(const Screen& screen, GameObject* upgradePanel) {
   auto* meta = upgradePanel->GetComponent<game::UpgradeMeta>();
@@ -732,6 +743,7 @@ void BuildIdleScene(const IdleLayout& layout) {
   BuildMoreBatteriesPanel(screen, upgradePanel);
   GameObject* quitPanel = BuildQuitPanel(screen, m.manager);
   BuildShortPrices(screen, upgradePanel);
+  BuildSoundNotice(screen);
   // The price badges step above the character rather than lie over it.
   for (ScreenAnchor* badge : engine::FindObjectsOfType<ScreenAnchor>()) {
     badge->avoid = player.transform;

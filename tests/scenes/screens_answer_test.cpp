@@ -300,8 +300,8 @@ namespace economy_test {
 namespace {
 
 // The idle scene's panels: the quit panel over the upgrade panel (it was made under it, and its
-// buttons took no clicks), each panel's buttons where they are drawn, and Escape for the quit
-// panel.
+// buttons took no clicks), each panel's buttons where they are drawn, Escape for the quit panel,
+// the short prices and F8.
 TEST_F(ScreensAnswerTest, TheIdleScenesPanelsAreOnTopAndEscapeOpensTheQuitPanel) {
   GameConstants::Instance().currentLevelNo = 2;
   GameConstants::Instance().Coins = 100;
@@ -336,6 +336,11 @@ TEST_F(ScreensAnswerTest, TheIdleScenesPanelsAreOnTopAndEscapeOpensTheQuitPanel)
   Click("SpeedPriceButton");
   EXPECT_TRUE(Visible("NotEnoughCoins"));
   EXPECT_EQ(Coins(), 100);
+  // F8 is the same sound switch here, and says so.
+  const bool sound = GameConstants::Instance().Sound;
+  Key(engine::KeyCode::F8);
+  EXPECT_NE(GameConstants::Instance().Sound, sound);
+  EXPECT_TRUE(Visible("SoundNotice"));
 }
 
 }  // namespace
