@@ -77,12 +77,12 @@ void ShopRocketName::LateUpdate() {
 }
 
 namespace {
-// The highest point of what is drawn under `root`, from its meshes' own boxes.
-float TopOf(engine::Transform& root) {
+// The highest point of what is drawn of `parts` (their meshes' own boxes).
+float TopOf(const std::vector<engine::Ref<engine::MeshRenderer>>& parts) {
   float top = std::numeric_limits<float>::lowest();
-  for (engine::MeshRenderer* r :
-       root.gameObject().GetComponentsInChildren<engine::MeshRenderer>()) {
-    if (!r->isActiveAndEnabled()) continue;
+  for (const auto& ref : parts) {
+    const engine::MeshRenderer* r = ref.get();
+    if (!r || !r->isActiveAndEnabled()) continue;
     const bool tall =
         r->mesh == engine::PrimitiveMesh::Cylinder || r->mesh == engine::PrimitiveMesh::Capsule;
     const engine::Matrix4 m = r->transform().localToWorldMatrix();
@@ -110,7 +110,14 @@ void ShopRocketFit::LateUpdate() {
   const int i = s ? s->shownRocket() : -1;
   if (!cam || lens_ <= 0 || !group || i < 0 || i >= group->childCount()) return;
   engine::Transform& model = *group->GetChild(i);
-  const float top = TopOf(model);
+  if (partsOf_ != i) {  // looked up when the shown rocket changes, not every frame
+    partsOf_ = i;
+    parts_.clear();
+    for (engine::MeshRenderer* r :
+         model.gameObject().GetComponentsInChildren<engine::MeshRenderer>(true))
+      parts_.emplace_back(r);
+  }
+  const float top = TopOf(parts_);
   if (top == std::numeric_limits<float>::lowest()) return;
   auto* titleRect = title ? engine::RectTransform::On(title->gameObject()) : nullptr;
   const float limit =

@@ -121,6 +121,8 @@ class ShopRocketFit : public engine::Component {
 
  private:
   float lens_ = -1;  // the field of view before the shop opened
+  std::vector<engine::Ref<engine::MeshRenderer>> parts_;  // of the shown rocket
+  int partsOf_ = -1;
 };
 
 // The frame-rate counter: shown only while the launch asks for it (--fps); F3 switches it.
