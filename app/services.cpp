@@ -126,9 +126,9 @@ bool InstallServices(const Options& o, Services& out) {
 #else
   std::shared_ptr<engine::SqlitePreferenceStore> store = engine::InstallDefaultPreferenceStore();
   if (!store->persistent()) {
-    // The store says why in the log; playing on would keep nothing.
-    Say("the saved game cannot be kept in " + store->path().string() +
-        " (the log says why); not starting");
+    // Playing on would keep nothing.
+    Say("the saved game cannot be kept in " + store->path().string() + ": " + store->failure() +
+        "; not starting");
     return false;
   }
 #endif

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -19,6 +20,7 @@
 #include "gallery.h"
 #endif
 #include "support/files.h"
+#include "support/other_user.h"
 #include "support/program.h"
 
 namespace {
@@ -113,6 +115,40 @@ TEST(DataDirectory, ALinkInPlaceOfAFileIsNotWrittenThrough) {
     EXPECT_TRUE(run.status == 0 || (run.status == 1 && Lines(run.output) == 1)) << name << "\n"
                                                                                 << run.output;
   }
+}
+
+// Many players have a linked home or data folder: a link on the way to the folder is followed,
+// whether the folder comes from XDG_DATA_HOME or --data-dir.
+TEST(DataDirectory, AFolderReachedThroughALinkIsUsedWhereItIs) {
+  const testing_support::ScratchDir scratch("voltlift-data");
+  fs::create_directories(scratch / "x" / "real");
+  fs::create_symlink("real", scratch / "x" / "share");
+  const fs::path linked = scratch / "x" / "share";
+  Outcome byEnvironment = testing_support::Shell("XDG_DATA_HOME='" + linked.string() + "' '" +
+                                                 VOLTLIFT_EXE + "' --headless --levels 1 --quiet");
+  EXPECT_EQ(byEnvironment.status, 0) << byEnvironment.output;
+  EXPECT_TRUE(testing_support::StoredGameData(scratch / "x" / "real" / "voltlift"));
+  Outcome byOption = ShortRun(linked / "other");
+  EXPECT_EQ(byOption.status, 0) << byOption.output;
+  EXPECT_TRUE(testing_support::StoredGameData(scratch / "x" / "real" / "other"));
+}
+
+// A store that is another user's is neither written nor moved, and the one line says why.
+TEST(DataDirectory, AStoreOfAnotherUserIsRefusedInOneLineSayingWhy) {
+  const std::optional<testing_support::OtherUser> other = testing_support::AnotherUser();
+  if (!other) GTEST_SKIP() << testing_support::kNoOtherUser;
+  const testing_support::ScratchDir scratch("voltlift-data");
+  const fs::path dir = scratch.Fresh("foreign");
+  ASSERT_EQ(ShortRun(dir).status, 0);
+  ::chown((dir / "prefs.sqlite3").c_str(), other->uid, other->gid);
+  const std::string before = ReadFile(dir / "prefs.sqlite3");
+  Outcome run = ShortRun(dir);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(Lines(run.output), 1) << run.output;
+  EXPECT_NE(run.output.find("prefs.sqlite3: it belongs to another user; not starting"),
+            std::string::npos)
+      << run.output;
+  EXPECT_EQ(ReadFile(dir / "prefs.sqlite3"), before);
 }
 
 TEST(DataDirectory, ASecondProgramOnTheFolderSaysSoAndWritesNothing) {
