@@ -151,6 +151,29 @@ TEST(DataDirectory, AStoreOfAnotherUserIsRefusedInOneLineSayingWhy) {
   EXPECT_EQ(ReadFile(dir / "prefs.sqlite3"), before);
 }
 
+// A pipe or a folder at the device preferences' name neither holds the launch nor ends it: the
+// game plays, the preferences last this launch, and the odd file stays as it was.
+TEST(DataDirectory, AnOddFileAtTheDevicePreferencesNeitherHangsNorStopsALaunch) {
+  const testing_support::ScratchDir scratch("voltlift-data");
+  for (const char* kind : {"pipe", "folder"}) {
+    const fs::path dir = scratch.Fresh(kind);
+    fs::create_directories(dir);
+    const fs::path odd = dir / "device_preferences.json";
+    if (std::string(kind) == "pipe")
+      ::mkfifo(odd.c_str(), 0600);
+    else
+      fs::create_directory(odd);
+    Outcome run = testing_support::Shell("timeout -s KILL 60 '" + std::string(VOLTLIFT_EXE) +
+                                         "' --headless --frames 30 --quiet --data-dir '" +
+                                         dir.string() + "'");
+    EXPECT_EQ(run.status, 0) << kind << "\n" << run.output;
+    EXPECT_NE(ReadFile(dir / "campaign.log").find("device preferences file"), std::string::npos)
+        << kind;
+    EXPECT_EQ(fs::symlink_status(odd).type(),
+              std::string(kind) == "pipe" ? fs::file_type::fifo : fs::file_type::directory);
+  }
+}
+
 TEST(DataDirectory, ASecondProgramOnTheFolderSaysSoAndWritesNothing) {
   const testing_support::ScratchDir scratch("voltlift-data");
   const fs::path dir = scratch.Fresh("two");
