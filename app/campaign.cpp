@@ -28,6 +28,7 @@
 #include "state/game_constants.h"
 #include "state/launch_reset.h"
 #include "state/rocket.h"
+#include "state/save_data_progress.h"
 #include "tuning.h"
 
 namespace app {
@@ -344,8 +345,9 @@ CampaignResult PlayCampaign(const Options& o, const CampaignHooks& hooks, bool f
   uint64_t frames = 0;
   if (!o.quiet) ProgressBar(0, o.levels);
   // A stop signal ends the run between frames, and it ends as any other run does.
+  // So does a save that failed: playing on would keep nothing.
   while (frames < maxFrames && book.done() < o.levels && !eng.hasQuit() && !book.stuckOn() &&
-         !backend::StopSignals::Received()) {
+         !backend::StopSignals::Received() && !game::SaveDataProgress::saveFailed()) {
     headless.Step(1);
     ++frames;
     const int before = book.done();
@@ -386,12 +388,17 @@ CampaignResult PlayCampaign(const Options& o, const CampaignHooks& hooks, bool f
         ") did not reach the finish in " + std::to_string(int(kLongestRun)) + " s, with " +
         std::to_string(book.stuckChain()) + " batteries (" + std::to_string(book.done()) + " of " +
         std::to_string(o.levels) + " levels played)";
+  else if (!result.finished && game::SaveDataProgress::saveFailed())
+    result.failure = "the game could not be saved; stopped after " + std::to_string(frames) +
+                     " frames with " + std::to_string(book.done()) + " of " +
+                     std::to_string(o.levels) + " levels played";
   else if (!result.finished)
     result.failure = "stopped after " + std::to_string(frames) + " frames with " +
                      std::to_string(book.done()) + " of " + std::to_string(o.levels) +
                      " levels played (see " + services.dataDirectory + "/campaign.log)";
   // Ending the launch runs the quitting and unloading events, which save the game.
   engine::Engine::EndLaunch();
+  result.saveFailed = game::SaveDataProgress::saveFailed();
   game::ResetLaunchStatics();
   result.logProblems = log->problems();
   log.reset();
@@ -501,6 +508,8 @@ int RunCampaign(const Options& o) {
     std::fprintf(stderr, "voltlift: %s\n", r.failure.c_str());
     return 128 + r.stopSignal;
   }
+  // Said on stderr when it happened; the campaign stopped there.
+  if (r.saveFailed) return 1;
   // A run cut short by --frames did what was asked.
   if (!r.finished && o.frames && r.frames >= *o.frames) {
     if (!o.quiet)

@@ -20,9 +20,11 @@
 #include "platform/haptics.h"
 #include "platform/preference_store.h"
 #include "progress_saver.h"
+#include "scenes/save_notice.h"
 #include "sdk/haptics_simulator.h"
 #include "sdk/install_ad_sdks.h"
 #include "sdk/install_sdks.h"
+#include "state/save_data_progress.h"
 #include "tuning.h"
 
 namespace app {
@@ -134,6 +136,9 @@ bool InstallServices(const Options& o, Services& out) {
 #endif
 
   engine::Engine::Current().GetSystem<ProgressSaver>();
+  // A save that fails later is said once where the user looks: here, and on the screen.
+  engine::Engine::Current().GetSystem<scenes::SaveNotice>();
+  game::SaveDataProgress::SetFailureListener([](const std::string& why) { Say(why); });
 
   out.recorder = std::make_shared<sdk::EventRecorder>(kRecentEvents);
   sdk::SimulatedSdkOptions sdkOptions;

@@ -16,8 +16,11 @@
 namespace game {
 
 bool SaveDataProgress::isFirstTime = true;
+int SaveDataProgress::saveFailures = 0;
 
 namespace {
+
+SaveDataProgress::FailureListener g_failureListener;
 
 // A stored record we cannot read is never thrown away: it is copied as it is stored (its kind
 // and its bytes, whatever they are) under the first free "GameData.corrupt" key before the
@@ -91,8 +94,22 @@ std::unique_ptr<GameConstants> ReadRecord(std::string& why) {
 }  // namespace
 
 void SaveDataProgress::SaveData() {
-  engine::Prefs::SetString(kKey, engine::Json::ToJson(GameConstants::Instance()));
-  engine::Debug::Log("Data Saved.");
+  if (engine::Prefs::store().SetString(kKey, engine::Json::ToJson(GameConstants::Instance()))) {
+    engine::Debug::Log("Data Saved.");
+    return;
+  }
+  // The store has logged its own reason; this is what it means for the player.
+  if (saveFailures++ > 0) return;
+  const std::string why = "the saved game could not be written (level " +
+                          std::to_string(GameConstants::Instance().currentLevelNo) + ", " +
+                          std::to_string(GameConstants::Instance().Coins) +
+                          " coins); progress from here on is not kept";
+  engine::Debug::LogError("The game could not be saved: " + why + ".");
+  if (g_failureListener) g_failureListener(why);
+}
+
+void SaveDataProgress::SetFailureListener(FailureListener listener) {
+  g_failureListener = std::move(listener);
 }
 
 void SaveDataProgress::LoadData() {
@@ -124,6 +141,7 @@ void SaveDataProgress::Application_focusChanged(bool /*focus*/) {
 
 void SaveDataProgress::ResetStatics() {
   isFirstTime = true;
+  saveFailures = 0;
 }
 
 }  // namespace game

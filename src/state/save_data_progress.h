@@ -3,6 +3,9 @@
 // quitting and unloading, and when the battery-upgrade offer is skipped.
 #pragma once
 
+#include <functional>
+#include <string>
+
 namespace game {
 
 class SaveDataProgress {
@@ -16,10 +19,19 @@ class SaveDataProgress {
   static bool loaded() { return !isFirstTime; }
   static void ResetStatics();
 
+  // True once a save of this launch was refused by the store: what the player does from then on
+  // is not kept. The first refusal is logged and handed to the listener (the program says it
+  // where the player looks); later ones only count.
+  static bool saveFailed() { return saveFailures > 0; }
+  static int failedSaves() { return saveFailures; }
+  using FailureListener = std::function<void(const std::string& why)>;
+  static void SetFailureListener(FailureListener listener);
+
   static constexpr const char* kKey = "GameData";
 
  private:
   static bool isFirstTime;
+  static int saveFailures;
 };
 
 }  // namespace game

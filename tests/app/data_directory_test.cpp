@@ -244,6 +244,21 @@ TEST(DataDirectory, AReportIntoAMissingFolderIsRefusedBeforeAnythingIsWritten) {
   EXPECT_TRUE(fs::exists(dir / "report.json"));
 }
 
+// A disk that fills during a run (here: a file size limit the store's log soon reaches) fails
+// the payout's save: that is said once on stderr, the campaign stops there and exits with 1.
+TEST(DataDirectory, ASaveThatFailsDuringARunIsSaidOnceAndEndsTheCampaignWithOne) {
+  const testing_support::ScratchDir scratch("voltlift-data");
+  const fs::path dir = scratch.Fresh("full");
+  // sh counts the limit in blocks of 512 bytes: room for the store, not for many saves.
+  Outcome run = testing_support::Shell(
+      "trap '' XFSZ; ulimit -f 100; '" + std::string(VOLTLIFT_EXE) +
+      "' --headless --levels 3 --seed 1 --quiet --data-dir '" + dir.string() + "'");
+  EXPECT_EQ(run.status, 1) << run.output;
+  EXPECT_EQ(Lines(run.output), 1) << run.output;
+  EXPECT_NE(run.output.find("the saved game could not be written (level 1"), std::string::npos)
+      << run.output;
+}
+
 TEST(DataDirectory, ADamagedStoreMovedAsideIsInTheLogAndTheSummary) {
   const testing_support::ScratchDir scratch("voltlift-data");
   const fs::path dir = scratch.Fresh("damaged");
