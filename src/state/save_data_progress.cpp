@@ -63,6 +63,15 @@ void KeepWithin(T& value, T lowest, T highest, const char* name) {
 // stand still nor leave the yard in one step (nor take a lifetime for one move).
 void MakeSane(GameConstants& gc) {
   KeepWithin(gc.currentLevelNo, 1, INT_MAX, "currentLevelNo");
+  // The last launch ended after this level's payout and before the level moved on (a quit or a
+  // kill in the idle visit or on the unlock screen): its coins are in the balance, so the visit
+  // counts as done and the game goes on at the next level rather than paying this one twice.
+  if (gc.paidLevelNo == gc.currentLevelNo && gc.currentLevelNo < INT_MAX) {
+    engine::Debug::Log("Level " + std::to_string(gc.currentLevelNo) +
+                       " was paid before the last launch ended; going on at level " +
+                       std::to_string(gc.currentLevelNo + 1) + ".");
+    ++gc.currentLevelNo;
+  }
   KeepWithin(gc.idlePlayerSpeed, 0.1f, 10.0f, "idlePlayerSpeed");
   KeepWithin(gc.playerMaxSpeed, 0.1f, 10.0f, "playerMaxSpeed");
   KeepWithin(gc.AiCharacterSpeed, 0.25f, 30.0f, "AiCharacterSpeed");

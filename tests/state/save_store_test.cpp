@@ -84,7 +84,8 @@ TEST_F(SaveStoreTest, FirstLaunchStoresTheDefaultRecordInFieldOrder) {
                                        "AiMaxSpeed",
                                        "offAppOpenAd",
                                        "rocketUnlockIndex",
-                                       "unlockFillAmount"};
+                                       "unlockFillAmount",
+                                       "paidLevelNo"};
   EXPECT_EQ(keys, expected);
   EXPECT_EQ(doc["Coins"], 100);
   EXPECT_EQ(doc["currentLevelNo"], 1);
@@ -117,6 +118,36 @@ TEST_F(SaveStoreTest, RocketRecordsKeepTheirFieldOrderAndFloatsRoundTripExactly)
   EXPECT_EQ(back.unlockFillAmount, 1.0f / 3.0f);
   EXPECT_EQ(back.lastBestPos, engine::Vector3(0.1f, -7.3f, 1e-7f));
   EXPECT_EQ(back.rocketList[0].speed, 2);
+}
+
+// A record saved between a level's payout and the level moving on goes on at the next level;
+// older records (no paidLevelNo) and records of a level not yet paid load as they are.
+TEST_F(SaveStoreTest, ALevelWhosePayoutIsSavedIsNotPlayedAgain) {
+  struct Case {
+    const char* what;
+    int level, paid;
+    bool field;  // false: an older record, without the field
+    int expected;
+  };
+  const Case cases[] = {
+      {"paid, idle visit cut short", 4, 4, true, 5},
+      {"paid, then moved on", 5, 4, true, 5},
+      {"never paid", 1, 0, true, 1},
+      {"an older record", 4, 0, false, 4},
+  };
+  for (const Case& c : cases) {
+    GameConstants saved;
+    saved.currentLevelNo = c.level;
+    saved.paidLevelNo = c.paid;
+    saved.Coins = 744;
+    auto doc = nlohmann::ordered_json::parse(engine::Json::ToJson(saved));
+    if (!c.field) doc.erase("paidLevelNo");
+    store_->SetString("GameData", doc.dump(2));
+    Relaunch();
+    SaveDataProgress::LoadData();
+    EXPECT_EQ(GameConstants::Instance().currentLevelNo, c.expected) << c.what;
+    EXPECT_EQ(GameConstants::Instance().Coins, 744) << c.what;
+  }
 }
 
 TEST_F(SaveStoreTest, LoadReplacesTheStateOnceAndOnlyOnce) {
