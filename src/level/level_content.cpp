@@ -25,6 +25,13 @@ bool ReadText(const std::string& path, std::string& text, std::string& error) {
     error = path + ": cannot be opened";
     return false;
   }
+  std::error_code ec;
+  if (const auto size = fs::file_size(path, ec); !ec && size > kMaxContentFileBytes) {
+    error = ContentError(path, "(the file)",
+                         "is " + std::to_string(size) + " bytes, more than the " +
+                             std::to_string(kMaxContentFileBytes) + " a content file may hold");
+    return false;
+  }
   std::ostringstream s;
   s << in.rdbuf();
   text = s.str();
@@ -205,6 +212,12 @@ std::optional<RocketFile> ParseRockets(const std::string& text, const std::strin
   }
   if (file.rockets.empty()) {
     error = ContentError(path, "rockets", "needs at least one rocket");
+    return std::nullopt;
+  }
+  if (file.rockets.size() > kMaxRockets) {
+    error = ContentError(path, "rockets",
+                         "holds " + std::to_string(file.rockets.size()) + " rockets, more than " +
+                             std::to_string(kMaxRockets));
     return std::nullopt;
   }
   for (size_t i = 0; i < file.rockets.size(); ++i) {

@@ -134,6 +134,9 @@ inline constexpr int kMaxPieces = 2000;
 inline constexpr int kMaxRoutePoints = 1000;
 inline constexpr int kMaxHolderSlots = 100;  // end platform
 inline constexpr int kMaxRobotSockets = 32;
+// A level of kMaxPieces pieces takes a few hundred kilobytes, the rocket list of kMaxRockets
+// about as much; a content file larger than this is not one of ours, and is not read.
+inline constexpr size_t kMaxContentFileBytes = 4u * 1024 * 1024;
 
 // The text of every content error: "FILE: FIELD: what is wrong".
 std::string ContentError(const std::string& file, const std::string& field,

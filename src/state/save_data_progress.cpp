@@ -12,6 +12,7 @@
 #include "platform/json.h"
 #include "platform/preference_store.h"
 #include "state/game_constants.h"
+#include "state/rocket.h"
 
 namespace game {
 
@@ -75,6 +76,14 @@ void MakeSane(GameConstants& gc) {
   KeepWithin(gc.idlePlayerSpeed, 0.1f, 10.0f, "idlePlayerSpeed");
   KeepWithin(gc.playerMaxSpeed, 0.1f, 10.0f, "playerMaxSpeed");
   KeepWithin(gc.AiCharacterSpeed, 0.25f, 30.0f, "AiCharacterSpeed");
+  // No game has this many rockets: the ones past the limit cannot be any of the scene's.
+  if (gc.rocketList.size() > kMaxRockets) {
+    engine::Debug::LogWarning(std::string(SaveDataProgress::kKey) + ": rocketList: holds " +
+                              std::to_string(gc.rocketList.size()) + " rockets, more than " +
+                              std::to_string(kMaxRockets) + "; the first " +
+                              std::to_string(kMaxRockets) + " are kept.");
+    gc.rocketList.resize(kMaxRockets);
+  }
 }
 
 // The stored record as a game state, or nothing (with why) when it cannot be one.
@@ -84,6 +93,14 @@ std::unique_ptr<GameConstants> ReadRecord(std::string& why) {
   if (!text) {
     why = stored ? "it is stored as a whole number, not a text"
                  : "it is stored as something other than a text";
+    return nullptr;
+  }
+  // A save of ours is a few kilobytes (tens with hundreds of rockets); one this large is not,
+  // and reading it would take long enough to look like a hang.
+  if (text->size() > SaveDataProgress::kMaxRecordBytes) {
+    why = std::string(SaveDataProgress::kKey) + ": (the record): is " +
+          std::to_string(text->size()) + " bytes, more than the " +
+          std::to_string(SaveDataProgress::kMaxRecordBytes) + " a saved game may hold";
     return nullptr;
   }
   auto state = std::make_unique<GameConstants>();

@@ -3,6 +3,7 @@
 // quitting and unloading, and when the battery-upgrade offer is skipped.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <string>
 
@@ -28,6 +29,8 @@ class SaveDataProgress {
   static void SetFailureListener(FailureListener listener);
 
   static constexpr const char* kKey = "GameData";
+  // A record larger than this is not read (it is kept aside as an unreadable one).
+  static constexpr size_t kMaxRecordBytes = 4u * 1024 * 1024;
 
  private:
   static bool isFirstTime;

@@ -119,6 +119,25 @@ TEST_F(GameManagerTest, RocketListIsSharedWithTheGameState) {
   EXPECT_EQ(gm->allRocketList()[0].efficiency, 1) << "a saved list replaces the scene's";
 }
 
+// A negative price in a saved list would pay the player for buying: it is said, and the scene's
+// price of that rocket (a new rocket's past the scene's list) takes its place.
+TEST_F(GameManagerTest, NegativePricesInASavedListGiveWayToTheScenesPrices) {
+  GameConstants::Instance().rocketList = {{.speedPrice = -1, .unlocked = true},
+                                          {.efficiencyPrice = 7, .price = -300},
+                                          {},
+                                          {},
+                                          {.price = -5}};
+  Build();
+  const std::vector<game::Rocket>& list = GameConstants::Instance().rocketList;
+  ASSERT_EQ(list.size(), 5u);
+  EXPECT_EQ(list[0].speedPrice, game::Rocket{}.speedPrice);  // the scene's rocket 0 keeps 300
+  EXPECT_EQ(list[1].price, 100);
+  EXPECT_EQ(list[1].efficiencyPrice, 7) << "a price that is not negative is the save's";
+  EXPECT_EQ(list[4].price, game::Rocket{}.price);
+  EXPECT_TRUE(log().Contains("GameData: rocketList[1].price: -300 must not be negative"));
+  EXPECT_EQ(log().Count("must not be negative"), 3);
+}
+
 TEST_F(GameManagerTest, ASavedListWithFewerRocketsGainsTheNewOnesAndKeepsItsOwn) {
   std::vector<game::Rocket> scene = Build()->allRocketList();
   ASSERT_EQ(scene.size(), 4u);

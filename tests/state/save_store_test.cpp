@@ -12,6 +12,7 @@
 #include "platform/json.h"
 #include "platform/preference_store.h"
 #include "state/game_constants.h"
+#include "state/rocket.h"
 #include "state/save_data_progress.h"
 #include "support/files.h"
 #include "support/game_fixture.h"
@@ -148,6 +149,29 @@ TEST_F(SaveStoreTest, ALevelWhosePayoutIsSavedIsNotPlayedAgain) {
     EXPECT_EQ(GameConstants::Instance().currentLevelNo, c.expected) << c.what;
     EXPECT_EQ(GameConstants::Instance().Coins, 744) << c.what;
   }
+}
+
+// A saved list longer than any game's keeps its first kMaxRockets rockets (the rest cannot be
+// any of the scene's); a record larger than any save of ours is not read at all, and is kept
+// aside like any unreadable one.
+TEST_F(SaveStoreTest, ASaveFarPastItsLimitsLoadsInBoundsAndLosesNothingStored) {
+  GameConstants saved;
+  saved.Coins = 555;
+  saved.rocketList.assign(game::kMaxRockets + 5, game::Rocket{.unlocked = true});
+  store_->SetString("GameData", engine::Json::ToJson(saved));
+  SaveDataProgress::LoadData();
+  EXPECT_EQ(GameConstants::Instance().Coins, 555);
+  EXPECT_EQ(GameConstants::Instance().rocketList.size(), game::kMaxRockets);
+  EXPECT_TRUE(log().Contains("GameData: rocketList: holds 1005 rockets, more than 1000"));
+
+  Relaunch();
+  std::string huge = engine::Json::ToJson(saved);
+  huge.insert(1, std::string(SaveDataProgress::kMaxRecordBytes, ' '));
+  store_->SetString("GameData", huge);
+  SaveDataProgress::LoadData();
+  EXPECT_EQ(GameConstants::Instance().Coins, 100) << "the defaults";
+  EXPECT_TRUE(log().Contains("a saved game may hold"));
+  EXPECT_EQ(store_->GetString("GameData.corrupt"), huge) << "the record is kept as it was";
 }
 
 TEST_F(SaveStoreTest, LoadReplacesTheStateOnceAndOnlyOnce) {
