@@ -148,6 +148,10 @@ bool InstallServices(const Options& o, Services& out) {
       o.consent == "eea" ? sdk::ConsentGeography::Eea : sdk::ConsentGeography::None;
   sdkOptions.recorder = out.recorder;
   sdk::SimulatedSdks sdks = sdk::InstallSimulatedSdks(sdkOptions);
+  // Said where the campaign log's trouble is said: the game plays on without it.
+  if (sdks.eventLog && sdks.eventLog->failed())
+    Say("cannot write the event log " + sdks.eventLog->path() + ": " + sdks.eventLog->failure() +
+        "; events are not kept");
   ApplyConfig(o, *sdks.remoteConfig);
   // Nothing here reads the plays back; the counts still cover the launch.
   platform::Haptics::Install(

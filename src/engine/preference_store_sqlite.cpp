@@ -26,6 +26,9 @@ bool IsDamage(int rc) {
   return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
 }
 
+// The longest file name SQLite's unix layer opens, in characters.
+constexpr size_t kSqliteMaxPath = 511;
+
 // Rejected before SQLite sees them: a value no one could read back in one piece.
 constexpr size_t kMaxBytes = 64u * 1024 * 1024;
 
@@ -377,6 +380,14 @@ struct SqlitePreferenceStore::Impl {
   void OpenOrRecover() {
     std::string why;
     if (!EnsureDirectory(why)) return FallBackToMemory(why);
+    // SQLite opens no name of 512 characters or more, journals included; a fresh store's
+    // journal is named after its temporary (".new-journal"), an existing one's ("-journal").
+    struct stat there {};
+    const size_t longest = kSqliteMaxPath - (::lstat(file.c_str(), &there) == 0 ? 8 : 12);
+    if (file.string().size() > longest)
+      return FallBackToMemory("its path is " + std::to_string(file.string().size()) +
+                              " characters long, more than the " + std::to_string(longest) +
+                              " the store can open");
     if (std::string bad = PreCheck(); bad == kForeign)
       return FallBackToMemory(bad);
     else if (!bad.empty() && !MoveAside(bad))

@@ -174,6 +174,37 @@ TEST(DataDirectory, AnOddFileAtTheDevicePreferencesNeitherHangsNorStopsALaunch) 
   }
 }
 
+// An event log that cannot be written is said on stderr, as the campaign log's is, and the game
+// plays on without it.
+TEST(DataDirectory, AnEventLogThatCannotBeWrittenIsSaidOnStderr) {
+  const testing_support::ScratchDir scratch("voltlift-data");
+  const std::optional<testing_support::OtherUser> other = testing_support::AnotherUser();
+  const std::pair<const char*, const char*> kinds[] = {{"link", "it is a symbolic link"},
+                                                       {"pipe", "it is not a regular file"},
+                                                       {"folder", "Is a directory"},
+                                                       {"foreign", "it belongs to another user"}};
+  for (const auto& [kind, why] : kinds) {
+    if (std::string(kind) == "foreign" && !other) continue;  // root only
+    const fs::path dir = scratch.Fresh(kind);
+    fs::create_directories(dir);
+    const fs::path log = dir / "events.jsonl";
+    const std::string k = kind;
+    if (k == "link") fs::create_symlink(scratch / "elsewhere", log);
+    if (k == "pipe") ::mkfifo(log.c_str(), 0600);
+    if (k == "folder") fs::create_directory(log);
+    if (k == "foreign") {
+      std::ofstream(log) << "";
+      ::chown(log.c_str(), other->uid, other->gid);
+    }
+    Outcome run = ShortRun(dir);
+    EXPECT_EQ(run.status, 0) << kind << "\n" << run.output;
+    EXPECT_NE(run.output.find("cannot write the event log " + log.string() + ": " + why),
+              std::string::npos)
+        << kind << "\n"
+        << run.output;
+  }
+}
+
 TEST(DataDirectory, ASecondProgramOnTheFolderSaysSoAndWritesNothing) {
   const testing_support::ScratchDir scratch("voltlift-data");
   const fs::path dir = scratch.Fresh("two");

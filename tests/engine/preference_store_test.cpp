@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -437,6 +438,28 @@ TEST(SqlitePreferenceStoreTest, AStoreThatIsReadOnlyOrAnotherUsersIsRefusedAtThe
   EXPECT_TRUE(store.SetInt("Coins", 6));
   EXPECT_EQ(ReadAll(foreign), foreignBytes);
   EXPECT_TRUE(MovedAside(foreign.parent_path()).empty());
+}
+
+// SQLite opens no name past 511 characters (a fresh store's journal is the longest name it
+// needs): a folder up to that works, one a character deeper is refused saying so.
+TEST(SqlitePreferenceStoreTest, APathTooLongForTheStoreIsRefusedSayingSo) {
+  TempDir tmp;
+  const size_t fixed = tmp.path().string().size() + std::string("/prefs.sqlite3").size();
+  for (size_t total : {size_t{499}, size_t{500}}) {
+    fs::path dir = tmp.path();
+    for (size_t left = total - fixed; left > 0;) {
+      const size_t part = std::min<size_t>(left - 1, 200);  // the slash counts as well
+      dir /= std::string(part, total == 499 ? 'a' : 'b');
+      left -= part + 1;
+    }
+    ASSERT_EQ((dir / "prefs.sqlite3").string().size(), total);
+    SqlitePreferenceStore store(dir);
+    EXPECT_EQ(store.persistent(), total == 499) << total << ": " << store.failure();
+    if (total == 500) {
+      EXPECT_EQ(store.failure(),
+                "its path is 500 characters long, more than the 499 the store can open");
+    }
+  }
 }
 
 TEST(SqlitePreferenceStoreTest, AStoreThatCannotBeCreatedKeepsValuesInMemory) {

@@ -87,6 +87,7 @@ TEST_F(BrokenFiles, ErrorsNameTheFileAndTheField) {
       {R"({"route": [{"z": 0, "x": -4}]})", "route[0].x"},
       // Bounds: nothing that builds millions of objects, and no level that cannot be finished.
       {R"({"pieces": []})", "pieces: needs an end_platform"},
+      {R"( [{"kind": "end_platform", "slots": 2}])", "pieces: missing: the file is a bare list"},
       {R"({"pieces": [{"kind": "cell"}]})", "pieces: needs an end_platform"},
       {R"({"pieces": [{"kind": "end_platform", "slots": 2}, {"kind": "end_platform", "slots": 2}]})",
        "pieces: holds more than one"},
@@ -218,6 +219,7 @@ TEST_F(BrokenFiles, RocketFileChecks) {
       {R"({"rockets": [{"rocket": {}}, {"rocket": {"chargePerBattery": 0}}]})",
        "rockets[1].rocket.chargePerBattery"},
       {R"({"rockets": [{"rocket": {"unlocked": "yes"}}]})", "unlocked"},
+      {R"([{"rocket": {}}])", "rockets: missing: the file is a bare list"},
   };
   for (const Case& c : cases) {
     std::string path = Write("rockets.json", c.text);
