@@ -290,6 +290,42 @@ TEST(DataDirectory, ASaveThatFailsDuringARunIsSaidOnceAndEndsTheCampaignWithOne)
       << run.output;
 }
 
+// A report the run could not write at its end is refused before the first frame, saying why.
+// Inside the data directory it is written as the data files are (the player's alone, never
+// through a link); elsewhere it is an ordinary file of the user's.
+TEST(DataDirectory, AReportIsCheckedBeforeTheFirstFrameAndWrittenLikeTheDataFiles) {
+  const testing_support::ScratchDir scratch("voltlift-data");
+  const fs::path dir = scratch.Fresh("report");
+  ASSERT_EQ(ShortRun(dir).status, 0);
+  const fs::path victim = scratch / "victim";
+  std::ofstream(victim) << "someone else's\n";
+  fs::create_directory(scratch / "folder");
+  fs::create_symlink(victim, dir / "linked.json");
+  ::mkfifo((scratch / "pipe").c_str(), 0600);
+  const std::pair<fs::path, const char*> refused[] = {
+      {scratch / "folder", "it is a folder"},
+      {dir / "linked.json", "it is a symbolic link in the data directory"},
+      {scratch / "pipe", "it is not a regular file"},
+  };
+  for (const auto& [report, why] : refused) {
+    const auto before = Snapshot(dir);
+    Outcome run = ShortRun(dir, "--report '" + report.string() + "'");
+    EXPECT_EQ(run.status, 1) << report;
+    EXPECT_EQ(Lines(run.output), 1) << run.output;
+    EXPECT_NE(run.output.find(std::string(": ") + why), std::string::npos) << run.output;
+    EXPECT_TRUE(Snapshot(dir) == before) << report << ": the run went on";
+  }
+  EXPECT_EQ(ReadFile(victim), "someone else's\n");
+
+  ::umask(022);
+  for (const fs::path& report : {dir / "report.json", scratch / "elsewhere.json"}) {
+    Outcome run = ShortRun(dir, "--report '" + report.string() + "'");
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(Mode(report), report.parent_path() == dir ? 0600u : 0644u) << report;
+    EXPECT_NE(ReadFile(report).find("\"levels\""), std::string::npos) << report;
+  }
+}
+
 TEST(DataDirectory, ADamagedStoreMovedAsideIsInTheLogAndTheSummary) {
   const testing_support::ScratchDir scratch("voltlift-data");
   const fs::path dir = scratch.Fresh("damaged");
