@@ -2,16 +2,22 @@
 
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
 #include "camera/qm_advanced_cam_follow.h"
 #include "platform/engine.h"
 #include "sdk/install_sdks.h"
 #include "startup/data.h"
 #include "state/game_constants.h"
 #include "support/game_fixture.h"
+#include "support/recorded_analytics.h"
 
 namespace {
 
 using engine::GameObject;
+using json = nlohmann::ordered_json;
 using game::GameConstants;
 using game::GameManager;
 
@@ -197,6 +203,34 @@ TEST_F(GameManagerTest, WakeClearsRunFlagsAndAimsTheCameraAtThePlayer) {
 
   gm->StartGamePlay();
   EXPECT_TRUE(GameConstants::IsPlayerMoving && GameConstants::LevelStarted);
+}
+
+// The run's start and end: "Level_Start" / "Level_End" with "Level" = n to the app analytics
+// SDK only while it is ready, always before the game analytics progression event, which is sent
+// either way.
+TEST_F(GameManagerTest, StartAndEndOfTheRunAreToldAppEventFirstOnlyWhenAnalyticsIsReady) {
+  for (bool ready : {true, false}) {
+    auto recorder = testing_support::InstallRecordedAnalytics();
+    game::Data::firebaseLoaded = ready;
+    GameConstants::Instance().currentLevelNo = 7;
+    GameManager* gm = Build();
+    recorder->Clear();
+    gm->StartGamePlay();
+    gm->CompleteGamePlay();
+    std::vector<std::string> told;
+    for (const auto& e : recorder->events()) {
+      if (e.value("sdk", "") == "app_analytics")
+        told.push_back(e.value("name", "") + " " + e["params"].value("Level", json()).dump());
+      else if (e.value("kind", "") == "progression")
+        told.push_back(e.value("status", "") + " " + e.value("text", ""));
+    }
+    const std::vector<std::string> expected =
+        ready ? std::vector<std::string>{"Level_Start 7", "Start Level_7", "Level_End 7",
+                                         "Complete Level_7"}
+              : std::vector<std::string>{"Start Level_7", "Complete Level_7"};
+    EXPECT_EQ(told, expected) << (ready ? "ready" : "not ready");
+  }
+  game::Data::firebaseLoaded = false;
 }
 
 TEST_F(GameManagerTest, FrameRateMeterSmoothsTowardsTheFrameRate) {
