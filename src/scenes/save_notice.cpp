@@ -11,11 +11,12 @@ void SaveNotice::OnLateFrame() {
   if (GameObject::Find(kObjectName)) return;
   // Above every screen and overlay of the game's own.
   GameObject* canvas = MakeCanvas(kObjectName, 1000);
-  engine::Image* strip = Picture(&canvas->transform(), "SaveFailedStrip", {0.5f, 1.0f}, {0, -150},
-                                 {1080, 90}, {0.72f, 0.1f, 0.1f, 0.92f}, "");
+  // Under the top bar (settings or pause, the coins), which stays in sight and in reach.
+  engine::Image* strip = Picture(&canvas->transform(), "SaveFailedStrip", {0.5f, 1.0f}, {0, -250},
+                                 {1080, 80}, {0.72f, 0.1f, 0.1f, 0.92f}, "");
   strip->raycastTarget = false;
   engine::Text* text = Label(&strip->transform(), "SaveFailedText", {0.5f, 0.5f}, {0, 0},
-                             {1040, 90}, kText, 40, Color::White());
+                             {1040, 80}, kText, 40, Color::White());
   text->raycastTarget = false;
 }
 
