@@ -16,7 +16,6 @@
 #else
 #include "engine/preference_store_sqlite.h"
 #endif
-#include "level/level_content.h"
 #include "platform/haptics.h"
 #include "platform/preference_store.h"
 #include "progress_saver.h"
@@ -24,6 +23,7 @@
 #include "sdk/haptics_simulator.h"
 #include "sdk/install_ad_sdks.h"
 #include "sdk/install_sdks.h"
+#include "state/content_files.h"
 #include "state/save_data_progress.h"
 #include "tuning.h"
 

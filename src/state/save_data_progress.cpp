@@ -18,6 +18,10 @@ namespace game {
 
 bool SaveDataProgress::isFirstTime = true;
 int SaveDataProgress::saveFailures = 0;
+const engine::PerLaunch SaveDataProgress::perLaunch_{[] {
+  engine::LaunchStatics::Keep("SaveDataProgress::isFirstTime", isFirstTime);
+  engine::LaunchStatics::Keep("SaveDataProgress::saveFailures", saveFailures);
+}};
 
 namespace {
 
@@ -163,11 +167,6 @@ void SaveDataProgress::LoadData() {
 
 void SaveDataProgress::Application_focusChanged(bool /*focus*/) {
   if (!isFirstTime) SaveData();
-}
-
-void SaveDataProgress::ResetStatics() {
-  isFirstTime = true;
-  saveFailures = 0;
 }
 
 }  // namespace game

@@ -7,6 +7,8 @@
 #include <functional>
 #include <string>
 
+#include "engine/launch_statics.h"
+
 namespace game {
 
 class SaveDataProgress {
@@ -18,7 +20,6 @@ class SaveDataProgress {
   static void Application_focusChanged(bool focus);
 
   static bool loaded() { return !isFirstTime; }
-  static void ResetStatics();
 
   // True once a save of this launch was refused by the store: what the player does from then on
   // is not kept. The first refusal is logged and handed to the listener (the program says it
@@ -35,6 +36,7 @@ class SaveDataProgress {
  private:
   static bool isFirstTime;
   static int saveFailures;
+  static const engine::PerLaunch perLaunch_;
 };
 
 }  // namespace game
