@@ -152,6 +152,9 @@ bool InstallServices(const Options& o, Services& out) {
   if (sdks.eventLog && sdks.eventLog->failed())
     Say("cannot write the event log " + sdks.eventLog->path() + ": " + sdks.eventLog->failure() +
         "; events are not kept");
+  if (sdks.devicePreferences && !sdks.devicePreferences->refused().empty())
+    Say("cannot use the device preferences " + sdks.devicePreferences->refused() +
+        "; they are kept for this launch only");
   ApplyConfig(o, *sdks.remoteConfig);
   // Nothing here reads the plays back; the counts still cover the launch.
   platform::Haptics::Install(

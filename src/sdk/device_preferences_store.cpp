@@ -129,6 +129,7 @@ void DevicePreferencesStore::Load() {
     // Not ours to read or to replace: what is there stays, and nothing is saved over it.
     engine::Debug::LogError("The device preferences file " + *path_ + " cannot be read (" +
                             unreadable + "); the device preferences are kept in memory only.");
+    refused_ = *path_ + ": " + unreadable;
     path_.reset();
     return;
   }

@@ -39,6 +39,9 @@ class DevicePreferencesStore final : public platform::DevicePreferences {
   void DeleteKey(std::string_view key) override;
 
   size_t size() const { return values_.size(); }
+  // "PATH: why" when the file at the path was not the player's own regular file and the store
+  // keeps to memory; empty otherwise.
+  const std::string& refused() const { return refused_; }
 
  private:
   void Load();
@@ -48,6 +51,7 @@ class DevicePreferencesStore final : public platform::DevicePreferences {
   std::optional<std::string> path_;
   std::map<std::string, std::variant<int64_t, std::string>, std::less<>> values_;
   bool saveFailed_ = false;
+  std::string refused_;
 };
 
 }  // namespace sdk

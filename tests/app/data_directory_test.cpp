@@ -169,6 +169,11 @@ TEST(DataDirectory, AnOddFileAtTheDevicePreferencesNeitherHangsNorStopsALaunch) 
     EXPECT_EQ(run.status, 0) << kind << "\n" << run.output;
     EXPECT_NE(ReadFile(dir / "campaign.log").find("device preferences file"), std::string::npos)
         << kind;
+    EXPECT_NE(run.output.find("cannot use the device preferences " + odd.string() +
+                              ": it is not a regular file"),
+              std::string::npos)
+        << kind << "\n"
+        << run.output;
     EXPECT_EQ(fs::symlink_status(odd).type(),
               std::string(kind) == "pipe" ? fs::file_type::fifo : fs::file_type::directory);
   }
