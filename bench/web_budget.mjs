@@ -15,7 +15,9 @@
 //    16.7 ms (kMedianMs allows the timer's jitter) and p95 <= 20 ms. The game's own frame
 //    report (intervals, wasm frame work, tier and drawing buffer) is printed beside.
 //
-//   node bench/web_budget.mjs [SITE_DIR]      (after ./tools/web.sh; default build/web/web)
+//   node bench/web_budget.mjs [SITE_DIR...]   (after ./tools/web.sh; default build/web/web)
+// Given several sites (a build from before a change and one after), each profile runs on each
+// site in turn, so that they share whatever load the machine has.
 //   BUDGET_PROFILES="1x1 3x4" node bench/web_budget.mjs   (ratio x CPU slow-down; default all)
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -24,7 +26,8 @@ import { launch, phone } from '../tools/web/browser.mjs';
 import { poll, buttonAt, Finger } from '../tools/web/game_page.mjs';
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..');
-const site = path.resolve(process.argv[2] || path.join(root, 'build/web/web'));
+const sites = (process.argv.length > 2 ? process.argv.slice(2) : [path.join(root, 'build/web/web')])
+  .map((dir) => path.resolve(dir));
 const MiB = 1024 * 1024;
 const kMedianMs = 17.0;
 const kP95Ms = 20.0;
@@ -99,8 +102,8 @@ function frameLines(label, intervals, report) {
   return ok;
 }
 
-async function runProfile(browser, url, profile) {
-  const name = `ratio ${profile.ratio}, CPU ${profile.cpu}x${profile.network ? ', 4G link' : ''}`;
+async function runProfile(browser, url, profile, site) {
+  const name = `${site}: ratio ${profile.ratio}, CPU ${profile.cpu}x${profile.network ? ', 4G link' : ''}`;
   console.log(`${phone.viewport.width}x${phone.viewport.height} CSS px, ${name}:`);
   const context = await browser.newContext({ ...phone, deviceScaleFactor: profile.ratio });
   const page = await context.newPage();
@@ -220,12 +223,13 @@ async function runProfile(browser, url, profile) {
   return { name, results };
 }
 
-const { server, url } = await serve(site);
+const servers = await Promise.all(sites.map((dir) => serve(dir)));
 const browser = await launch();
 try {
-  console.log(`site ${site}`);
   const summary = [];
-  for (const profile of profiles) summary.push(await runProfile(browser, url, profile));
+  for (const profile of profiles)
+    for (let i = 0; i < sites.length; ++i)
+      summary.push(await runProfile(browser, servers[i].url, profile, sites[i]));
   console.log('summary:');
   for (const { name, results } of summary) {
     const parts = Object.entries(results).map(([k, ok]) => `${k} ${ok ? 'ok' : 'MISSED'}`);
@@ -233,5 +237,5 @@ try {
   }
 } finally {
   await browser.close();
-  server.close();
+  for (const { server } of servers) server.close();
 }
