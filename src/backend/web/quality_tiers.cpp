@@ -58,6 +58,7 @@ void QualityTiers::Reset(int tier) {
   windowMs_ = 0;
   judging_ = false;
   cleanWindows_ = 0;
+  lateWindows_ = 0;
   cleanWanted_ = kCleanWindowsToRise;
   windowsSinceRise_ = -1;
 }
@@ -72,6 +73,7 @@ void QualityTiers::Change(int to) {
   tier_ = to;
   judging_ = false;
   cleanWindows_ = 0;
+  lateWindows_ = 0;
 }
 
 bool QualityTiers::AddFrame(double intervalMs) {
@@ -88,7 +90,8 @@ bool QualityTiers::AddFrame(double intervalMs) {
     return false;
   }
   if (windowsSinceRise_ >= 0) ++windowsSinceRise_;
-  if (longFrames >= kLongShareToDrop * frames) {
+  lateWindows_ = longFrames >= kLongShareToDrop * frames ? lateWindows_ + 1 : 0;
+  if (lateWindows_ >= kLateWindowsToDrop) {
     if (tier_ == kTiers - 1) return false;
     // A rise that could not hold: the next one waits twice as long.
     if (windowsSinceRise_ >= 0 && windowsSinceRise_ <= kWindowsToProve)

@@ -15,7 +15,9 @@
 //   4  no outlines, no shadows, half the ratio (never below kMinRatio).
 // A frame is long when it comes more than kLongFrameMs after the one before. A window of
 // kWindow frames (or fewer that took kWindowMs, so a slow device steps down in good time) with
-// kLongShareToDrop of them or more long steps one tier down; the first window
+// kLongShareToDrop of them or more long is a late window; kLateWindowsToDrop late windows in a row
+// step one tier down (a busy machine's stalls come in bursts, a device short of time misses its
+// frames in every window); the first window
 // after a change is not judged (a new buffer costs its first frames). After kCleanWindowsToRise
 // clean windows in a row (no more than kLongFramesClean long frames) it tries one tier up; a rise
 // that is followed by a drop within kWindowsToProve windows doubles the clean run the next rise
@@ -52,7 +54,8 @@ class QualityTiers {
   // A third: a device whose pixels are too many misses frames in a steady beat, where a busy
   // machine's stray stalls are fewer and no plainer picture would cure them.
   static constexpr double kLongShareToDrop = 1.0 / 3.0;
-  static constexpr int kLongFramesClean = 1;  // a window with no more than this is clean
+  static constexpr int kLongFramesClean = 1;
+  static constexpr int kLateWindowsToDrop = 2;  // a window with no more than this is clean
   static constexpr int kCleanWindowsToRise = 8;
   static constexpr int kMaxCleanWindows = 1024;  // about eight minutes
   static constexpr int kWindowsToProve = 4;
@@ -82,6 +85,7 @@ class QualityTiers {
   double windowMs_ = 0;
   bool judging_ = false;  // false for the first window after a change
   int cleanWindows_ = 0;
+  int lateWindows_ = 0;
   int cleanWanted_ = kCleanWindowsToRise;
   int windowsSinceRise_ = -1;  // -1: the last change was not a rise
 };

@@ -61,17 +61,22 @@ void Feed(Q& q, int windows, int longFrames, int* changes = nullptr) {
       if (q.AddFrame(f < longFrames ? 21.0 : 16.7) && changes) ++*changes;
 }
 
-TEST(QualityTiers, LateFramesStepDownOneTierAWindowAfterAFirstWindowUnjudged) {
+TEST(QualityTiers, TwoLateWindowsInARowStepDownOneTierAndTheFirstWindowAfterIsNotJudged) {
   Q q;
   Feed(q, 100, 0);
   EXPECT_EQ(q.tier(), 0) << "frames on time keep the full look";
-  Feed(q, 1, Q::kWindow);
+  for (int burst = 0; burst < 10; ++burst) {
+    Feed(q, 1, Q::kWindow);
+    Feed(q, 1, 0);
+  }
+  EXPECT_EQ(q.tier(), 0) << "a late window now and then is a busy machine's burst";
+  Feed(q, 2, Q::kWindow);
   EXPECT_EQ(q.tier(), 1);
-  Feed(q, 1, Q::kWindow);
+  Feed(q, 2, Q::kWindow);
   EXPECT_EQ(q.tier(), 1) << "the first window at a new tier is not judged";
   Feed(q, 1, Q::kWindow);
   EXPECT_EQ(q.tier(), 2);
-  Feed(q, 20, Q::kWindow);
+  Feed(q, 40, Q::kWindow);
   EXPECT_EQ(q.tier(), Q::kTiers - 1) << "and no further than the last";
 }
 
@@ -83,14 +88,14 @@ TEST(QualityTiers, ASlowDeviceStepsDownWithinSecondsNotWindowsOfFrames) {
     ms += 100.0;
   }
   EXPECT_EQ(q.tier(), Q::kTiers - 1);
-  EXPECT_LE(ms, 2 * Q::kTiers * Q::kWindowMs + 1000);
+  EXPECT_LE(ms, (1 + Q::kLateWindowsToDrop) * Q::kTiers * Q::kWindowMs + 1000);
 }
 
 TEST(QualityTiers, HitchesGapsAndNonsenseDoNotStepDown) {
   Q q;
   Feed(q, 50, Q::kWindow / 3 - 1);  // a scene load's few long frames now and then
   EXPECT_EQ(q.tier(), 0);
-  Feed(q, 1, Q::kWindow);
+  Feed(q, 2, Q::kWindow);
   ASSERT_EQ(q.tier(), 1);
   Feed(q, 2 * Q::kCleanWindowsToRise, Q::kLongFramesClean + 1);
   EXPECT_EQ(q.tier(), 1) << "windows with stray long frames are not a clean run";
@@ -99,7 +104,7 @@ TEST(QualityTiers, HitchesGapsAndNonsenseDoNotStepDown) {
   // A scene coming in: the window it falls in and the next are not judged.
   for (int i = 0; i < Q::kWindow - 5; ++i) q.AddFrame(16.7);
   q.SceneChanged();
-  Feed(q, 1, Q::kWindow);
+  Feed(q, 2, Q::kWindow);
   EXPECT_EQ(q.tier(), 0) << "a scene's first frames";
   Feed(q, 1, Q::kWindow);
   EXPECT_EQ(q.tier(), 1) << "but late frames after it count";
@@ -112,7 +117,7 @@ TEST(QualityTiers, HitchesGapsAndNonsenseDoNotStepDown) {
 
 TEST(QualityTiers, ACleanRunStepsBackUpAndAFailedRiseWaitsTwiceAsLongNextTime) {
   Q q;
-  Feed(q, 4, Q::kWindow);  // the first window, and the first after each change, go unjudged
+  Feed(q, 6, Q::kWindow);  // the first window, and the first after each change, go unjudged
   ASSERT_EQ(q.tier(), 2);
   // Up after the clean run (plus the unjudged window).
   Feed(q, Q::kCleanWindowsToRise, 0);
@@ -120,7 +125,7 @@ TEST(QualityTiers, ACleanRunStepsBackUpAndAFailedRiseWaitsTwiceAsLongNextTime) {
   Feed(q, 1, 0);
   EXPECT_EQ(q.tier(), 1);
   // That rise fails at once: down again, and the next rise needs twice the clean run.
-  Feed(q, 2, Q::kWindow);
+  Feed(q, 3, Q::kWindow);
   ASSERT_EQ(q.tier(), 2);
   Feed(q, 1 + Q::kCleanWindowsToRise, 0);
   EXPECT_EQ(q.tier(), 2) << "a failed rise doubles the wait";
