@@ -31,7 +31,8 @@ GalleryResult MakeGallery(const Options& options, const std::string& assetsDir);
 // called after every frame and returns false once it has seen enough. An error text, or empty.
 std::string PlayFirstLevel(const Options& options, const std::function<bool()>& frame);
 
-// The command: writes the gallery into options.gallery and prints where. Returns the exit code.
-int RunGallery(const Options& options);
+// The command: writes the gallery into options.gallery and prints where, drawing with the fonts
+// and pictures in `assetsDir`. Returns the exit code.
+int RunGallery(const Options& options, const std::string& assetsDir);
 
 }  // namespace app

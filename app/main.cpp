@@ -122,7 +122,7 @@ int main(int argc, char** argv) {
                    "SDL_VIDEODRIVER=offscreen)\n");
       return 1;
     }
-    return app::RunGallery(o);
+    return app::RunGallery(o, files.assets);
   }
   if (!o.headless) {
     engine::LaunchConfig windowed = config;
