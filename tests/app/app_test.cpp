@@ -91,6 +91,37 @@ TEST(VoltliftOptions, WithoutADisplayItFallsBackToHeadlessWithOneLine) {
   EXPECT_FALSE(std::filesystem::exists(pictures / "never.png"));
 }
 
+// The progress bar is redrawn in place only on a terminal; into a file or a pipe each level
+// played is one line, and no carriage return reaches the log.
+TEST(VoltliftOptions, TheProgressBarIsDrawnOnATerminalAndOneLineALevelElsewhere) {
+  if (std::system("command -v script > /dev/null 2>&1") != 0)
+    GTEST_SKIP() << "script (util-linux) is not installed, so no terminal can be lent";
+  const ScratchDir scratch("voltlift-progress");
+  const std::string run = "'" VOLTLIFT_EXE "' --headless --levels 2 --seed 4 --mute";
+  struct Case {
+    const char* where;
+    std::string command;
+    bool bar;
+  };
+  const Case cases[] = {
+      {"a pipe", "env XDG_DATA_HOME='" + (scratch / "pipe").string() + "' " + run, false},
+      {"a terminal",
+       "env XDG_DATA_HOME='" + (scratch / "tty").string() + "' script -qefc \"" + run +
+           "\" /dev/null",
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.where);
+    const Outcome out = Shell(c.command);
+    EXPECT_EQ(out.status, 0) << out.output;
+    EXPECT_EQ(Count(out.output, "##] 2/2 levels"), c.bar ? 1u : 0u) << out.output;
+    EXPECT_EQ(Count(out.output, "levels played\n"), c.bar ? 0u : 2u) << out.output;
+    if (!c.bar) {
+      EXPECT_EQ(out.output.find('\r'), std::string::npos) << out.output;
+    }
+  }
+}
+
 #ifdef VOLTLIFT_HAS_SDL
 struct Shot {
   Outcome run;
