@@ -5,6 +5,8 @@
 #     level from another folder, and check that the copy reads the content installed with it
 #     (without its installed levels it refuses to play, naming where it looked) rather than the
 #     source tree's. Works for either install layout (bin/ with share/voltlift, or the games one).
+#     The desktop entry, the metainfo and the manual page are checked where their checkers are
+#     installed (desktop-file-validate, appstreamcli, man).
 #   tools/check_install.sh --package BUILD_DIR
 #     Make the Debian package from the build (which must use the games layout, as the ci preset
 #     does), check its control fields, the stripped program and its metadata (lintian, appstreamcli
@@ -42,6 +44,31 @@ play_level() {
   test -s "$data/events.jsonl" && test -s "$data/prefs.sqlite3" || fail "$exe saved nothing in $data"
 }
 
+# The files that describe the game to the desktop, under the install's root `$1`.
+check_metadata() {
+  local share
+  share=$(find "$1" -type d -name metainfo -path '*/share/metainfo' | head -n 1)
+  share=${share%/metainfo}
+  for f in applications/org.voltlift.voltlift.desktop metainfo/org.voltlift.voltlift.metainfo.xml \
+    icons/hicolor/scalable/apps/org.voltlift.voltlift.svg icons/hicolor/48x48/apps/org.voltlift.voltlift.png \
+    icons/hicolor/256x256/apps/org.voltlift.voltlift.png man/man6/voltlift.6.gz doc/voltlift/copyright; do
+    [ -s "$share/$f" ] || fail "the install has no share/$f"
+  done
+  if command -v appstreamcli >/dev/null; then
+    appstreamcli validate --no-net --strict "$share/metainfo/org.voltlift.voltlift.metainfo.xml" >"$root/appstream.txt" 2>&1 ||
+      fail "the metainfo does not validate: $(cat "$root/appstream.txt")"
+  fi
+  if command -v desktop-file-validate >/dev/null; then
+    desktop-file-validate "$share/applications/org.voltlift.voltlift.desktop" ||
+      fail "the desktop entry does not validate"
+  fi
+  if command -v man >/dev/null; then
+    local warnings
+    warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l "$share/man/man6/voltlift.6.gz" 2>&1 >/dev/null)
+    [ -z "$warnings" ] || fail "the manual page has faults: $warnings"
+  fi
+}
+
 if [ $package -eq 0 ]; then
   cmake --install "$build" --prefix "$root/installed" >/dev/null
   # A prefix that moves keeps working: nothing in it names where it was installed.
@@ -50,6 +77,7 @@ if [ $package -eq 0 ]; then
   data=$(find "$root/prefix" -type d -name content -path '*/voltlift/content' | head -n 1)
   [ -n "$exe" ] && [ -n "$data" ] || fail "the install has no voltlift program or no content folder"
   play_level "$exe" install
+  check_metadata "$root/prefix"
   rm -r "$data/levels"
   if (cd "$root/elsewhere" && timeout 60 "$exe" --headless --levels 1 --quiet --data-dir "$root/data2") \
     2>"$root/missing.txt"; then
@@ -89,19 +117,7 @@ exe=$root/root/usr/games/voltlift
 [ -x "$exe" ] || fail "the package has no /usr/games/voltlift"
 [ -d "$root/root/usr/share/games/voltlift/content/levels" ] || fail "the package has no content"
 if readelf -S "$exe" | grep -q '\.symtab'; then fail "the packaged program is not stripped"; fi
-for f in usr/share/applications/org.voltlift.voltlift.desktop usr/share/metainfo/org.voltlift.voltlift.metainfo.xml \
-  usr/share/icons/hicolor/scalable/apps/org.voltlift.voltlift.svg usr/share/icons/hicolor/256x256/apps/org.voltlift.voltlift.png \
-  usr/share/man/man6/voltlift.6.gz usr/share/doc/voltlift/copyright; do
-  [ -s "$root/root/$f" ] || fail "the package has no /$f"
-done
-if command -v appstreamcli >/dev/null; then
-  appstreamcli validate --no-net --strict "$root/root/usr/share/metainfo/org.voltlift.voltlift.metainfo.xml" ||
-    fail "the metainfo does not validate"
-fi
-if command -v desktop-file-validate >/dev/null; then
-  desktop-file-validate "$root/root/usr/share/applications/org.voltlift.voltlift.desktop" ||
-    fail "the desktop entry does not validate"
-fi
+check_metadata "$root/root"
 [ "$("$exe" --version)" = "voltlift $(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")" ] ||
   fail "the packaged program's --version is not the project's"
 
