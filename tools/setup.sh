@@ -28,7 +28,8 @@ test=(
   "libgtest-dev inc:gtest/gtest.h" "libgmock-dev inc:gmock/gmock.h"
   "libbenchmark-dev inc:benchmark/benchmark.h"
   "clang cmd:clang++" "libclang-rt-14-dev -" "clang-format cmd:clang-format"  # fuzzers, style
-  "xvfb cmd:xvfb-run" "xauth cmd:xauth" "xdotool cmd:xdotool"  # pictures and X input in tests
+  "xvfb cmd:xvfb-run" "xauth cmd:xauth" "xdotool cmd:xdotool" "x11-utils cmd:xwininfo"
+  "openbox cmd:openbox"  # pictures, X input and the window under a window manager in tests
   "dpkg-dev cmd:dpkg-shlibdeps" "lintian cmd:lintian" "appstream cmd:appstreamcli"
   "desktop-file-utils cmd:desktop-file-validate"  # the Debian package and its checks
   "python3-matplotlib -" "chromium cmd:chromium"  # the balance report's charts, and its page

@@ -84,6 +84,16 @@ TEST(VoltliftOptions, WithoutADisplayItFallsBackToHeadlessWithOneLine) {
   EXPECT_EQ(Count(run.output, "running headless"), 1u) << run.output;
 #endif
   EXPECT_NE(run.output.find("Ran 3 frames headless."), std::string::npos) << run.output;
+#ifdef VOLTLIFT_HAS_SDL
+  // A DISPLAY that names no running server is no display either, not a window nobody sees
+  // (SDL would draw off screen): the same one line, and the bot plays.
+  Outcome nobody =
+      Voltlift("--frames 3",
+               "env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER DISPLAY=:987 " + kDriverLeaksAreNotOurs);
+  EXPECT_EQ(nobody.status, 0) << nobody.output;
+  EXPECT_EQ(Count(nobody.output, "running headless"), 1u) << nobody.output;
+  EXPECT_NE(nobody.output.find("Ran 3 frames headless."), std::string::npos) << nobody.output;
+#endif
   // A screenshot cannot fall back: there is nothing to draw into.
   const ScratchDir pictures("voltlift-app-shot");
   Outcome shot = Voltlift("--screenshot '" + (pictures / "never.png").string() + "'", kNoDisplay);

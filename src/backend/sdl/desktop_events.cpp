@@ -5,11 +5,13 @@
 namespace backend {
 
 DesktopEvents::DesktopEvents(SdlInput& input, WindowLife& life, std::function<void()> switchSound,
-                             std::function<void()> refreshSize)
+                             std::function<void()> refreshSize,
+                             std::function<void()> switchFullScreen)
     : input_(input),
       life_(life),
       switchSound_(std::move(switchSound)),
-      refreshSize_(std::move(refreshSize)) {}
+      refreshSize_(std::move(refreshSize)),
+      switchFullScreen_(std::move(switchFullScreen)) {}
 
 void DesktopEvents::Pump() {
   SDL_Event e;
@@ -23,6 +25,9 @@ void DesktopEvents::Pump() {
 void DesktopEvents::Handle(const SDL_Event& e) {
   // The player's sound switch, whatever the game does with F8.
   if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_F8 && !e.key.repeat) switchSound_();
+  // The window's full-screen switch, likewise.
+  if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_F11 && !e.key.repeat && switchFullScreen_)
+    switchFullScreen_();
   if (input_.Handle(e)) return;
   if (e.type == SDL_QUIT) {
     life_.Close();
