@@ -283,10 +283,10 @@ DesktopResult RunDesktop(engine::Engine& engine, const DesktopOptions& options, 
   if (opened.result == DesktopResult::NoDisplay && why) *why = opened.why;
   if (opened.result != DesktopResult::Finished) return opened.result;
 
-  // Muted from the start: the device is not opened at all (F8 opens it later).
+  // Muted: the device is not opened at all. F8 is the game's own sound switch, the same as
+  // Settings' Sound (the game reads the key), so there is one switch and the game shows it.
   SdlAudio audio;
-  bool muted = options.mute;
-  if (!muted) audio.Open();
+  if (!options.mute) audio.Open();
 
   // Web pages open in the desktop's browser; the handler lives only as long as this loop.
   UrlOpener urls(options.urlHandler);
@@ -324,11 +324,6 @@ DesktopResult RunDesktop(engine::Engine& engine, const DesktopOptions& options, 
     }
   };
   refreshSize();
-  auto switchSound = [&] {
-    muted = !muted;
-    if (!muted && !audio.isOpen()) audio.Open();
-    audio.SetMuted(muted);
-  };
   auto switchFullScreen = [&] {
     const bool leaving = fullScreen();
     if (SDL_SetWindowFullscreen(s.window, leaving ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
@@ -340,7 +335,7 @@ DesktopResult RunDesktop(engine::Engine& engine, const DesktopOptions& options, 
     if (leaving && windowedW > 0) SDL_SetWindowSize(s.window, windowedW, windowedH);
     refreshSize();
   };
-  DesktopEvents events(input, life, switchSound, refreshSize, switchFullScreen);
+  DesktopEvents events(input, life, refreshSize, switchFullScreen);
   DesktopInstruments instruments(options.fpsReport);
 
   uint64_t frames = 0;

@@ -4,12 +4,10 @@
 
 namespace backend {
 
-DesktopEvents::DesktopEvents(SdlInput& input, WindowLife& life, std::function<void()> switchSound,
-                             std::function<void()> refreshSize,
+DesktopEvents::DesktopEvents(SdlInput& input, WindowLife& life, std::function<void()> refreshSize,
                              std::function<void()> switchFullScreen)
     : input_(input),
       life_(life),
-      switchSound_(std::move(switchSound)),
       refreshSize_(std::move(refreshSize)),
       switchFullScreen_(std::move(switchFullScreen)) {}
 
@@ -23,9 +21,7 @@ void DesktopEvents::Pump() {
 }
 
 void DesktopEvents::Handle(const SDL_Event& e) {
-  // The player's sound switch, whatever the game does with F8.
-  if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_F8 && !e.key.repeat) switchSound_();
-  // The window's full-screen switch, likewise.
+  // The window's full-screen switch, whatever the game does with F11.
   if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_F11 && !e.key.repeat && switchFullScreen_)
     switchFullScreen_();
   if (input_.Handle(e)) return;
