@@ -29,6 +29,7 @@ struct Key {
   // Writes the value into the game state; null when the game state has no field of its own for
   // it (the version-gated keys, which the fetch resolves against the app's version).
   std::function<void(GameConstants&, const std::string&)> write;
+  int lowest = 0;  // counts: the smallest value taken
 };
 
 bool AsBool(const std::string& v) {
@@ -66,6 +67,8 @@ const std::vector<Key>& Keys() {
       {"Off_AppOpen", Type::Bool, true, Into(&GameConstants::offAppOpenAd)},
       // Not fetched: the game keeps the value it had when the remote object was made.
       {"adPerMeta", Type::Count, false, Into(&GameConstants::adPerMeta)},
+      // Where the campaign begins: the level tools play one level of a folder this way.
+      {"currentLevelNo", Type::Count, false, Into(&GameConstants::currentLevelNo), 1},
   };
   return keys;
 }
@@ -101,9 +104,9 @@ std::string CheckConfig(const std::string& key, const std::string& value) {
     case Type::Count: {
       int n = -1;
       auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), n);
-      if (value.empty() || ec != std::errc() || end != value.data() + value.size() || n < 0)
-        return key + " is a whole number from 0 to " + std::to_string(INT_MAX) + ", not '" + value +
-               "'";
+      if (value.empty() || ec != std::errc() || end != value.data() + value.size() || n < k->lowest)
+        return key + " is a whole number from " + std::to_string(k->lowest) + " to " +
+               std::to_string(INT_MAX) + ", not '" + value + "'";
       break;
     }
     case Type::Text:
