@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "economy/rocket_upgrade.h"
+#include "economy/start_ui_panel.h"
 #include "economy/win_multiplier.h"
 #include "idle/character_movement.h"
 #include "idle/idle_machine.h"
@@ -141,6 +142,7 @@ void Bot::ScanScene() {
     buttons_[button->gameObject().name].emplace_back(button);
   // And the few screens and places it reads, found once.
   shop_ = engine::FindObjectOfType<game::RocketUpgrade>(true);
+  startPanel_ = engine::FindObjectOfType<game::StartUIPanel>(true);
   pay_ = engine::FindObjectOfType<game::WinMultiplier>(true);
   idleRocket_ = engine::FindObjectOfType<game::IdleRocket>(true);
   final_ = nullptr;
@@ -271,7 +273,11 @@ void Bot::StartScreen() {
     }
     return;
   }
-  if (energyBought_ < kEnergyPerLevel && Shown(b::kEnergy)) {
+  // Energy, like the idle character's upgrades, only with what the next rocket does not need.
+  const game::StartUIPanel* panel = startPanel_.get();
+  const GameConstants& gc = GameConstants::Instance();
+  if (energyBought_ < kEnergyPerLevel && Shown(b::kEnergy) && panel &&
+      gc.Coins - panel->energyPriceValue() >= SavingFor(gc)) {
     if (Press(b::kEnergy)) ++energyBought_;
     return;
   }
@@ -288,11 +294,20 @@ void Bot::StartScreen() {
   Steer();
 }
 
+int Bot::BestOwned(const GameConstants& gc) {
+  int best = -1;
+  for (size_t i = 0; i < gc.rocketList.size(); ++i)
+    if (gc.rocketList[i].unlocked) best = static_cast<int>(i);
+  return best;
+}
+
 int Bot::SavingFor(const GameConstants& gc) {
   const std::vector<game::Rocket>& rockets = gc.rocketList;
   const int at = gc.selectedRocketIndex;
   if (at < 0 || at >= static_cast<int>(rockets.size())) return 0;
-  const size_t sel = static_cast<size_t>(at);
+  // The rocket it flies is its best one: the unlock picture may have selected an older one,
+  // which it goes back from in the shop.
+  const size_t sel = static_cast<size_t>(std::max(at, BestOwned(gc)));
   if (!rockets[sel].unlocked) return rockets[sel].price;
   if (sel + 1 < rockets.size() && !rockets[sel + 1].unlocked) return rockets[sel + 1].price;
   return 0;
@@ -309,6 +324,8 @@ bool Bot::ShopHasSomething() const {
   const game::Rocket& r = rockets[static_cast<size_t>(at)];
   const int saving = SavingFor(gc);
   if (saving > 0 && gc.Coins >= saving) return true;
+  if (!r.unlocked && gc.Coins >= r.price) return true;
+  if (BestOwned(gc) > at) return true;  // back to its best rocket
   if (!r.unlocked) return false;
   const int top = game::RocketUpgrade::kTopLevel;
   return (r.speed < top && gc.Coins >= r.speedPrice * (r.speed + 1)) ||
@@ -339,11 +356,18 @@ void Bot::Shop() {
     // the balance pays for.
     const game::Rocket& r = rockets[static_cast<size_t>(at)];
     const size_t next = static_cast<size_t>(at) + 1;
+    if (!r.unlocked && coins >= r.price && Shown(b::kUnlock)) {
+      if (Press(b::kUnlock)) ++shopBuys_;
+      return;
+    }
+    if (at < BestOwned(gc)) {
+      // The shop opens on the selected rocket; the bot pages on to the best it owns, which
+      // paging selects.
+      Press(b::kNextRocket);
+      return;
+    }
     if (!r.unlocked) {
-      if (coins >= r.price && Shown(b::kUnlock)) {
-        if (Press(b::kUnlock)) ++shopBuys_;
-        return;
-      }
+      // Locked and beyond the balance: nothing to do here.
     } else if (!paged_ && next < rockets.size() && !rockets[next].unlocked &&
                coins >= rockets[next].price) {
       if (Press(b::kNextRocket)) paged_ = true;
