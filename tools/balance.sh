@@ -12,7 +12,7 @@
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 
-players=64 levels=30 out=balance ads=flaky seed=1 jobs=$(nproc) voltlift=""
+players=64 levels=100 out=balance ads=flaky seed=1 jobs=$(nproc) voltlift=""
 variants=()
 usage() { sed -n '2,12p' "$0" | sed 's/^# \{0,1\}//'; }
 fail() { echo "balance: $*" >&2; exit 2; }
