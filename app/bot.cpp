@@ -54,7 +54,9 @@ constexpr float kBodyHalfWidth = 0.7f;
 // Extra room the bot keeps from hazards.
 constexpr float kHazardMargin = 0.5f;
 // Energy purchases per level, at most.
-constexpr int kEnergyPerLevel = 2;
+// The rewarded offers, as the draw of whether to take one names them.
+enum Offer : size_t { kBatteryOffer, kExtrasOffer, kBoosterOffer, kPayoutOffer, kStationOffer };
+constexpr size_t kOfferDraws = 1000000;  // past any piece index, so offers draw apart from pieces
 // Purchases per visit of the rocket shop, at most.
 constexpr int kShopBuysPerVisit = 3;
 // How long the bot waits for an advert it asked for before it takes the other way.
@@ -102,6 +104,8 @@ void Bot::Configure(const Options& options) {
   acceptAds_ = options.botAds == "accept";
   seed_ = options.seed;
   mistakes_ = options.botMistakes;
+  energyPerLevel_ = options.botEnergy;
+  adShare_ = options.botAdShare;
 }
 
 bool Bot::Overlooks(uint64_t seed, int level, size_t index, double mistakes) {
@@ -113,6 +117,13 @@ bool Bot::Overlooks(uint64_t seed, int level, size_t index, double mistakes) {
   z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
   z ^= z >> 31;
   return static_cast<double>(z >> 11) * 0x1.0p-53 < mistakes;
+}
+
+bool Bot::Takes(size_t offer) const {
+  if (!acceptAds_) return false;
+  if (adShare_ >= 1) return true;
+  // The same offers taken for the same seed and level, whatever else happened.
+  return Overlooks(seed_, GameConstants::Instance().currentLevelNo, kOfferDraws + offer, adShare_);
 }
 
 int Bot::ChainLength() const {
@@ -266,7 +277,7 @@ void Bot::StartScreen() {
   if (Shown(b::kBatteryUpgradeAd) || Shown(b::kBatteryUpgradeSkip)) {
     // The battery offer covers the screen: take it for an advert, or skip it.
     const double shownFor = engine::Time::timeAsDouble() - sceneTime_;
-    if (acceptAds_ && shownFor < 0.6 + kAdvertPatience + kTapInterval) {
+    if (Takes(kBatteryOffer) && shownFor < 0.6 + kAdvertPatience + kTapInterval) {
       if (Press(b::kBatteryUpgradeAd)) ++offersTaken_;
     } else {
       Press(b::kBatteryUpgradeSkip);
@@ -276,7 +287,7 @@ void Bot::StartScreen() {
   // Energy, like the idle character's upgrades, only with what the next rocket does not need.
   const game::StartUIPanel* panel = startPanel_.get();
   const GameConstants& gc = GameConstants::Instance();
-  if (energyBought_ < kEnergyPerLevel && Shown(b::kEnergy) && panel &&
+  if (energyBought_ < energyPerLevel_ && Shown(b::kEnergy) && panel &&
       gc.Coins - panel->energyPriceValue() >= SavingFor(gc)) {
     if (Press(b::kEnergy)) ++energyBought_;
     return;
@@ -636,14 +647,14 @@ void Bot::EndOfRun() {
   // The finale's offers.
   if (Shown(b::kExtrasAd) || Shown(b::kExtrasDecline)) {
     if (extrasSince_ < 0) extrasSince_ = now;
-    if (acceptAds_ && now - extrasSince_ < kAdvertPatience + kTapInterval) {
+    if (Takes(kExtrasOffer) && now - extrasSince_ < kAdvertPatience + kTapInterval) {
       if (Press(b::kExtrasAd)) ++offersTaken_;
     } else {
       Press(b::kExtrasDecline);
     }
     return;
   }
-  if (acceptAds_ && Shown(b::kBooster)) {
+  if (Takes(kBoosterOffer) && Shown(b::kBooster)) {
     if (Press(b::kBooster)) ++offersTaken_;
     return;
   }
@@ -651,7 +662,7 @@ void Bot::EndOfRun() {
   if (Shown(b::kClaim) || Shown(b::kClaimMultiplied)) {
     if (completeSince_ < 0) completeSince_ = now;
     game::WinMultiplier* pay = pay_.get();
-    if (acceptAds_ && !claimTried_) {
+    if (Takes(kPayoutOffer) && !claimTried_) {
       // Wait for the sweeping pointer to reach a good zone, but not for ever.
       if ((pay && pay->multiplyVal >= 4) || now - completeSince_ > 2.0) {
         if (Press(b::kClaimMultiplied)) {
@@ -663,7 +674,7 @@ void Bot::EndOfRun() {
       return;
     }
     // Declined, or the advert never came: the plain coins.
-    if (!acceptAds_ || now - completeSince_ > kAdvertPatience) {
+    if (!Takes(kPayoutOffer) || now - completeSince_ > kAdvertPatience) {
       if (!pay || !pay->once) Press(b::kClaim);
     }
     return;
@@ -775,7 +786,7 @@ void Bot::IdleScene() {
       for (size_t i = 0; i < m->AllItems.size(); ++i) {
         game::ItemIdle* item = m->AllItems[i].get();
         if (!item || !item->gameObject().activeInHierarchy() || item->unlocked) continue;
-        const bool affordable = item->withAd ? acceptAds_ : item->itemPrice <= gc.Coins;
+        const bool affordable = item->withAd ? Takes(kStationOffer) : item->itemPrice <= gc.Coins;
         if (affordable) {
           stationTarget_ = static_cast<int>(i);
           break;

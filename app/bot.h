@@ -6,11 +6,11 @@
 // What it does, by screen:
 //  - launch gate: accepts the policy (only shown on a first launch);
 //  - start screen: skips or takes (advert) the battery offer, buys energy with what is left
-//    beyond the price of the rocket it saves for (two purchases at most), visits the rocket shop
-//    when it sells something the balance pays for (the selected rocket while it is locked, else
-//    the next rocket, else the cheaper upgrade of the one it flies; three purchases at most) or
-//    when the unlock picture selected an older rocket than its best (it pages back to that one),
-//    then starts the run with its first drag;
+//    beyond the price of the rocket it saves for (Options::botEnergy purchases at most), visits the
+//    rocket shop when it sells something the balance pays for (the selected rocket while it is
+//    locked, else the next rocket, else the cheaper upgrade of the one it flies; three purchases at
+//    most) or when the unlock picture selected an older rocket than its best (it pages back to that
+//    one), then starts the run with its first drag;
 //  - run: steers towards batteries, cells, cell boxes, charging zones and the best gate, away
 //    from obstacles, negative gates, robots and discharging zones, reading the active level's
 //    pieces just ahead of the player; a careless bot (Options::botMistakes) overlooks a share of
@@ -23,6 +23,8 @@
 //    buys a station it can afford, steps onto the upgrade pad to buy the character's speed or
 //    capacity with what the next rocket does not need, and leaves by the exit pad;
 //  - full-screen adverts: one that accepts adverts watches to the end; else it closes them.
+// One that accepts adverts takes a share (Options::botAdShare) of the rewarded offers: the same
+// ones for the same seed.
 #pragma once
 
 #include <cstdint>
@@ -126,7 +128,13 @@ class Bot final : public engine::System {
   // that the balance pays without touching the savings for the next rocket; null for none.
   static const char* MetaStep(const game::GameConstants& gc);
 
+  // Whether it takes the rewarded offer `offer` shown now (it takes adverts, and this one falls in
+  // its share).
+  bool Takes(size_t offer) const;
+
   bool acceptAds_ = true;
+  int energyPerLevel_ = 2;
+  double adShare_ = 1;
   uint64_t seed_ = 1;
   double mistakes_ = 0;
 

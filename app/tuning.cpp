@@ -133,6 +133,29 @@ void AddTuningOptions(CLI::App& cli, Options& o) {
             return {};
           },
           "SKILL"));
+  cli.add_option_function<std::string>(
+         "--bot-energy", [&o](const std::string& v) { o.botEnergy = std::stoi(v); },
+         "Energy purchases a level the bot makes at most (0 to 10; default 2)")
+      ->check(CLI::Validator(
+          [](std::string& v) -> std::string {
+            if (v.empty() || v.size() > 2 ||
+                v.find_first_not_of("0123456789") != std::string::npos || std::stoi(v) > 10)
+              return "a whole number from 0 to 10, not '" + v + "'";
+            return {};
+          },
+          "N"));
+  cli.add_option_function<std::string>(
+         "--bot-ad-share",
+         [&o](const std::string& v) { o.botAdShare = engine::ParseDouble(v).value_or(1); },
+         "Share of the rewarded offers the bot takes when it takes adverts (0 to 1; default 1)")
+      ->check(CLI::Validator(
+          [](std::string& v) -> std::string {
+            const std::optional<double> share = engine::ParseDouble(v);
+            if (!share || !(*share >= 0 && *share <= 1))  // NaN too
+              return "a share from 0 to 1, not '" + v + "'";
+            return {};
+          },
+          "SHARE"));
   cli.add_option_function<std::vector<std::string>>(
          "--config",
          [&o](const std::vector<std::string>& all) {
