@@ -32,6 +32,7 @@ SEEDS = os.path.join(ROOT, "tools", "levels_seeds.json")
 FIRST_GENERATED = 13
 MASK = (1 << 64) - 1
 SPEED = 20.0  # the player's forward speed, units a second
+OBSTACLE_GAP = 45  # no obstacle stands closer than this behind another in its lane
 
 # ------------------------------------------------------------------------------ random numbers
 
@@ -110,7 +111,7 @@ def hazards_per_100m(d):
 def expected_loss(d):
     """The share of a careful player's batteries a careless player loses, for difficulty d (the
     bot's own measure of how hard a level plays; calibrated on the bots)."""
-    return 0.05 + 0.30 * d
+    return 0.03 + 0.24 * d
 
 
 LOSS_TOLERANCE = 0.18
@@ -185,6 +186,13 @@ class Track:
         self.hazards = 0
 
     def add(self, kind, x, z, **settings):
+        if kind == "obstacle" and any(
+                q["kind"] == "obstacle" and q["position"]["x"] == num(x) and
+                0 <= num(z) - q["position"]["z"] < OBSTACLE_GAP for q in self.pieces):
+            # Knocked back off one obstacle, the chain drops its batteries a little ahead in the
+            # same lane: a second obstacle just there would throw it back for ever. A robot
+            # stands there instead (it never takes the head, so the chain gets through).
+            kind, settings = "robot", {"sockets": 2}
         p = {"kind": kind, "position": pos(x, z)}
         p.update(settings)
         self.pieces.append(p)
@@ -257,8 +265,8 @@ class Track:
 
     def lead(self, free, z):
         """A few cells in the way through, up to a wall at z, so the eye is led to the gap."""
-        for i in range(3):
-            self.add("cell", free, z - 22 + 5 * i)
+        for i in range(4):
+            self.add("cell", free, z - 24 + 5 * i)
 
     def challenge(self, kind, z, lane):
         r, w, d = self.rng, self.piece_width, self.d
@@ -300,15 +308,15 @@ class Track:
             # Three walls, the gap a lane further each time, cells leading from gap to gap.
             for i in range(3):
                 for b in self.other_lanes(free):
-                    self.add("obstacle", b, z + 34 * i, width=w)
+                    self.add("obstacle", b, z + 48 * i, width=w)
                 if i == 2:
                     break
                 nxt = self.near_lane(free)
-                self.go(z + 34 * i + 6, nxt)
-                for k in range(3):
-                    self.add("cell", nxt, z + 34 * i + 10 + 5 * k)
+                self.go(z + 48 * i + 6, nxt)
+                for k in range(5):
+                    self.add("cell", nxt, z + 48 * i + 14 + 5 * k)
                 free = nxt
-            return z + 78, free
+            return z + 106, free
         if kind == "drain_gates":
             length = r.between(12, 18)
             for x in self.other_lanes(free):
@@ -421,7 +429,7 @@ def build_with(n, seed, extra):
         want_hazard = t.hazards < hazard_goal * (z / end) + 0.5
         if want_hazard and (queue or pool):
             ch = queue.pop(0) if queue else rng.pick(pool)
-            z_after, lane = t.challenge(ch, z + 28, lane)
+            z_after, lane = t.challenge(ch, z + 36, lane)
             z = z_after + 10
             if z >= end:
                 break
@@ -477,7 +485,7 @@ def path_of(content, n):
 # ------------------------------------------------------------------------------ playtests
 
 CAREFUL_SEEDS = [1, 2]
-CARELESS_SEEDS = [1, 2, 3, 4, 5, 6]
+CARELESS_SEEDS = list(range(1, 17))
 
 
 def play(voltlift, content, n, text, skill, seed):
