@@ -509,6 +509,30 @@ def by_level_table(grouped):
     return table
 
 
+def profile_lines(players, base):
+    """Per profile of the base variant: where the players stand at the end, and how long they
+    went without anything to buy."""
+    lines = []
+    for prof in PROFILE_ORDER:
+        group = [p for p in players if p["variant"] == base and p["profile"] == prof and
+                 p["report"] and p["report"]["levels"]]
+        if not group:
+            continue
+        last = [p["report"]["levels"][-1] for p in group]
+        owned = [sum(1 for r in lv["rockets"] if r["unlocked"]) for lv in last]
+        lasting = [max((lv["level"] for lv in p["report"]["levels"]
+                        if any(not x.startswith("Energy_Add") for x in lv["purchases"])),
+                       default=0) for p in group]
+        stretch = [longest_idle_stretch(p["report"])[0] for p in group]
+        lines.append(
+            f"  [{prof}] {len(group)} players to level {last[0]['level']}: rockets owned "
+            f"{min(owned)}-{max(owned)} of {len(last[0]['rockets'])}, last lasting purchase at "
+            f"level {min(lasting)}-{max(lasting)}, closing balance "
+            f"{statistics.median(lv['coinsBalance'] for lv in last):.0f} (median), longest "
+            f"stretch with nothing to buy {max(stretch)} levels")
+    return lines
+
+
 def summary_text(out, players, base, results, notes, seconds):
     n = len(players)
     levels = max((len(p["report"]["levels"]) for p in players if p["report"]), default=0)
@@ -518,6 +542,7 @@ def summary_text(out, players, base, results, notes, seconds):
         lines.append(f"  [{'holds' if holds else 'FAILS'}] {text}: {detail}")
     for note in notes:
         lines.append(f"  [note] {note}")
+    lines += profile_lines(players, base)
     if any(failing for _, _, _, failing in results):
         lines.append(f"Every player a goal fails for: {os.path.join(out, 'failures.csv')}")
     lines.append(f"Report: {os.path.join(out, 'index.html')}")

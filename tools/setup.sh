@@ -10,6 +10,7 @@ packages=(
   clang libclang-rt-14-dev clang-format
   xvfb xauth xdotool xdg-utils ccache
   python3-matplotlib chromium  # the balance report's charts, and the browser its test draws it in
+  python3-distributed  # the balance report's campaigns on a Dask cluster
 )
 missing=()
 for p in "${packages[@]}"; do
