@@ -44,8 +44,15 @@ TEST(ShippedLevelsCampaign,
   ASSERT_GE(levels.size(), 100u);
   const int count = static_cast<int>(levels.size());
   const testing_support::ScratchDir scratch("voltlift-shipped-levels");
+  // The twin that checks the event log is left to the plain builds: under a sanitizer one
+  // campaign of every level already takes a minute.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  constexpr int kRuns = 1;
+#else
+  constexpr int kRuns = 2;
+#endif
   std::string logs[2];
-  for (int run = 0; run < 2; ++run) {
+  for (int run = 0; run < kRuns; ++run) {
     const fs::path dir = scratch.Fresh("run_" + std::to_string(run));
     app::CampaignResult r = app::PlayCampaign(Careful(dir, count));
     ASSERT_TRUE(r.finished) << r.failure;
@@ -62,7 +69,9 @@ TEST(ShippedLevelsCampaign,
     logs[run] = Text(dir / "events.jsonl");
   }
   ASSERT_FALSE(logs[0].empty());
-  EXPECT_TRUE(logs[0] == logs[1]) << "the same seed gave two event logs";
+  if (kRuns == 2) {
+    EXPECT_TRUE(logs[0] == logs[1]) << "the same seed gave two event logs";
+  }
 }
 
 // A folder holding one level, played as level 57: the level manager plays it (past the last
