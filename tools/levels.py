@@ -105,7 +105,7 @@ def difficulty(n):
 
 def hazards_per_100m(d):
     """Hazard pieces (obstacles, robots, draining zones, gates that take cells) per 100 m."""
-    return 0.8 + 3.2 * d
+    return 0.8 + 3.0 * d
 
 
 def expected_loss(d):
@@ -278,7 +278,7 @@ class Track:
         if kind == "gates":
             good, bad = self.gate_values()
             for x in self.lanes:
-                value = good if x == free else (bad if r.chance(0.45 + 0.5 * d) else r.between(1, 2))
+                value = good if x == free else (bad if r.chance(0.3 + 0.8 * d) else r.between(1, 2))
                 self.add("gate", x, z, value=value, width=w)
             return z + 10, free
         if kind == "wall":
@@ -333,13 +333,14 @@ class Track:
             self.add("cell", free, z + 9)
             return z + 16, free
         if kind == "swing_wall":
-            # A battery swinging across ahead of a wall: catch it, then be in the gap.
-            self.add("swing", -self.lane, z - 20, swingDistance=num(2 * self.lane),
+            # A battery swinging across the track, then a wall: catch it, then find the gap. The
+            # chase is over well before the cells that lead into the gap.
+            self.add("swing", -self.lane, z, swingDistance=num(2 * self.lane),
                      swingSpeed=r.between(7, 10), carries="battery", swingTurns=False)
-            self.lead(free, z)
+            self.lead(free, z + 50)
             for x in self.other_lanes(free):
-                self.add("obstacle", x, z, width=w)
-            return z + 10, free
+                self.add("obstacle", x, z + 50, width=w)
+            return z + 60, free
         if kind == "long_drain":
             length = r.between(30, 40)
             others = self.other_lanes(free)
@@ -429,7 +430,7 @@ def build_with(n, seed, extra):
         want_hazard = t.hazards < hazard_goal * (z / end) + 0.5
         if want_hazard and (queue or pool):
             ch = queue.pop(0) if queue else rng.pick(pool)
-            z_after, lane = t.challenge(ch, z + 36, lane)
+            z_after, lane = t.challenge(ch, z + (30 if kind == "boss" else 36), lane)
             z = z_after + 10
             if z >= end:
                 break
