@@ -432,7 +432,7 @@ def affordability_chart(players, variants):
         ax.scatter(xs, [y + (k - 1.5) * 0.15 for y in ys], s=14, color=COLOURS[prof], label=prof)
     ax.set_yticks(ys)
     ax.set_yticklabels([f'{r["item"]} ({r["price"]})' for r in table], fontsize=6)
-    ax.invert_yaxis()
+    ax.set_ylim(len(items) - 0.5, -0.5)  # top to bottom, without the margins of a long list
     ax.axvline(top + 0.5, color="#999999", linewidth=0.8)
     ax.set_xlim(-0.5, top + 1.5)
     ax.set_xlabel(f"level whose closing balance pays it (median; {top + 1} = not for most)")
