@@ -14,6 +14,11 @@
 #include "economy/economy_fixture.h"
 #include "economy/rocket_upgrade.h"
 #include "economy/start_ui_panel.h"
+#include "idle/idle_ui_manager.h"
+#include "level/game_manager.h"
+#include "level/level_content.h"
+#include "level/player_controller.h"
+#include "scenes/idle_scene.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/lsan_interface.h>
@@ -63,6 +68,14 @@ void PushFinger(Uint32 type, SDL_Point at) {
   e.tfinger.x = static_cast<float>(at.x) / static_cast<float>(ww);
   e.tfinger.y = static_cast<float>(at.y) / static_cast<float>(wh);
   e.tfinger.pressure = 1;
+  SDL_PushEvent(&e);
+}
+
+void PushKey(Uint32 type, SDL_Keycode key) {
+  SDL_Event e{};
+  e.type = type;
+  e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+  e.key.keysym.sym = key;
   SDL_PushEvent(&e);
 }
 
@@ -142,6 +155,11 @@ class WindowInputTest : public economy_test::EconomyFixture {
                           PushFinger(SDL_FINGERUP, *at);
                       }});
     Then("count " + label, [this, name, label] { EXPECT_EQ(clicks_[name], 1) << label; });
+  }
+  // A key pressed and released a frame apart, as the keyboard (or a phone's back gesture) gives it.
+  void Press(SDL_Keycode key) {
+    Then("key down", [key] { PushKey(SDL_KEYDOWN, key); });
+    Then("key up", [key] { PushKey(SDL_KEYUP, key); });
   }
   // A drag across the lower part of the screen, `dx` window points in ten moves.
   void Drag(Via via, int dx) {
@@ -273,6 +291,90 @@ TEST_F(WindowInputTest, OneClickOrTapOnEachButtonPressesItOnceAndADragSteers) {
   Click(b::kUnlockNext);
   Then("one unlock step", [=, &gc] { EXPECT_EQ(gc.rocketUnlockIndex, *unlockIndex + 1); });
 
+  Play();
+}
+
+// The screens that answer: a price the balance cannot pay says so, Escape pauses the level and
+// the pause panel's buttons take clicks, with the settings opened over it; in the idle scene
+// Escape opens the quit panel over an open upgrade panel, and its RESUME takes the click.
+TEST_F(WindowInputTest, AShortPriceTheEscapePauseAndTheIdleQuitPanelAnswerClicks) {
+  GameConstants& gc = GameConstants::Instance();
+  gc.currentLevelNo = 3;
+  gc.Coins = 77;
+  EnterGame();
+
+  Click(b::kRocketShop);
+  Click(b::kNextRocket);
+  Click(b::kUnlock);
+  Then("not enough coins, said", [&] {
+    EXPECT_TRUE(Visible("NotEnoughCoins"));
+    EXPECT_EQ(gc.Coins, 77);
+  });
+  Click(b::kShopBack);
+  Wait(
+      "the start screen again", [] { return !Visible("UpgradePanel"); }, 0.6f);
+  Press(SDLK_ESCAPE);
+  Wait("paused", [] { return Visible("PausePanel") && engine::Time::timeScale() == 0; });
+  Click(b::kPauseSettings);
+  Click(b::kSettingClose);
+  Click(b::kPauseResume);
+  Then("playing again", [] {
+    EXPECT_FALSE(Visible("PausePanel"));
+    EXPECT_EQ(engine::Time::timeScale(), 1);
+  });
+
+  Then("to the idle scene", [this] {
+    eng().LoadSceneNow(scenes::kIdleScene);
+    game::IdleUIManager::Instance->ShowUpgradePanel();
+  });
+  Wait(
+      "the idle scene", [] { return Visible("UpgradePanel"); }, 0.3f);
+  Press(SDLK_AC_BACK);
+  Wait("the quit panel", [] { return Visible("QuitPanel"); });
+  Click("ResumeButton");
+  Then("back in the idle scene", [] {
+    EXPECT_FALSE(Visible("QuitPanel"));
+    EXPECT_EQ(engine::Time::timeScale(), 1);
+  });
+
+  Play();
+}
+
+// A rocket bought and chosen in the shop, by clicks in the window, is the one the finale fills
+// and flies: closing the shop points the player's finale at it (the rocket shown before is
+// hidden by then, and a camera following it would follow nothing on screen).
+TEST_F(WindowInputTest, TheRocketChosenInTheShopIsTheOneThatFlies) {
+  GameConstants& gc = GameConstants::Instance();
+  std::string error;
+  const auto file = game::LoadRocketFile(game::ContentDir() + "/rockets.json", error);
+  ASSERT_TRUE(file) << error;
+  ASSERT_GE(file->rockets.size(), 2u);
+  gc.rocketList.assign(file->rockets.size(), game::Rocket{});
+  gc.rocketList[0].unlocked = true;
+  gc.rocketList[1].price = 1500;
+  gc.currentLevelNo = 2;
+  gc.Coins = 2000;
+  EnterGame();
+  auto models = [] { return game::GameManager::inst->allRockets.get(); };
+  auto flown = [] { return game::GameManager::inst->playerController->rocketObject(); };
+  Then("the first rocket is the one to fly",
+       [=] { EXPECT_EQ(flown(), &models()->GetChild(0)->gameObject()); });
+  Click(b::kRocketShop);
+  Click(b::kNextRocket);
+  Click(b::kUnlock);
+  Then("bought and chosen", [&] {
+    EXPECT_EQ(gc.selectedRocketIndex, 1);
+    EXPECT_EQ(gc.Coins, 500);
+  });
+  Click(b::kShopBack);
+  Wait(
+      "the start screen again", [] { return !Visible("UpgradePanel"); }, 0.3f);
+  Then("the chosen rocket flies, and it is on screen", [=] {
+    engine::GameObject* chosen = &models()->GetChild(1)->gameObject();
+    EXPECT_EQ(flown(), chosen);
+    EXPECT_TRUE(chosen->activeInHierarchy());
+    EXPECT_FALSE(models()->GetChild(0)->gameObject().activeSelf());
+  });
   Play();
 }
 
