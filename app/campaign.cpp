@@ -218,7 +218,14 @@ class LevelBook {
   std::vector<LevelRow> rows_;
 };
 
+// On a terminal a bar redrawn in place; into a file or a pipe one line per level played, so a
+// log holds no carriage returns.
 void ProgressBar(int done, int total) {
+  const bool terminal = isatty(STDERR_FILENO) != 0;
+  if (!terminal) {
+    if (done > 0) std::fprintf(stderr, "%d/%d levels played\n", done, total);
+    return;
+  }
   const int width = 30;
   const int filled = total > 0 ? done * width / total : width;
   std::fprintf(stderr, "\r[%s%s] %d/%d levels", std::string(filled, '#').c_str(),
@@ -483,6 +490,8 @@ std::string ReportJson(const Options& o, const CampaignResult& r) {
   doc["botAds"] = o.botAds;
   doc["consent"] = o.consent;
   doc["botMistakes"] = o.botMistakes;
+  doc["botEnergy"] = o.botEnergy;
+  doc["botAdShare"] = o.botAdShare;
   doc["config"] = nlohmann::ordered_json::object();
   for (const auto& [key, value] : o.config) doc["config"][key] = value;
   doc["content"] = o.content;

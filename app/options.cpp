@@ -126,6 +126,8 @@ ParseResult ParseOptions(int argc, char** argv) {
       ->type_name("N")
       ->check(CLI::Range(0, 4));
   cli.add_flag("--unpaced", o.unpaced, "Draw frames back to back, without holding to 60 Hz");
+  cli.set_version_flag("--version", std::string("voltlift ") + VOLTLIFT_VERSION,
+                       "Print the version and exit");
   // Given twice, which one would count? Neither: the line is refused below. Only --config is
   // meant to be given once per value.
   auto repeatable = [](const CLI::Option* option) { return option->get_name() == "--config"; };
@@ -137,6 +139,9 @@ ParseResult ParseOptions(int argc, char** argv) {
       cli.parse(argc, argv);
     } catch (const CLI::CallForHelp&) {
       std::printf("%s", cli.help().c_str());
+      return {std::nullopt, 0};
+    } catch (const CLI::CallForVersion& e) {
+      std::printf("%s\n", e.what());
       return {std::nullopt, 0};
     } catch (const CLI::ParseError& e) {
       Refuse(OneLine(e.what()) + " (see --help)");
