@@ -1,5 +1,5 @@
 // The forms in which the game reports to its two analytics SDKs. Almost every report is a pair:
-// an app analytics event (sent only once the app analytics SDK is ready, Data::firebaseLoaded)
+// an app analytics event (sent only once the app analytics SDK is ready, see app_ready.h)
 // followed by a game analytics event built from the same words (always sent).
 #pragma once
 

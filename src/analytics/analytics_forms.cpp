@@ -1,15 +1,15 @@
-#include "startup/analytics_forms.h"
+#include "analytics/analytics_forms.h"
 
+#include "analytics/app_ready.h"
 #include "platform/app_analytics.h"
 #include "platform/game_analytics.h"
-#include "startup/data.h"
 
 namespace game::analytics {
 
 namespace {
 
 bool AppReady() {
-  return Data::firebaseLoaded.load(std::memory_order_acquire);
+  return firebaseLoaded.load(std::memory_order_acquire);
 }
 
 std::string Join(std::string_view name, std::string_view parameter, std::string_view value) {

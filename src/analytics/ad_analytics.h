@@ -1,22 +1,20 @@
 // How the ad managers reach the analytics SDKs: the bookkeeping events of the app analytics
 // SDK (sent only once its dependency check has passed), the game analytics SDK's ad and design
-// events, and the revenue reports of both ad SDKs.
+// events, and the revenue events of both ad SDKs (ads/ad_revenue.h adds the attribution record).
 #pragma once
 
-#include <optional>
 #include <string>
 #include <string_view>
 
 #include "platform/app_analytics.h"
-#include "platform/attribution.h"
 #include "platform/game_analytics.h"
 #include "platform/primary_ads.h"
 #include "platform/secondary_ads.h"
 
-namespace game::ads {
+namespace game::analytics {
 
 // Whether app analytics events may be sent: the app analytics SDK's dependency check passed
-// (Data::firebaseLoaded).
+// (firebaseLoaded, app_ready.h).
 bool AppAnalyticsReady();
 
 // The bookkeeping event of an ad SDK with one text parameter, only while AppAnalyticsReady().
@@ -41,12 +39,4 @@ void SendRevenueEvents(const RevenueParameters& p);
 // widened (1500 micros -> 0.0015f -> 0.001500000013038516).
 double SecondaryValue(int64_t micros);
 
-// The secondary SDK's report of one paid impression of `format` (a report text of the settings):
-// logs `paidLine` with the micros and currency, sends both revenue events (with no condition on
-// the app analytics check) and the attribution record.
-void ReportSecondaryRevenue(const std::string& paidLine, const std::string& format,
-                            const std::string& loadedUnit,
-                            const platform::SecondaryPaidValue& value,
-                            const std::optional<platform::SecondaryServingInfo>& response);
-
-}  // namespace game::ads
+}  // namespace game::analytics
