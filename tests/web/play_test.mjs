@@ -259,6 +259,8 @@ try {
   await waitFor(page, 'the launch scene', (s) => s.scene === 0, 20);
   await waitForButton(page, 'AcceptButton', 20);
   await shot(page, '1-policy', looks.policy, { covers: true });
+  for (const screen of ['loading', 'message', 'turn'])
+    if ((await pageScreen(page, screen)).shown) fail(`the page's own screen "${screen}" shows over the game`);
   await checkGeometry(page, phone.viewport, 'the phone');
   await coversOtherScreens(page, '1-policy', looks.policy);
   await tap(page, 'AcceptButton');
