@@ -494,13 +494,20 @@ try {
     await p.waitForTimeout(800);
     await checkGeometry(p, { width: 844, height: 390 }, 'the phone turned sideways');
     // ... where the page asks for it to be turned back, over the whole screen.
+    // ... where the page asks for it to be turned back, over the whole screen, and the game
+    // waits meanwhile.
     const turned = await pageScreen(p, 'turn');
     if (!turned.covers || !/Turn your phone upright/.test(turned.text)) fail(`the phone on its side shows ${JSON.stringify(turned)}`);
     await p.screenshot({ path: path.join(artifacts, '16-turned.png') });
+    const t0 = (await state(p)).time;
+    await p.waitForTimeout(1000);
+    const t1 = (await state(p)).time;
+    if (t1 !== t0) fail(`the game ran on behind the "turn your phone" message (time ${t0} -> ${t1})`);
     await p.setViewportSize(phone.viewport);
     await p.waitForTimeout(800);
     await checkGeometry(p, phone.viewport, 'the phone turned back');
     if ((await pageScreen(p, 'turn')).shown) fail('the phone turned back still asks to be turned');
+    await waitFor(p, 'the game going on once the phone is upright', (s) => s.time > t1, 10);
     await sharp.close();
     const desk = await browser.newContext({ viewport: { width: 1280, height: 720 } });
     const d = await openGame(desk, url, lines);

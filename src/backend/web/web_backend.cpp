@@ -37,6 +37,7 @@ struct Loop {
   double lastMs = 0;
   uint64_t frames = 0;
   bool hidden = false, focused = true, stopped = false;
+  bool tabHidden = false, covered = false;  // hidden: either (covered: the page's own message)
   bool contextLost = false;  // the browser took the GL context away; nothing is drawn meanwhile
   std::vector<double> work;  // ms per frame
   std::vector<int> drawCalls;
@@ -78,7 +79,9 @@ void SetHidden(Loop& l, bool hidden) {
 }
 
 EM_BOOL OnVisibility(int, const EmscriptenVisibilityChangeEvent* e, void* user) {
-  SetHidden(*static_cast<Loop*>(user), e->hidden != 0);
+  auto& l = *static_cast<Loop*>(user);
+  l.tabHidden = e->hidden != 0;
+  SetHidden(l, l.tabHidden || l.covered);
   return EM_FALSE;
 }
 
@@ -216,13 +219,23 @@ bool StartWeb(engine::Engine& engine, const WebOptions& options) {
   emscripten_set_orientationchange_callback(&l, EM_FALSE, OnOrientation);
   EmscriptenVisibilityChangeEvent visibility;
   if (emscripten_get_visibility_status(&visibility) == EMSCRIPTEN_RESULT_SUCCESS &&
-      visibility.hidden)
+      visibility.hidden) {
+    l.tabHidden = true;
     SetHidden(l, true);
+  }
 
   gLoop = loop.release();  // lives as long as the page
   l.lastMs = emscripten_get_now();
   emscripten_set_main_loop_arg(Frame, gLoop, 0, EM_FALSE);
   return true;
+}
+
+// The page covers the game with a message of its own (a phone turned on its side): it pauses
+// as a hidden tab does until the message goes.
+extern "C" EMSCRIPTEN_KEEPALIVE void voltlift_set_covered(int covered) {
+  if (!gLoop) return;
+  gLoop->covered = covered != 0;
+  SetHidden(*gLoop, gLoop->tabHidden || gLoop->covered);
 }
 
 std::string FrameReport() {
