@@ -6,10 +6,10 @@
 #include <functional>
 #include <limits>
 
+#include "backend/gles/assets.h"
 #include "backend/headless/headless_backend.h"
-#include "backend/sdl_gles/assets.h"
-#include "backend/sdl_gles/desktop_backend.h"
-#include "backend/sdl_gles/picture_taker.h"
+#include "backend/sdl/desktop_backend.h"
+#include "backend/sdl/picture_taker.h"
 #include "bot.h"
 #include "campaign.h"
 #include "launch.h"

@@ -21,7 +21,7 @@
 #include "showcase.h"
 #include "tuning.h"
 #ifdef VOLTLIFT_HAS_SDL
-#include "backend/sdl_gles/desktop_backend.h"
+#include "backend/sdl/desktop_backend.h"
 #endif
 
 namespace {

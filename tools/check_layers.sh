@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Layering rules: game code reaches the engine only through platform/ and engine/ headers, and
 # never an SDL, GL, SQLite, Emscripten or sdk/ header; engine/ never includes SDL, GL or Emscripten;
-# between the game folders, includes go only where the table below allows.
+# between the game folders, includes go only where the table below allows; the backend folders
+# keep to their own rules (at the end).
 set -u
 root=${1:-$(dirname "$0")/..}
 cd "$root/src" || exit 2
@@ -75,5 +76,19 @@ for a in $game_dirs; do
   done
 done
 
+# The backends: the renderer knows no window, the shared pieces neither GL nor a window, and the
+# desktop and the browser not each other (see each folder's README.md).
+check_backend() {
+  local dir=$1 pattern=$2 what=$3
+  [ -d "backend/$dir" ] || return 0
+  local found
+  found=$(grep -rnE "#\s*include\s*[<\"]($pattern)" "backend/$dir" || true)
+  if [ -n "$found" ]; then echo "backend/$dir includes $what:"; echo "$found"; fail=1; fi
+}
+check_backend gles 'SDL|emscripten|backend/(sdl|web|common|headless)/|platform/|sdk/' "a window, another backend, platform or sdk header"
+check_backend common 'SDL|GL|GLES|EGL|emscripten|backend/(gles|sdl|web|headless)/|platform/|sdk/' "a GL, window or other backend header"
+check_backend sdl 'emscripten|backend/(web|headless)/|platform/|sdk/' "a browser, headless, platform or sdk header"
+check_backend web 'SDL|backend/(sdl|headless)/|platform/|sdk/' "an SDL, headless, platform or sdk header"
+check_backend headless 'SDL|GL|GLES|EGL|emscripten|backend/(gles|sdl|web|common)/|platform/|sdk/' "a window, GL or other backend header"
 [ $fail -eq 0 ] && echo "layering ok"
 exit $fail
