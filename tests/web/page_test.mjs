@@ -62,8 +62,9 @@ async function until(page, test, seconds) {
 const audioState = (page) => page.evaluate(() => (Module.voltliftAudio ? Module.voltliftAudio.context.state : 'none'));
 
 // Runs `body(page, lines)` in a fresh phone (empty storage) opened at `query`, then checks that
-// the console saw no error. `init` runs in the page before the game does.
-async function inFreshPhone(name, query, body, init) {
+// the console saw no error but those `expected` matches. `init` runs in the page before the
+// game does.
+async function inFreshPhone(name, query, body, init, expected = null) {
   current = name;
   const lines = [];
   const context = await browser.newContext(phone);
@@ -71,7 +72,7 @@ async function inFreshPhone(name, query, body, init) {
     if (init) await context.addInitScript(init);
     const page = await openGame(context, url + query, lines);
     await body(page, lines);
-    const errors = lines.filter((l) => l.type === 'error');
+    const errors = lines.filter((l) => l.type === 'error' && !(expected && expected.test(l.text)));
     check(errors.length === 0, `console errors: ${errors.map((l) => l.text).join(' | ')}`);
   } finally {
     await context.close();
@@ -162,7 +163,10 @@ try {
     check(await poll(page, (s) => s.scene === 2, 40), 'the game did not go on without storage');
     const warnings = lines.filter((l) => /cannot be saved/.test(l.text));
     check(warnings.length === 1, `${warnings.length} warnings about the storage, not one`);
-  }, fullStorage);
+    // What it means for the player is said once, as an error.
+    const lost = lines.filter((l) => l.type === 'error' && /The game could not be saved/.test(l.text));
+    check(lost.length === 1, `${lost.length} errors about the lost progress, not one`);
+  }, fullStorage, /The game could not be saved/);
   // A mangled address still plays: a warning says what was not understood.
   await inFreshPhone('bad options', '?seed=abc&ads=sometimes', async (page, lines) => {
     check(await poll(page, (s) => s.scene === 0 && s.time > 1, 30), 'the game did not start with its defaults');
