@@ -195,6 +195,7 @@ GalleryResult MakeGallery(const Options& options, const std::string& assetsDir) 
     if (!m.taken && result.failure.empty())
       result.failure = std::string("the game never reached the moment '") + m.name + "'";
   if (result.failure.empty()) result.failure = played;
+  if (result.failure.empty()) TakeStagedPictures(options.gallery, assetsDir, result);
   return result;
 }
 
