@@ -78,7 +78,7 @@ const looks = {
   run: [['sky', 0, 0.25, 0.35], ['track', 0.5, 0.9, 0.5]],
   finale: [['sky', 0, 0.5, 0.5]],
   complete: [['gold', 0.1, 0.5, 0.005]],
-  idle: [['ground', 0, 0.2, 0.4], ['ground', 0.25, 0.7, 0.4]],  // the board framed in its fields
+  idle: [['ground', 0.3, 0.75, 0.4]],  // the upright board's grass, framed whole with its fence
 };
 
 // The canvas as the screen shows it, from a screenshot of the page (in device pixels).
