@@ -372,8 +372,15 @@ try {
   console.log(`joystick: the character walked ${distance.toFixed(2)} units`);
 
   begin('reload');
-  // The coins as they stand now: the idle visit may have spent some (a walk onto an item buys it).
-  const coins = (await state(page)).coins;
+  // The coins as they stand now: the idle visit may have spent some (a walk onto an item buys
+  // it, the coins counting down into it for a while), so they are read once they hold still.
+  let coins = (await state(page)).coins;
+  for (let still = 0, end = Date.now() + 20000; still < 4 && Date.now() < end;) {
+    await page.waitForTimeout(500);
+    const now = (await state(page)).coins;
+    still = now === coins ? still + 1 : 0;
+    coins = now;
+  }
   await page.reload();
   await page.waitForFunction(() => window.Module && Module.calledRun, null, { timeout: 30000 });
   const back = await waitFor(page, 'the game after the reload', (s) => s.scene >= 0, 20);
