@@ -1,0 +1,45 @@
+# The shipped font goes into the build's assets folder, which the program finds next to itself
+# (<build>/assets beside <build>/app/voltlift); the web build packs it into its data. Only the
+# bold face is shipped, cut down to the glyphs the game draws (tools/subset_font.py): the whole
+# face is most of the page's download. Without fontTools the whole face is copied instead.
+set(VOLTLIFT_FONT_DIR /usr/share/fonts/truetype/dejavu CACHE PATH "Where DejaVu Sans is installed")
+set(voltlift_font_source ${VOLTLIFT_FONT_DIR}/DejaVuSans-Bold.ttf)
+set(VOLTLIFT_FONT ${CMAKE_BINARY_DIR}/assets/fonts/DejaVuSans-Bold.ttf)
+# The regular face was shipped once; an old build folder must not keep packing it.
+file(REMOVE ${CMAKE_BINARY_DIR}/assets/fonts/DejaVuSans.ttf)
+
+# Debian's fontTools is for the system's python3, which a python3 earlier on PATH may not see.
+find_program(VOLTLIFT_PYTHON3 python3 PATHS /usr/bin NO_DEFAULT_PATH)
+find_program(VOLTLIFT_PYTHON3 python3)
+set(voltlift_have_fonttools OFF)
+set(voltlift_font_made)
+if(VOLTLIFT_PYTHON3)
+  execute_process(COMMAND ${VOLTLIFT_PYTHON3} -c "import fontTools.subset" RESULT_VARIABLE fonttools_rc
+                  OUTPUT_QUIET ERROR_QUIET)
+  if(fonttools_rc EQUAL 0)
+    set(voltlift_have_fonttools ON)
+  endif()
+endif()
+
+if(NOT EXISTS ${voltlift_font_source})
+  message(WARNING "DejaVuSans-Bold.ttf not found in ${VOLTLIFT_FONT_DIR} (fonts-dejavu-core); "
+                  "the game's own font is left out and text falls back to the system's")
+elseif(NOT voltlift_have_fonttools)
+  message(WARNING "python3 with fontTools (python3-fonttools) not found: shipping the whole bold face, "
+                  "not the glyphs the game draws")
+  configure_file(${voltlift_font_source} ${VOLTLIFT_FONT} COPYONLY)
+else()
+  # The subset follows every text in the sources and the content.
+  file(GLOB_RECURSE voltlift_texts CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/*.cpp ${CMAKE_SOURCE_DIR}/src/*.h
+       ${CMAKE_SOURCE_DIR}/app/*.cpp ${CMAKE_SOURCE_DIR}/app/*.h ${CMAKE_SOURCE_DIR}/content/*.json)
+  add_custom_command(
+    OUTPUT ${VOLTLIFT_FONT}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/assets/fonts
+    COMMAND ${VOLTLIFT_PYTHON3} ${CMAKE_SOURCE_DIR}/tools/subset_font.py make ${voltlift_font_source}
+            ${VOLTLIFT_FONT} ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/app ${CMAKE_SOURCE_DIR}/content
+    DEPENDS ${CMAKE_SOURCE_DIR}/tools/subset_font.py ${voltlift_font_source} ${voltlift_texts}
+    COMMENT "Cutting the bold face down to the glyphs the game draws"
+    VERBATIM)
+  set(voltlift_font_made ${VOLTLIFT_FONT})
+endif()
+add_custom_target(voltlift_fonts ALL DEPENDS ${voltlift_font_made})
