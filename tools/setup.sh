@@ -21,6 +21,7 @@ play=(
   "libglm-dev inc:glm/glm.hpp" "nlohmann-json3-dev inc:nlohmann/json.hpp"
   "libsqlite3-dev pc:sqlite3" "libstb-dev inc:stb/stb_image_write.h" "libcli11-dev inc:CLI/CLI.hpp"
   "fonts-dejavu-core file:/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"
+  "python3-fonttools file:/usr/lib/python3/dist-packages/fontTools/subset/__init__.py"  # the font subset
   "xdg-utils -"  # opens the privacy page in the desktop's browser; the game plays without it
 )
 test=(
