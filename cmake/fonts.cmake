@@ -43,3 +43,5 @@ else()
   set(voltlift_font_made ${VOLTLIFT_FONT})
 endif()
 add_custom_target(voltlift_fonts ALL DEPENDS ${voltlift_font_made})
+# What the web build's data must be packed again after (app/CMakeLists.txt).
+set_property(GLOBAL PROPERTY VOLTLIFT_FONT_MADE ${voltlift_font_made})

@@ -123,6 +123,7 @@ def main(argv):
     options.name_IDs = [0, 1, 2, 3, 4, 5, 6]
     options.notdef_outline = True
     options.glyph_names = False
+    options.drop_tables += ['FFTM']  # a build stamp, nothing reads it
     ttf = TTFont(font)
     have = set(ttf.getBestCmap())
     lacking = sorted(cp for cp in wanted if cp not in have)

@@ -15,7 +15,8 @@ using backend::FontAtlas;
 using backend::GlyphQuad;
 using engine::TextAlign;
 
-const std::string kFont = std::string(VOLTLIFT_BUILD_ASSETS) + "/fonts/DejaVuSans.ttf";
+// The face the game ships: the bold one, cut down to the glyphs the game draws.
+const std::string kFont = std::string(VOLTLIFT_BUILD_ASSETS) + "/fonts/DejaVuSans-Bold.ttf";
 
 class FontAtlasTest : public ::testing::Test {
  protected:
@@ -72,7 +73,9 @@ TEST_F(FontAtlasTest, AlignmentPlacesLinesInTheBox) {
   font.Layout("+4", 50.0f, box, box, TextAlign::Center, centre);
   font.Layout("+4", 50.0f, box, box, TextAlign::Right, right);
   EXPECT_LT(Left(left), 5.0f);
-  EXPECT_NEAR(Right(right), box, 5.0f);
+  // A quad reaches past its glyph's ink by the distance field's padding.
+  const float reach = FontAtlas::kPadding * 50.0f / FontAtlas::kBasePixels;
+  EXPECT_NEAR(Right(right), box, reach);
   EXPECT_NEAR((Left(centre) + Right(centre)) * 0.5f, box * 0.5f, 5.0f);
   EXPECT_NEAR(Right(right) - Left(right), Right(left) - Left(left), 0.01f);
   EXPECT_LT(block.width, box);
