@@ -9,6 +9,7 @@
 
 #include "level/game_manager.h"
 #include "level/level_content.h"
+#include "scenes/level_pieces.h"
 #include "scenes/scenes.h"
 #include "state/game_constants.h"
 #include "support/game_fixture.h"
@@ -53,6 +54,45 @@ TEST_F(GameSceneTest, BuildsTheLevelsAndRocketsOfTheShippedContent) {
   EXPECT_TRUE(rocket->gameObject().GetComponent<engine::Animation>());
   EXPECT_EQ(gm->levelText->text, "Level 2");
   EXPECT_EQ(GameConstants::Instance().rocketList.size(), static_cast<size_t>(rockets.childCount()));
+}
+
+// A level's builder that has lost the object its pieces go under says so and builds nothing,
+// rather than scattering the pieces over the scene's root; one that has it builds them there
+// in order, and only the first time the level is switched on.
+TEST_F(GameSceneTest, ALevelBuildsItsPiecesUnderItsOwnContainerOnce) {
+  const std::vector<game::PieceRecord> pieces = {
+      {.kind = "cell", .position = {1, 0, 30}},
+      {.kind = "obstacle", .position = {-1, 0, 60}},
+  };
+  for (bool lost : {false, true}) {
+    SCOPED_TRACE(lost ? "container gone" : "container there");
+    engine::LogCapture log;
+    engine::GameObject* level = engine::GameObject::Create("Level 1");
+    level->SetActive(false);
+    engine::GameObject* holder = engine::GameObject::Create("Pieces", &level->transform());
+    auto* builder = level->AddComponent<game::LevelPieces>();
+    builder->container = &holder->transform();
+    builder->pieces = pieces;
+    if (lost) {
+      engine::Destroy(holder);
+      Frames(1);
+    }
+    const size_t before = eng().objectCount();
+    level->SetActive(true);
+    level->SetActive(false);
+    level->SetActive(true);
+    if (lost) {
+      EXPECT_EQ(eng().objectCount(), before);
+      EXPECT_TRUE(log.Contains("Level \"Level 1\" has no place for its 2 pieces")) << "no line";
+    } else {
+      ASSERT_EQ(holder->transform().childCount(), 2);
+      EXPECT_EQ(holder->transform().GetChild(0)->localPosition(), pieces[0].position);
+      EXPECT_EQ(holder->transform().GetChild(1)->localPosition(), pieces[1].position);
+      EXPECT_FALSE(log.Contains("has no place"));
+    }
+    engine::Destroy(level);
+    Frames(1);
+  }
 }
 
 // The box a mesh fills in the world (from its primitive's own size).
