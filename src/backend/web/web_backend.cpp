@@ -41,6 +41,7 @@ struct Loop {
   // Focus, visibility and size to the engine; a hidden tab loses focus with it, as a phone app
   // going to the background does.
   std::optional<WindowLife> life;
+  bool tabHidden = false, covered = false;  // hidden: either (covered: the page's own message)
   bool stopped = false;
   bool contextLost = false;  // the browser took the GL context away; nothing is drawn meanwhile
   std::vector<double> work;  // ms per frame
@@ -66,7 +67,9 @@ void RefreshSize(Loop& l) {
 }
 
 EM_BOOL OnVisibility(int, const EmscriptenVisibilityChangeEvent* e, void* user) {
-  static_cast<Loop*>(user)->life->Hide(e->hidden != 0);
+  auto& l = *static_cast<Loop*>(user);
+  l.tabHidden = e->hidden != 0;
+  l.life->Hide(l.tabHidden || l.covered);
   return EM_FALSE;
 }
 
@@ -203,13 +206,23 @@ bool StartWeb(engine::Engine& engine, const WebOptions& options) {
   emscripten_set_orientationchange_callback(&l, EM_FALSE, OnOrientation);
   EmscriptenVisibilityChangeEvent visibility;
   if (emscripten_get_visibility_status(&visibility) == EMSCRIPTEN_RESULT_SUCCESS &&
-      visibility.hidden)
+      visibility.hidden) {
+    l.tabHidden = true;
     l.life->Hide(true);
+  }
 
   gLoop = loop.release();  // lives as long as the page
   l.lastMs = emscripten_get_now();
   emscripten_set_main_loop_arg(Frame, gLoop, 0, EM_FALSE);
   return true;
+}
+
+// The page covers the game with a message of its own (a phone turned on its side): it pauses
+// as a hidden tab does until the message goes.
+extern "C" EMSCRIPTEN_KEEPALIVE void voltlift_set_covered(int covered) {
+  if (!gLoop) return;
+  gLoop->covered = covered != 0;
+  gLoop->life->Hide(gLoop->tabHidden || gLoop->covered);
 }
 
 std::string FrameReport() {
