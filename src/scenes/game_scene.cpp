@@ -37,8 +37,9 @@ constexpr Color kGaugeFill{0.3f, 1.0f, 0.45f, 1};
 // The rockets' models are this many times their content size.
 constexpr float kRocketSize = 3.0f;
 
-// One level: child 0 the track, child 1 the pieces, child 2 the end position.
-GameObject* BuildLevel(Transform* container, const game::LevelRecord& record, int number) {
+// One level: child 0 the track, child 1 the pieces, child 2 the end position. The pieces are
+// built when the level is first played (game::LevelPieces).
+GameObject* BuildLevel(Transform* container, game::LevelRecord& record, int number) {
   GameObject* level = Empty(container, "Level " + std::to_string(number));
   GameObject* track = Empty(&level->transform(), "Track");
   float run = record.endPosition.z + 20;  // the track carries on under the rockets
@@ -51,10 +52,11 @@ GameObject* BuildLevel(Transform* container, const game::LevelRecord& record, in
     Mesh(&track->transform(), side < 0 ? "EdgeLeft" : "EdgeRight", PrimitiveMesh::Cube, kTrackEdge,
          {side * (record.width * 0.5f + 0.15f), 0.1f, run * 0.5f - 5}, {0.3f, 0.4f, run + 10});
   GameObject* pieces = Empty(&level->transform(), "Pieces");
-  for (const game::PieceRecord& piece : record.pieces)
-    game::BuildPiece(piece, &pieces->transform());
   Empty(&level->transform(), "EndPos", record.endPosition);
   level->SetActive(false);
+  auto* builder = level->AddComponent<game::LevelPieces>();
+  builder->container = &pieces->transform();
+  builder->pieces = std::move(record.pieces);
   return level;
 }
 

@@ -392,4 +392,17 @@ GameObject* BuildPiece(const PieceRecord& r, Transform* parent) {
   return nullptr;
 }
 
+void LevelPieces::Awake() {
+  std::vector<PieceRecord> list = std::move(pieces);
+  pieces.clear();
+  Transform* parent = container.get();
+  if (!parent) {
+    if (!list.empty())
+      engine::Debug::LogError("Level \"" + gameObject().name + "\" has no place for its " +
+                              std::to_string(list.size()) + " pieces; it is played without them.");
+    return;
+  }
+  for (const PieceRecord& piece : list) BuildPiece(piece, parent);
+}
+
 }  // namespace game
