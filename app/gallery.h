@@ -6,6 +6,7 @@
 //   gate.png   just through a gate       pour.png    the batteries poured into the rocket
 //   flight.png the rocket climbing       payout.png  the level's payout and its multiplier
 //   unlock.png the next rocket's picture idle.png    the idle scene
+//   level_05.png, level_11.png, level_13.png, level_25.png   mid-run in each later theme
 //
 // Runs wherever a window can be made (a desktop, Xvfb, or SDL_VIDEODRIVER=offscreen). The same
 // seed gives the same pictures.
@@ -29,7 +30,9 @@ GalleryResult MakeGallery(const Options& options, const std::string& assetsDir);
 // The run behind the gallery: a fresh game (in a temporary data folder) at 540 x 960, the bot
 // playing the first level and its idle visit while saying no to rewarded offers. `frame` is
 // called after every frame and returns false once it has seen enough. An error text, or empty.
-std::string PlayFirstLevel(const Options& options, const std::function<bool()>& frame);
+// `level` other than 1 starts the fresh game at that level (the themed pictures).
+std::string PlayFirstLevel(const Options& options, const std::function<bool()>& frame,
+                           int level = 1);
 
 // The command: writes the gallery into options.gallery and prints where. Returns the exit code.
 int RunGallery(const Options& options);

@@ -13,6 +13,7 @@
 #include "scenes/rocket_dressing.h"
 #include "scenes/run_dressing.h"
 #include "scenes/scene_kit.h"
+#include "scenes/theme_dressing.h"
 #include "state/game_constants.h"
 
 namespace scenes {
@@ -154,7 +155,8 @@ void BuildGameScene() {
 
   GameObject* light = Empty(nullptr, "Directional Light");
   light->transform().SetEulerAngles({50, -30, 0});
-  light->AddComponent<engine::Light>()->intensity = 1.1f;
+  auto* sun = light->AddComponent<engine::Light>();
+  sun->intensity = 1.1f;
 
   // The camera wakes before the level manager, which aims it at the player when it wakes.
   GameObject* cam = Empty(nullptr, "Main Camera", {0, 7, -10});
@@ -166,7 +168,8 @@ void BuildGameScene() {
   auto* follow = cam->AddComponent<game::qm_advancedCamFollow>();
   follow->generalOffset = {0, 7, 0};
 
-  Mesh(nullptr, "Land", PrimitiveMesh::Cube, kLand, {0, -14, 200}, {1200, 1, 1600});
+  GameObject* land =
+      Mesh(nullptr, "Land", PrimitiveMesh::Cube, kLand, {0, -14, 200}, {1200, 1, 1600});
 
   GameObject* container = Empty(nullptr, "Levels");
   for (size_t i = 0; i < levels.size(); ++i)
@@ -210,7 +213,13 @@ void BuildGameScene() {
   gm->negativeMat = engine::MakeMaterial(Color{0.95f, 0.25f, 0.2f, 0.45f});
   gm->negativeMat->transparent = true;
   gm->sceneRocketList = std::move(list);
-  DressFinale(*gm, canvas->transform());
+  FinaleParts finale = DressFinale(*gm, canvas->transform());
+
+  // The level's theme: sky, light, track, land and scenery, once the level is chosen.
+  auto* theme = Empty(nullptr, "Theme")->AddComponent<ThemeDressing>();
+  theme->land = land;
+  theme->sun = sun;
+  theme->skyMat = finale.skyMat;
 
   // Numbers and sparks over the head battery for every gain and loss of the chain.
   GameObject* popsGo = Empty(nullptr, "ChainPops");
