@@ -172,7 +172,12 @@ FinaleParts DressFinale(game::GameManager& gm, Transform& canvas) {
   // The backdrop is a wall of sky: it waits hidden until the run has reached the rockets, and
   // only then stands behind them (the level manager moves them to the end of the level after
   // this dressing is built).
-  parts.skyBox = Mesh(nullptr, "SkyBackdrop", engine::PrimitiveMesh::Cube, parts.skyMat,
+  // The wall itself is clear: the sky behind it is the theme's gradient, which darkens as the
+  // rocket climbs (scenes/theme_dressing.h); a painted wall would hide that.
+  engine::MaterialPtr clear = engine::MakeMaterial(Color{1, 1, 1, 0});
+  clear->transparent = true;
+  clear->unlit = true;
+  parts.skyBox = Mesh(nullptr, "SkyBackdrop", engine::PrimitiveMesh::Cube, clear,
                       base + kBackdropOffset, {600, 400, 1});
   parts.skyBox->SetActive(false);
   GameObject* stage = Empty(nullptr, "FlightStage");

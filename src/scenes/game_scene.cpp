@@ -246,6 +246,15 @@ void BuildGameScene() {
   sparks->gravityModifier = 0.5f;
   sparks->maxParticles = 60;
   pops->sparks = sparks;
+
+  // The chain told link from link, and its length over the head.
+  auto* look = Empty(nullptr, "ChainLook")->AddComponent<ChainLook>();
+  look->player = parts.controller;
+  GameObject* count = Empty(&look->transform(), "ChainCount");
+  auto* countText = count->AddComponent<engine::TextMesh>();
+  countText->characterSize = 1.25f;
+  count->SetActive(false);
+  look->counter = countText;
 }
 
 }  // namespace scenes

@@ -7,7 +7,8 @@
 // and the chain is kept at ten links or more with the game's own "a battery filled up" step; the
 // first ten links are measured. A level piece the chain runs past may cover a link for a moment
 // (a gate's post); anything that hides a link or the track ahead for longer than kGlance is a
-// fault.
+// fault. At least half of each link's outline shows past the link behind it, so the chain can be
+// counted.
 #include "support/screen_space.h"
 
 #include <gtest/gtest.h>
@@ -37,6 +38,7 @@ constexpr size_t kMaxLinks = 10;
 constexpr float kAhead = 40;        // units of track the player must be able to read
 constexpr int kGlance = 6;          // measured frames (every other frame: 0.2 s) a thing may cover
 constexpr double kKnockBack = 0.8;  // seconds the camera takes to settle after a knock-back
+constexpr double kNewborn = 0.6;    // seconds a filled-up battery takes to leave the head's spot
 
 class ScreenSpaceTest : public testing_support::PhoneFixture {
  protected:
@@ -50,6 +52,12 @@ class ScreenSpaceTest : public testing_support::PhoneFixture {
     double knockedAt = -1;
     int fillFrames = 0;
     float smallestRocket = kHeight;
+    // Links more than half hidden by the one behind them, for longer than a glance (a battery
+    // that just filled up is born on the head's spot and takes a moment to move back).
+    std::vector<int> linkCrowded = std::vector<int>(kMaxLinks, 0);
+    std::vector<std::string> crowded;
+    float leastSeen = 1;
+    double grownAt = -1;  // when the test last filled a battery up
   };
 
   static void Note(std::vector<std::string>& list, std::string what) {
@@ -82,6 +90,7 @@ class ScreenSpaceTest : public testing_support::PhoneFixture {
       if (GameConstants::LevelStarted && pc->BodyParts.size() < kMaxLinks && now - lastGrow > 0.3) {
         pc->AddNewBattery();
         lastGrow = now;
+        f.grownAt = now;
       }
       Frames(1);
       if (frame % 2 || !GameConstants::LevelStarted || GameConstants::reachEnd) continue;
@@ -142,6 +151,26 @@ class ScreenSpaceTest : public testing_support::PhoneFixture {
         Note(f.blocked, "'" + cover.front() + "' hides link " + std::to_string(i) + " " + when);
     }
     for (size_t i = links.size(); i < kMaxLinks; ++i) f.linkCovered[i] = 0;
+    // Each link against the one behind it in the chain, which stands nearer the camera: at
+    // least half of its outline (the projection of its bounds) must show, or links cannot be
+    // counted.
+    const bool grown = engine::Time::time() - f.grownAt < kNewborn;
+    for (size_t i = 0; i + 1 < links.size() && i + 1 < pc.BodyParts.size() && !grown; ++i) {
+      const ScreenRect a = testing_support::ScreenRectOf(*cam, *links[i]);
+      engine::GameObject* behind = pc.BodyParts[i + 1].get();
+      if (!behind || a.empty()) continue;
+      const ScreenRect b = testing_support::ScreenRectOf(*cam, behind->transform());
+      const float w = std::min(a.maxX, b.maxX) - std::max(a.minX, b.minX);
+      const float h = std::min(a.maxY, b.maxY) - std::max(a.minY, b.minY);
+      const float area = (a.maxX - a.minX) * (a.maxY - a.minY);
+      const float seen = w > 0 && h > 0 && area > 0 ? 1 - w * h / area : 1;
+      f.linkCrowded[i] = seen < 0.5f ? f.linkCrowded[i] + 1 : 0;
+      if (f.linkCrowded[i] > kGlance) {
+        f.leastSeen = std::min(f.leastSeen, seen);
+        Note(f.crowded, "link " + std::to_string(i) + " shows " +
+                            std::to_string(static_cast<int>(seen * 100)) + "% " + when);
+      }
+    }
     // The middle of the track far ahead, up to the end platform where the rockets stand: on
     // screen and in plain sight (the level's own pieces on it are what there is to read).
     const Vector3 ahead{0, 0.05f, player.position().z + kAhead};
@@ -183,6 +212,8 @@ TEST_P(ScreenSpaceLevels, TheWholeChainAndTheTrackAheadAreInPlainSight) {
   EXPECT_TRUE(f.offScreen.empty()) << "links off screen:" << Lines(f.offScreen);
   EXPECT_TRUE(f.blocked.empty()) << "the chain hidden:" << Lines(f.blocked);
   EXPECT_TRUE(f.trackHidden.empty()) << "the track ahead unreadable:" << Lines(f.trackHidden);
+  EXPECT_TRUE(f.crowded.empty()) << "links mostly hidden by the one behind them:"
+                                 << Lines(f.crowded);
   EXPECT_GT(f.fillFrames, 30) << "the rocket was never seen filling";
   EXPECT_GE(f.smallestRocket, kHeight / 5.0f) << "the rocket is too small on screen while it fills";
 }
