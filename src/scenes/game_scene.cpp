@@ -4,6 +4,7 @@
 
 #include "camera/qm_advanced_cam_follow.h"
 #include "camera/qm_camera_shake.h"
+#include "camera/view_smoothing.h"
 #include "level/game_manager.h"
 #include "level/level_content.h"
 #include "level/player_controller.h"
@@ -167,6 +168,8 @@ void BuildGameScene() {
   cam->AddComponent<game::qm_cameraShake>();
   auto* follow = cam->AddComponent<game::qm_advancedCamFollow>();
   follow->generalOffset = {0, 7, 0};
+  // After the follow camera, so it smooths the pose of the same frame.
+  cam->AddComponent<game::ViewSmoothing>();
 
   GameObject* land =
       Mesh(nullptr, "Land", PrimitiveMesh::Cube, kLand, {0, -14, 200}, {1200, 1, 1600});

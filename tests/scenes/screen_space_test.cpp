@@ -220,4 +220,96 @@ TEST_P(ScreenSpaceLevels, TheWholeChainAndTheTrackAheadAreInPlainSight) {
 
 INSTANTIATE_TEST_SUITE_P(Shipped, ScreenSpaceLevels, ::testing::Values(1, 11));
 
+// The view stays readable when the camera is thrown about: level 5 with the finger let go in
+// front of an obstacle, the head bouncing off it again and again, and the head held at either
+// edge of the track. The middle of the track must stay on screen, above the banner, from the
+// head to kSteady units ahead.
+class CameraViewTest : public ScreenSpaceTest {
+ protected:
+  static constexpr float kSteady = 30;
+
+  game::PlayerController* StartLevel5() {
+    scenes::RegisterScenes();
+    GameConstants::Instance().currentLevelNo = 5;
+    eng().LoadSceneNow(scenes::kGameScene);
+    Seconds(1);
+    game::GameManager* gm = game::GameManager::inst.get();
+    if (!gm) return nullptr;
+    return gm->player->gameObject().GetComponent<game::PlayerController>();
+  }
+
+  // Where the track's middle line from the head to `ahead` units on leaves the screen, if it does.
+  static std::string OffScreen(const game::PlayerController& pc, float ahead) {
+    const engine::Camera* cam = engine::Camera::main();
+    const float bannerTop = sdk::AdBannerStrip::kHeight * kHeight / 1920.0f;
+    for (float k = 0; k <= ahead; k += 5) {
+      const Vector3 s = cam->WorldToScreenPoint({0, 0.05f, pc.transform().position().z + k});
+      if (s.z <= 0 || s.x < 0 || s.x > kWidth || s.y < bannerTop || s.y > kHeight)
+        return std::to_string(static_cast<int>(k)) + " units ahead lands at (" +
+               std::to_string(static_cast<int>(s.x)) + ", " +
+               std::to_string(static_cast<int>(s.y)) + ") at " +
+               std::to_string(engine::Time::time()) + " s";
+    }
+    return {};
+  }
+};
+
+TEST_F(CameraViewTest, RepeatedKnockBacksLeaveTheTrackAheadInView) {
+  game::PlayerController* pc = StartLevel5();
+  ASSERT_TRUE(pc);
+  auto* move = pc->GetComponent<game::PlayerMovement>();
+  // A nudge starts the run, then the finger lets go: the chain runs on in the middle lane, into
+  // the obstacle there.
+  engine::InputWriter::TouchDown(0, {270, 300});
+  Frames(1);
+  engine::InputWriter::TouchMove(0, {271, 300});
+  Frames(1);
+  engine::InputWriter::TouchUp(0);
+  ASSERT_TRUE(RunUntil([&] { return move->moveBack; }, 60 * 30)) << "never met the obstacle";
+  int bounces = 0;
+  float low = kHeight, high = 0;  // where the track kSteady ahead is drawn, in pixels up
+  bool back = true;
+  std::vector<std::string> lost;
+  for (int frame = 0; frame < 60 * 4; ++frame) {
+    Frames(1);
+    if (move->moveBack && !back) ++bounces;
+    back = move->moveBack;
+    if (std::string where = OffScreen(*pc, kSteady); !where.empty()) Note(lost, where);
+    if (frame < 60 * 1.5) continue;  // the first bounces: the view leans in once
+    const engine::Camera* cam = engine::Camera::main();
+    const float y = cam->WorldToScreenPoint({0, 0.05f, pc->transform().position().z + kSteady}).y;
+    low = std::min(low, y);
+    high = std::max(high, y);
+  }
+  EXPECT_GE(bounces, 4) << "the head was meant to keep bouncing off the obstacle";
+  // Then each bounce may nudge the view, not swing it: the track ahead moves by less than an
+  // eighth of the screen.
+  EXPECT_LT(high - low, kHeight / 8.0f)
+      << "the track ahead swings from " << low << " to " << high << " px with every bounce";
+  EXPECT_TRUE(lost.empty()) << "the track ahead left the view:" << Lines(lost);
+}
+
+TEST_F(CameraViewTest, TheTrackStaysInViewWithTheHeadAtEitherEdge) {
+  game::PlayerController* pc = StartLevel5();
+  ASSERT_TRUE(pc);
+  auto* move = pc->GetComponent<game::PlayerMovement>();
+  const engine::Vector2 start{kWidth * 0.5f, kHeight * 0.3f};
+  engine::InputWriter::TouchDown(0, start);
+  Frames(1);
+  for (float side : {1.0f, -1.0f}) {
+    SCOPED_TRACE(side > 0 ? "right edge" : "left edge");
+    // Far enough to be held on the edge; then a second for the camera to settle there.
+    engine::InputWriter::TouchMove(0, start + engine::Vector2{side * 260.0f, 0});
+    Seconds(1.5);
+    EXPECT_NEAR(pc->transform().position().x, side * move->xLimit, 1e-3f);
+    std::vector<std::string> lost;
+    for (int frame = 0; frame < 60; ++frame) {
+      Frames(1);
+      if (std::string where = OffScreen(*pc, kAhead); !where.empty()) Note(lost, where);
+    }
+    EXPECT_TRUE(lost.empty()) << "the track's middle left the view:" << Lines(lost);
+  }
+  engine::InputWriter::TouchUp(0);
+}
+
 }  // namespace
