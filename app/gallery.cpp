@@ -104,7 +104,8 @@ std::vector<Moment> Moments() {
          return pc && pc->heightBar && pc->heightBar->activeInHierarchy();
        },
        4.0},
-      {"payout", [inGame] { return inGame() && ButtonShown(scenes::buttons::kClaim); }, 0.0},
+      // A moment after it opens, with its confetti flying.
+      {"payout", [inGame] { return inGame() && ButtonShown(scenes::buttons::kClaim); }, 0.45},
       {"unlock",
        [inGame] {
          return inGame() && (ButtonShown(scenes::buttons::kUnlockSkip) ||

@@ -232,8 +232,10 @@ GameObject* BuildEndPlatform(const PieceRecord& r, Transform* parent) {
     // A battery set down on a slot takes the slot's place, rotation and scale; the ring under it
     // shows where it goes.
     GameObject* slot = GameObject::Create("Slot " + std::to_string(i), &holders->transform());
+    // Rows from the middle of the deck back towards the rocket: the finale camera looks down
+    // from behind, and the front edge of the deck sits low on the screen, by the advert banner.
     slot->transform().SetLocalPosition({-4.0f + 1.6f * static_cast<float>(i % perRow), 0.05f,
-                                        -2.0f + 2.0f * static_cast<float>(i / perRow)});
+                                        -0.4f + 1.8f * static_cast<float>(i / perRow)});
     Mesh("Ring", &slot->transform(), PrimitiveMesh::Cylinder, kHolder, {0, 0, 0},
          {1.1f, 0.05f, 1.1f});
   }
