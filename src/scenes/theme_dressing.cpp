@@ -17,7 +17,7 @@ using engine::PrimitiveMesh;
 namespace {
 
 constexpr float kAhead =
-    190;  // units of track dressed ahead of the chain (the haze is thick there)
+    130;  // units of track dressed ahead of the chain (the haze is thick there)
 constexpr float kStreakAhead = 60;
 constexpr float kFlightSpan = 420;  // rocket height over which the sky turns to space
 
@@ -114,11 +114,17 @@ GameObject* Tower(Transform* parent, const Theme& t) {
 
 GameObject* Cloud(Transform* parent, const Theme& t) {
   GameObject* go = Prop(parent, "Cloud");
-  Mesh(&go->transform(), "Puff", PrimitiveMesh::Sphere, t.prop, {0, 0, 0}, {4, 2.2f, 3});
-  Mesh(&go->transform(), "Puff", PrimitiveMesh::Sphere, t.prop, {2.4f, -0.3f, 0.4f},
-       {3, 1.7f, 2.6f});
-  Mesh(&go->transform(), "Puff", PrimitiveMesh::Sphere, t.propAlt, {-2.3f, -0.4f, -0.2f},
-       {2.8f, 1.5f, 2.4f});
+  GameObject* puffs[] = {
+      Mesh(&go->transform(), "Puff", PrimitiveMesh::Sphere, t.prop, {0, 0, 0}, {4, 2.2f, 3}),
+      Mesh(&go->transform(), "Puff", PrimitiveMesh::Sphere, t.prop, {2.4f, -0.3f, 0.4f},
+           {3, 1.7f, 2.6f}),
+      Mesh(&go->transform(), "Puff", PrimitiveMesh::Sphere, t.propAlt, {-2.3f, -0.4f, -0.2f},
+           {2.8f, 1.5f, 2.4f})};
+  // Lit by the sky all round, not only from the sun: no dark bellies.
+  for (GameObject* puff : puffs) {
+    engine::Material& m = *puff->GetComponent<engine::MeshRenderer>()->material;
+    m.emission = Color{m.color.r * 0.45f, m.color.g * 0.45f, m.color.b * 0.5f, 1};
+  }
   return go;
 }
 
@@ -249,11 +255,11 @@ void ThemeDressing::BuildScenery(Transform& player, float width, uint32_t seed) 
   // Fence posts: close, so they run past quickly and show the speed.
   for (float side : {-1.0f, 1.0f}) {
     SceneryBelt* posts =
-        Belt(r, "Posts", Count(90, 4), 4, seed + (side < 0 ? 1 : 2), &player, [&](Transform* p) {
+        Belt(r, "Posts", Count(72, 6), 6, seed + (side < 0 ? 1 : 2), &player, [&](Transform* p) {
           return Mesh(p, "Post", PrimitiveMesh::Cube, t.fence, {0, 0, 0}, {0.16f, 1.0f, 0.16f});
         });
     posts->place = [side, edge](Transform& item, int64_t slot, uint32_t, const Vector3&) {
-      item.SetPosition({side * (edge + 0.45f), 0.5f, static_cast<float>(slot) * 4});
+      item.SetPosition({side * (edge + 0.45f), 0.5f, static_cast<float>(slot) * 6});
     };
   }
 
@@ -266,26 +272,26 @@ void ThemeDressing::BuildScenery(Transform& player, float width, uint32_t seed) 
   std::vector<Layer> layers;
   switch (t.scenery) {
     case Scenery::Trees:
-      layers.push_back({9, 3, 9, 0.8f, 1.4f, [&](Transform* p) { return Tree(p, t); }});
-      layers.push_back({16, 12, 30, 1.0f, 1.8f, [&](Transform* p) { return Tree(p, t); }});
-      layers.push_back({34, 40, 70, 14, 26, [&](Transform* p) { return Hill(p, t); }});
+      layers.push_back({16, 4, 10, 0.8f, 1.3f, [&](Transform* p) { return Tree(p, t); }});
+      layers.push_back({30, 14, 34, 1.1f, 1.9f, [&](Transform* p) { return Tree(p, t); }});
+      layers.push_back({90, 45, 75, 16, 28, [&](Transform* p) { return Hill(p, t); }});
       break;
     case Scenery::Rocks:
-      layers.push_back({11, 3, 10, 0.7f, 1.3f, [&](Transform* p) { return Boulder(p, t); }});
-      layers.push_back({24, 16, 40, 8, 16, [&](Transform* p) { return Mesa(p, t); }});
+      layers.push_back({16, 3, 10, 0.7f, 1.3f, [&](Transform* p) { return Boulder(p, t); }});
+      layers.push_back({32, 18, 40, 8, 16, [&](Transform* p) { return Mesa(p, t); }});
       break;
     case Scenery::Coast:
-      layers.push_back({26, 10, 22, 0.8f, 1.1f, [&](Transform* p) { return Turbine(p, t, true); }});
+      layers.push_back({32, 10, 22, 0.8f, 1.1f, [&](Transform* p) { return Turbine(p, t, true); }});
       layers.push_back(
-          {30, 34, 60, 1.2f, 1.8f, [&](Transform* p) { return Turbine(p, t, false); }});
+          {44, 34, 60, 1.2f, 1.8f, [&](Transform* p) { return Turbine(p, t, false); }});
       break;
     case Scenery::City:
-      layers.push_back({12, 6, 14, 5, 8, [&](Transform* p) { return Tower(p, t); }});
-      layers.push_back({18, 20, 45, 7, 12, [&](Transform* p) { return Tower(p, t); }});
+      layers.push_back({18, 8, 16, 5, 8, [&](Transform* p) { return Tower(p, t); }});
+      layers.push_back({26, 22, 45, 7, 12, [&](Transform* p) { return Tower(p, t); }});
       break;
     case Scenery::Clouds:
-      layers.push_back({10, 4, 16, 0.7f, 1.3f, [&](Transform* p) { return Cloud(p, t); }, 1, 3});
-      layers.push_back({22, 22, 60, 1.5f, 3.0f, [&](Transform* p) { return Cloud(p, t); }, 0, 6});
+      layers.push_back({15, 4, 16, 0.7f, 1.3f, [&](Transform* p) { return Cloud(p, t); }, 1, 3});
+      layers.push_back({30, 22, 60, 1.5f, 3.0f, [&](Transform* p) { return Cloud(p, t); }, 0, 6});
       break;
   }
   int index = 0;
@@ -388,10 +394,81 @@ void ThemeDressing::Update() {
       clouds->SetActive(true);
     }
   }
-  // The sky darkens towards space as the rocket climbs.
-  const float k = std::clamp((rocket.position().y - flightBase_) / kFlightSpan, 0.0f, 1.0f);
+  // The sky darkens towards space as the rocket climbs, most of the way by the top of the
+  // flight (a short flight does not reach the dark).
+  const float span =
+      std::max(kFlightSpan * 0.3f, std::min(kFlightSpan, pc->rocketTopPos.y - flightBase_));
+  const float k = std::clamp((rocket.position().y - flightBase_) / span, 0.0f, 1.0f) *
+                  std::clamp(span / kFlightSpan * 1.6f, 0.5f, 0.95f);
   if (engine::Camera* cam = engine::Camera::main())
     cam->backgroundColor = Mix(theme_.sky, theme_.flightTop, k * k * (3 - 2 * k));
+}
+
+void DressIdleSurroundings(const Vector3& areaMin, const Vector3& areaMax) {
+  auto* dress = Empty(nullptr, "IdleSurroundings")->AddComponent<IdleSurroundings>();
+  dress->areaMin = areaMin;
+  dress->areaMax = areaMax;
+}
+
+void IdleSurroundings::Start() {
+  const int number = game::GameConstants::Instance().currentLevelNo;
+  const Theme t = ThemeForLevel(LoadThemes(), number);
+  if (engine::Camera* cam = engine::Camera::main()) cam->backgroundColor = t.sky;
+  for (engine::Light* light : engine::FindObjectsOfType<engine::Light>()) {
+    light->color = t.light;
+    light->intensity = t.lightIntensity;
+  }
+  engine::RenderSettings::SetAmbientLight(t.ambient);
+  if (GameObject* fields = GameObject::Find("Surroundings"))
+    if (auto* r = fields->GetComponent<engine::MeshRenderer>()) {
+      r->material = engine::MakeMaterial(t.land);
+      r->material->unlit = true;
+    }
+  // A ring of the theme's scenery round the walls, never on the board.
+  GameObject* root = Empty(nullptr, "IdleScenery");
+  const Vector3 mid = (areaMin + areaMax) * 0.5f;
+  const Vector3 half = (areaMax - areaMin) * 0.5f;
+  const uint32_t seed = static_cast<uint32_t>(number) * 31337u + 5u;
+  for (int i = 0; i < 36; ++i) {
+    const uint32_t h = DressingHash(seed, i);
+    // Round the board, from just outside its walls outwards, and never between the camera (on
+    // the near side, looking down) and the board.
+    const float angle = 6.2831853f * (static_cast<float>(i) + HashUnit(h, 2)) / 36.0f;
+    if (std::sin(angle) < -0.2f) continue;
+    GameObject* prop = nullptr;
+    float scale = 1;
+    switch (t.scenery) {
+      case Scenery::Trees:
+        prop = Tree(&root->transform(), t);
+        scale = 0.8f + 0.6f * HashUnit(h, 1);
+        break;
+      case Scenery::Rocks:
+        prop = i % 3 == 0 ? Mesa(&root->transform(), t) : Boulder(&root->transform(), t);
+        scale = i % 3 == 0 ? 4 + 4 * HashUnit(h, 1) : 0.7f + 0.5f * HashUnit(h, 1);
+        break;
+      case Scenery::Coast:
+        prop = Turbine(&root->transform(), t, true);
+        scale = 0.6f + 0.3f * HashUnit(h, 1);
+        break;
+      case Scenery::City:
+        prop = Tower(&root->transform(), t);
+        scale = 3 + 3 * HashUnit(h, 1);
+        break;
+      case Scenery::Clouds:
+        prop = Cloud(&root->transform(), t);
+        scale = 0.8f + 0.8f * HashUnit(h, 1);
+        break;
+    }
+    const float reach = 1.25f + 1.4f * HashUnit(h, 3);
+    Vector3 at{mid.x + std::cos(angle) * (half.x * reach + 4), -0.2f,
+               mid.z + std::sin(angle) * (half.z * reach + 4)};
+    Vector3 size{scale, scale, scale};
+    if (t.scenery == Scenery::City) size = {scale, scale * (2 + 3 * HashUnit(h, 4)), scale};
+    if (t.scenery == Scenery::Clouds) at.y = -1.5f;
+    prop->transform().SetPosition(at);
+    prop->transform().SetLocalScale(size);
+    prop->transform().SetLocalEulerAngles({0, 360 * HashUnit(h, 5), 0});
+  }
 }
 
 }  // namespace scenes

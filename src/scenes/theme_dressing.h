@@ -59,6 +59,16 @@ class ThemeDressing : public engine::Component {
   bool flying_ = false;
 };
 
+// The idle board's surroundings in the theme of the level just played: sky, light, the fields
+// around the board (the scene's "Surroundings") and a ring of scenery beyond the walls. For the
+// idle scene's builder to call once its board stands, with the board's floor corners.
+class IdleSurroundings : public engine::Component {
+ public:
+  engine::Vector3 areaMin{0, 0, 0}, areaMax{0, 0, 0};
+  void Start() override;
+};
+void DressIdleSurroundings(const engine::Vector3& areaMin, const engine::Vector3& areaMax);
+
 // Splitmix: the same numbers for the same level and slot, on every machine.
 uint32_t DressingHash(uint32_t seed, int64_t slot);
 inline float HashUnit(uint32_t h, int salt) {
