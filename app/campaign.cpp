@@ -16,6 +16,7 @@
 #include "bot.h"
 #include "engine/private_file.h"
 #include "engine/render_system.h"
+#include "launch.h"
 #include "level/game_manager.h"
 #include "level/player_controller.h"
 #include "platform/app_analytics.h"
@@ -26,7 +27,6 @@
 #include "sdk/event_log.h"
 #include "services.h"
 #include "state/game_constants.h"
-#include "state/launch_reset.h"
 #include "state/rocket.h"
 #include "tuning.h"
 
@@ -264,21 +264,6 @@ class CampaignLog {
 
 }  // namespace
 
-// The simulated app analytics SDK answers its dependency check from a worker thread after a
-// delay in real time. Headless frames take microseconds, so the frame in which the answer lands
-// would differ from run to run; the campaign asks first and waits for the answer, so the game
-// finds it settled on its first frame every time.
-bool SettleDependencyCheck() {
-  engine::Task<platform::DependencyStatus> check =
-      platform::AppAnalytics::Get().CheckDependenciesAsync();
-  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (!check.IsDone()) {
-    if (std::chrono::steady_clock::now() > giveUp) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return true;
-}
-
 CampaignResult PlayCampaign(const Options& o, const CampaignHooks& hooks, bool fullRenderLists) {
   CampaignResult result;
   ApplyContent(o);
@@ -306,35 +291,32 @@ CampaignResult PlayCampaign(const Options& o, const CampaignHooks& hooks, bool f
 
   // Lives until the launch has ended, which makes the last save.
   Services services;
-  if (!OpenDataDirectory(o, services)) {
-    result.failure = "the data directory cannot be used";
-    result.failureSaid = true;
-    return result;
-  }
+  std::unique_ptr<CampaignLog> log;
+  LaunchOptions launch;
+  launch.config.seed = o.seed;
+  launch.config.platform = "headless";
   // Before the store opens: what it says about a damaged file belongs in the log.
-  auto log = std::make_unique<CampaignLog>(services.dataDirectory + "/campaign.log");
-
-  engine::LaunchConfig config;
-  config.seed = o.seed;
-  config.platform = "headless";
-  game::ResetLaunchStatics();
-  engine::Engine& eng = engine::Engine::StartLaunch(config);
-  engine::RenderSystem::Get().SetDrawing(fullRenderLists);
-  if (!InstallServices(o, services)) {
-    engine::Engine::EndLaunch();
-    game::ResetLaunchStatics();
-    result.failure = "the saved game cannot be kept";
+  launch.dataDirectoryOpened = [&](const Services& opened) {
+    log = std::make_unique<CampaignLog>(opened.dataDirectory + "/campaign.log");
+  };
+  launch.engineStarted = [&](engine::Engine&) {
+    engine::RenderSystem::Get().SetDrawing(fullRenderLists);
+  };
+  launch.servicesInstalled = [&](engine::Engine&) {
+    if (hooks.started) hooks.started();
+  };
+  launch.settleDependencyCheck = true;
+  launch.beforeFirstScene = [&](engine::Engine& eng) { eng.GetSystem<Bot>().Configure(o); };
+  const Launched launched = Launch(launch, o, services);
+  if (!launched.engine) {
+    result.failure = launched.failure == LaunchFailure::DataDirectory
+                         ? "the data directory cannot be used"
+                         : "the saved game cannot be kept";
     result.failureSaid = true;
     return result;
   }
-  if (hooks.started) hooks.started();
-  if (!SettleDependencyCheck())
-    engine::Debug::LogWarning("The app analytics SDK did not answer its dependency check.");
-
-  scenes::RegisterScenes();
+  engine::Engine& eng = *launched.engine;
   Bot& bot = eng.GetSystem<Bot>();
-  bot.Configure(o);
-  eng.LoadSceneNow(engine::SceneManager::HasScene(0) ? 0 : scenes::kGameScene);
 
   backend::HeadlessBackend headless(eng);
   LevelBook book(services.recorder, o.levels);
@@ -391,8 +373,7 @@ CampaignResult PlayCampaign(const Options& o, const CampaignHooks& hooks, bool f
                      std::to_string(book.done()) + " of " + std::to_string(o.levels) +
                      " levels played (see " + services.dataDirectory + "/campaign.log)";
   // Ending the launch runs the quitting and unloading events, which save the game.
-  engine::Engine::EndLaunch();
-  game::ResetLaunchStatics();
+  EndLaunch();
   result.logProblems = log->problems();
   log.reset();
   result.wallSeconds =

@@ -79,11 +79,6 @@ struct CampaignHooks {
 CampaignResult PlayCampaign(const Options& options, const CampaignHooks& hooks = {},
                             bool fullRenderLists = false);
 
-// Waits (up to ten seconds of the machine's time) for the app analytics SDK's dependency check,
-// which answers on a thread of its own, so a run does not depend on how fast that thread is.
-// False when it never answered.
-bool SettleDependencyCheck();
-
 std::string ReportJson(const Options& options, const CampaignResult& result);
 std::string SummaryTable(const CampaignResult& result);
 

@@ -6,12 +6,13 @@
 #include <functional>
 #include <limits>
 
+#include "backend/gles/assets.h"
 #include "backend/headless/headless_backend.h"
-#include "backend/sdl_gles/assets.h"
-#include "backend/sdl_gles/desktop_backend.h"
-#include "backend/sdl_gles/picture_taker.h"
+#include "backend/sdl/desktop_backend.h"
+#include "backend/sdl/picture_taker.h"
 #include "bot.h"
 #include "campaign.h"
+#include "launch.h"
 #include "level/add_cell_gate.h"
 #include "level/game_manager.h"
 #include "level/player_controller.h"
@@ -22,7 +23,6 @@
 #include "scenes/scenes.h"
 #include "services.h"
 #include "state/game_constants.h"
-#include "state/launch_reset.h"
 
 namespace app {
 
@@ -131,24 +131,23 @@ std::string PlayFirstLevel(const Options& options, const std::function<bool()>& 
   o.botAds = "decline";
 
   std::string failure;
-  engine::LaunchConfig config;
-  config.seed = o.seed;
-  config.platform = "headless";
-  config.screenWidth = kWidth;
-  config.screenHeight = kHeight;
-  game::ResetLaunchStatics();
-  engine::Engine& eng = engine::Engine::StartLaunch(config);
+  LaunchOptions launch;
+  launch.config.seed = o.seed;
+  launch.config.platform = "headless";
+  launch.config.screenWidth = kWidth;
+  launch.config.screenHeight = kHeight;
+  launch.settleDependencyCheck = true;
+  launch.beforeFirstScene = [&](engine::Engine& eng) {
+    eng.GetSystem<Bot>().Configure(o);
+    if (level > 1) GameConstants::Instance().currentLevelNo = level;
+  };
   Services services;
   // Its own folder, opened as a launch opens one: never the player's data directory.
-  if (!OpenDataDirectory(o, services) || !InstallServices(o, services)) {
+  const Launched launched = Launch(launch, o, services);
+  if (!launched.engine) {
     failure = "no data directory";
   } else {
-    if (!SettleDependencyCheck())
-      engine::Debug::LogWarning("The app analytics SDK did not answer its dependency check.");
-    scenes::RegisterScenes();
-    if (level > 1) GameConstants::Instance().currentLevelNo = level;
-    eng.GetSystem<Bot>().Configure(o);
-    eng.LoadSceneNow(engine::SceneManager::HasScene(0) ? 0 : scenes::kGameScene);
+    engine::Engine& eng = *launched.engine;
     backend::HeadlessBackend headless(eng);
     bool more = true;
     for (uint64_t n = 0; n < kMaxFrames && more && !eng.hasQuit(); ++n) {
@@ -159,8 +158,7 @@ std::string PlayFirstLevel(const Options& options, const std::function<bool()>& 
     engine::Application::Quit();
     headless.Step(1);
   }
-  engine::Engine::EndLaunch();
-  game::ResetLaunchStatics();
+  EndLaunch();
   std::error_code error;
   fs::remove_all(o.dataDir, error);
   return failure;

@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "level/level_content.h"
+#include "state/content_files.h"
 
 namespace app {
 

@@ -12,54 +12,34 @@
 #include "engine/render_system.h"
 #include "engine/scene.h"
 #include "gallery.h"
-#include "level/level_content.h"
+#include "launch.h"
 #include "locate.h"
 #include "options.h"
 #include "scenes/game_scene.h"
 #include "scenes/scenes.h"
 #include "services.h"
 #include "showcase.h"
-#include "state/launch_reset.h"
 #include "tuning.h"
 #ifdef VOLTLIFT_HAS_SDL
-#include "backend/sdl_gles/desktop_backend.h"
+#include "backend/sdl/desktop_backend.h"
 #endif
 
 namespace {
 
 // Outside the game's build indices, so it never stands in for a real scene.
 constexpr int kShowcaseScene = 100;
-constexpr int kLaunchScene = 0;
 
-// Starts a launch with the game's services in `scene` (-1: the launch scene, or the game scene
-// while the game has no launch scene). Null, with a message and no launch left, on failure.
-// `services` must outlive the launch.
+// A launch of `o`'s scene (-1: the launch scene) with the game's services, or of the renderer
+// showcase without them. Null, with a message and no launch left, on failure. `services` must
+// outlive the launch.
 engine::Engine* Launch(const engine::LaunchConfig& config, const app::Options& o,
                        app::Services& services) {
-  if (!o.demo && !app::OpenDataDirectory(o, services)) return nullptr;
-  game::ResetLaunchStatics();
-  auto& eng = engine::Engine::StartLaunch(config);
-  if (!o.demo && !app::InstallServices(o, services)) {
-    engine::Engine::EndLaunch();
-    return nullptr;
-  }
-  app::RegisterShowcaseScene(kShowcaseScene);
-  scenes::RegisterScenes();
-  int scene = o.demo ? kShowcaseScene : o.scene;
-  if (scene < 0)
-    scene = engine::SceneManager::HasScene(kLaunchScene) ? kLaunchScene : scenes::kGameScene;
-  if (!engine::SceneManager::HasScene(scene)) {
-    std::fprintf(stderr, "voltlift: there is no scene %d\n", scene);
-    engine::Engine::EndLaunch();
-    return nullptr;
-  }
-  eng.LoadSceneNow(scene);
-  return &eng;
-}
-
-void EndLaunch() {
-  engine::Engine::EndLaunch();
-  game::ResetLaunchStatics();
+  app::LaunchOptions launch;
+  launch.config = config;
+  launch.services = !o.demo;
+  launch.registerScenes = [] { app::RegisterShowcaseScene(kShowcaseScene); };
+  launch.scene = o.demo ? kShowcaseScene : o.scene;
+  return app::Launch(launch, o, services).engine;
 }
 
 // The exit code of a run that a stop signal ended.
@@ -85,7 +65,7 @@ int RunScene(const engine::LaunchConfig& config, const app::Options& o) {
   engine::Debug::Log("Ran " + std::to_string(ran) + " frames headless.");
   engine::Application::Quit();
   headless.Step(1);
-  EndLaunch();
+  app::EndLaunch();
   return backend::StopSignals::Received() ? Stopped() : 0;
 }
 
@@ -148,7 +128,7 @@ int main(int argc, char** argv) {
       engine::Engine* eng = Launch(windowed, o, services);
       if (!eng) return 1;
       backend::DesktopResult result = backend::RunDesktop(*eng, options, &why);
-      EndLaunch();
+      app::EndLaunch();
       if (result != backend::DesktopResult::NoDisplay) {
         if (backend::StopSignals::Received()) return Stopped();
         return result == backend::DesktopResult::Finished ? 0 : 1;

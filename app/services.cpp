@@ -16,13 +16,13 @@
 #else
 #include "engine/preference_store_sqlite.h"
 #endif
-#include "level/level_content.h"
 #include "platform/haptics.h"
 #include "platform/preference_store.h"
 #include "progress_saver.h"
 #include "sdk/haptics_simulator.h"
 #include "sdk/install_ad_sdks.h"
 #include "sdk/install_sdks.h"
+#include "state/content_files.h"
 #include "tuning.h"
 
 namespace app {

@@ -9,8 +9,8 @@
 #include <type_traits>
 
 #include "engine/float_text.h"
-#include "level/level_content.h"
 #include "sdk/remote_config_simulator.h"
+#include "state/content_files.h"
 #include "state/game_constants.h"
 #include "state/save_data_progress.h"
 

@@ -25,8 +25,8 @@
 #include "engine/scene.h"
 #include "engine/ui.h"
 #include "idle/character_movement.h"
+#include "launch.h"
 #include "level/game_manager.h"
-#include "level/level_content.h"
 #include "level/player_controller.h"
 #include "options.h"
 #include "scenes/game_scene.h"
@@ -34,8 +34,8 @@
 #include "scenes/scenes.h"
 #include "services.h"
 #include "startup/smooth_loader.h"
+#include "state/content_files.h"
 #include "state/game_constants.h"
-#include "state/launch_reset.h"
 #include "tuning.h"
 
 namespace {
@@ -62,27 +62,23 @@ int Play(const app::Options& o) {
     engine::Debug::LogError("The game's content is broken: " + error);
     return 1;
   }
-  engine::LaunchConfig config;
-  config.seed = o.seed;
-  config.platform = "web";
-  config.screenWidth = 540;
-  config.screenHeight = 960;
+  app::LaunchOptions launch;
+  launch.config.seed = o.seed;
+  launch.config.platform = "web";
+  launch.config.screenWidth = 540;
+  launch.config.screenHeight = 960;
+  launch.scene = o.scene;
+  launch.unknownSceneStartsLaunchScene = true;
   // The data folder (kept in IndexedDB) is opened first, as the native launch does: without it
   // the services would keep the device's preferences, the consent answer among them, elsewhere.
   app::Services services;
-  if (!app::OpenDataDirectory(o, services)) {
-    engine::Debug::LogError("The game's data folder " + o.dataDir + " cannot be used.");
+  const app::Launched launched = app::Launch(launch, o, services);
+  if (!launched.engine) {
+    if (launched.failure == app::LaunchFailure::DataDirectory)
+      engine::Debug::LogError("The game's data folder " + o.dataDir + " cannot be used.");
     return 2;
   }
-  game::ResetLaunchStatics();
-  engine::Engine& eng = engine::Engine::StartLaunch(config);
-  if (!app::InstallServices(o, services)) {
-    engine::Engine::EndLaunch();
-    return 2;
-  }
-  scenes::RegisterScenes();
-  eng.LoadSceneNow(o.scene >= 0 && engine::SceneManager::HasScene(o.scene) ? o.scene
-                                                                           : scenes::kLaunchScene);
+  engine::Engine& eng = *launched.engine;
   backend::WebOptions web;
   web.mute = o.mute;
   web.fpsReport = o.fpsReport;

@@ -7,12 +7,12 @@
 
 #include "alloc_counter.h"
 #include "engine/engine.h"
+#include "engine/launch_statics.h"
 #include "engine/log.h"
 #include "level/player_controller.h"
 #include "platform/engine.h"
 #include "scenes/level_pieces.h"
 #include "state/game_constants.h"
-#include "state/launch_reset.h"
 
 namespace {
 
@@ -22,7 +22,7 @@ constexpr int kTenMinutes = 30000;  // physics steps of 0.02 s
 void BM_ChainFollowStep(benchmark::State& state) {
   engine::LogSink previous = engine::Debug::SetSink(nullptr);
   engine::Engine& eng = engine::Engine::StartLaunch();
-  game::ResetLaunchStatics();
+  engine::LaunchStatics::ResetAll();
   game::PlayerParts parts;
   const int batteries = static_cast<int>(state.range(0));
   engine::SceneManager::RegisterScene(2, "Chain", [&] {
@@ -56,7 +56,7 @@ void BM_ChainFollowStep(benchmark::State& state) {
   state.counters["trail_storage"] = static_cast<double>(parts.controller->trail().storage());
   state.SetComplexityN(batteries);
   engine::Engine::EndLaunch();
-  game::ResetLaunchStatics();
+  engine::LaunchStatics::ResetAll();
   engine::Debug::SetSink(previous);
 }
 BENCHMARK(BM_ChainFollowStep)
@@ -74,7 +74,7 @@ void BM_ChainFrame(benchmark::State& state) {
   engine::LaunchConfig config;
   config.smoothFixedSteps = state.range(1) != 0;
   engine::Engine& eng = engine::Engine::StartLaunch(config);
-  game::ResetLaunchStatics();
+  engine::LaunchStatics::ResetAll();
   const int batteries = static_cast<int>(state.range(0));
   engine::SceneManager::RegisterScene(2, "Chain", [&] {
     game::PlayerSettings s;
@@ -95,7 +95,7 @@ void BM_ChainFrame(benchmark::State& state) {
                                        static_cast<double>(frames ? frames : 1);
   state.counters["batteries"] = batteries;
   engine::Engine::EndLaunch();
-  game::ResetLaunchStatics();
+  engine::LaunchStatics::ResetAll();
   engine::Debug::SetSink(previous);
 }
 BENCHMARK(BM_ChainFrame)

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "engine/engine.h"
+#include "engine/launch_statics.h"
 #include "fuzz_support.h"
 #include "platform/json.h"
 #include "platform/preference_store.h"
@@ -19,8 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using game::SaveDataProgress;
   const std::string text(fuzz::Text(data, size));
   engine::Engine::StartLaunch();
-  GameConstants::ResetStatics();
-  SaveDataProgress::ResetStatics();
+  engine::LaunchStatics::ResetAll();
   auto store = std::make_shared<engine::MemoryPreferenceStore>();
   store->SetString(SaveDataProgress::kKey, text);
   engine::Prefs::Install(store);

@@ -3,9 +3,10 @@
 #include <algorithm>
 #include <memory>
 
-#include "ads/ad_analytics.h"
+#include "ads/ad_revenue.h"
 #include "ads/ads_config.h"
 #include "ads/max_ads_manager.h"
+#include "analytics/ad_analytics.h"
 #include "engine/float_text.h"
 #include "state/game_constants.h"
 
@@ -233,7 +234,7 @@ void AdmobAdsManager::ShowRewardedAd(std::function<void()> m_RewardRecieved) {
     }
     engine::Debug::Log("Rewarded ad rewarded the user. Type: " + reward.type +
                        ", amount: " + AmountText(reward.amount) + ".");
-    ads::SendAdEvent(AdAction::RewardReceived, AdType::RewardedVideo, Sdk(), "Rewarded");
+    analytics::SendAdEvent(AdAction::RewardReceived, AdType::RewardedVideo, Sdk(), "Rewarded");
     pay();
   });
 }
@@ -244,7 +245,7 @@ void AdmobAdsManager::ShowInterstitialAd() {
     interstitial->Show();
     return;
   }
-  ads::SendAdEvent(AdAction::FailedShow, AdType::Interstitial, Sdk(), "Inter");
+  analytics::SendAdEvent(AdAction::FailedShow, AdType::Interstitial, Sdk(), "Inter");
   engine::Debug::LogError("Interstitial ad is not ready yet.");
 }
 
@@ -254,7 +255,7 @@ void AdmobAdsManager::ShowAppOpenAd() {
     appOpenAd->Show();
     return;
   }
-  ads::SendAdEvent(AdAction::FailedShow, AdType::OfferWall, Sdk(), "AppOpen");
+  analytics::SendAdEvent(AdAction::FailedShow, AdType::OfferWall, Sdk(), "AppOpen");
   engine::Debug::LogError("App open ad is not ready yet.");
 }
 
@@ -280,19 +281,20 @@ void AdmobAdsManager::RegisterRewardedHandlers(platform::SecondaryFullScreenAd& 
   e.opened.Subscribe(IfAlive(self, [](AdmobAdsManager& m) {
     engine::Debug::Log("Rewarded ad full screen content opened.");
     GameConstants::canShowAppOpenAd = false;
-    ads::SendBookkeeping(Texts().secondaryBookkeepingEvent, "Rewarded_Ad_Id", m.loadedRewardedId);
+    analytics::SendBookkeeping(Texts().secondaryBookkeepingEvent, "Rewarded_Ad_Id",
+                               m.loadedRewardedId);
   }));
   e.closed.Subscribe(IfAlive(self, [](AdmobAdsManager& m) {
     engine::Debug::Log("Rewarded ad full screen content closed.");
-    ads::SendDesignEvent("MyAdEvent: AdWatched: Rewarded");
-    ads::SendAdEvent(AdAction::Show, AdType::RewardedVideo, Sdk(), "Rewarded");
+    analytics::SendDesignEvent("MyAdEvent: AdWatched: Rewarded");
+    analytics::SendAdEvent(AdAction::Show, AdType::RewardedVideo, Sdk(), "Rewarded");
     m.Invoke(&AdmobAdsManager::CanShowAppOpenAd, 3.0f);
     m.LoadRewardedAd();
   }));
   e.failedToOpen.Subscribe(IfAlive(self, [](AdmobAdsManager& m, const SecondaryAdError& error) {
     engine::Debug::LogError("Rewarded ad failed to open full screen content with error : " +
                             error.ToString());
-    ads::SendAdEvent(AdAction::FailedShow, AdType::RewardedVideo, Sdk(), "Rewarded");
+    analytics::SendAdEvent(AdAction::FailedShow, AdType::RewardedVideo, Sdk(), "Rewarded");
     engine::Debug::Log("HandleRewardedAdFailedToShow event received with message: " +
                        error.ToString());
     m.LoadRewardedAd();
@@ -313,13 +315,13 @@ void AdmobAdsManager::RegisterInterstitialHandlers(platform::SecondaryFullScreen
   e.opened.Subscribe(IfAlive(self, [](AdmobAdsManager& m) {
     engine::Debug::Log("Interstitial ad full screen content opened.");
     GameConstants::canShowAppOpenAd = false;
-    ads::SendAdEvent(AdAction::Show, AdType::Interstitial, Sdk(), "Inter");
-    ads::SendBookkeeping(Texts().secondaryBookkeepingEvent, "Interstitial_Ad_Id",
-                         m.loadedInterstitialId);
+    analytics::SendAdEvent(AdAction::Show, AdType::Interstitial, Sdk(), "Inter");
+    analytics::SendBookkeeping(Texts().secondaryBookkeepingEvent, "Interstitial_Ad_Id",
+                               m.loadedInterstitialId);
   }));
   e.closed.Subscribe(IfAlive(self, [](AdmobAdsManager& m) {
     engine::Debug::Log("Interstitial ad full screen content closed.");
-    ads::SendDesignEvent("MyAdEvent: AdWatched: Interstitial");
+    analytics::SendDesignEvent("MyAdEvent: AdWatched: Interstitial");
     m.Invoke(&AdmobAdsManager::CanShowAppOpenAd, 3.0f);
     m.LoadInterstitialAd();
   }));
@@ -341,12 +343,13 @@ void AdmobAdsManager::RegisterAppOpenHandlers(platform::SecondaryFullScreenAd& a
   e.clicked.Subscribe([] { engine::Debug::Log("App open ad was clicked."); });
   e.opened.Subscribe(IfAlive(self, [](AdmobAdsManager& m) {
     engine::Debug::Log("App open ad full screen content opened.");
-    ads::SendAdEvent(AdAction::Show, AdType::OfferWall, Sdk(), "AppOpen");
-    ads::SendBookkeeping(Texts().secondaryBookkeepingEvent, "AppOpen_Ad_Id", m.loadedAppOpenId);
+    analytics::SendAdEvent(AdAction::Show, AdType::OfferWall, Sdk(), "AppOpen");
+    analytics::SendBookkeeping(Texts().secondaryBookkeepingEvent, "AppOpen_Ad_Id",
+                               m.loadedAppOpenId);
   }));
   e.closed.Subscribe(IfAlive(self, [](AdmobAdsManager& m) {
     engine::Debug::Log("App open ad full screen content closed.");
-    ads::SendDesignEvent("MyAdEvent: AdWatched: AppOpen");
+    analytics::SendDesignEvent("MyAdEvent: AdWatched: AppOpen");
     m.LoadAppOpenAd();
   }));
   e.failedToOpen.Subscribe(IfAlive(self, [](AdmobAdsManager& m, const SecondaryAdError& error) {
@@ -411,7 +414,7 @@ void AdmobAdsManager::RegisterBannerHandlers(platform::SecondaryBanner& view) {
                        ResponseText(m._bannerView ? m._bannerView->servingInfo() : std::nullopt));
     m.bannerAdIndex = 0;
     m.retryBannerAttempt = 0;
-    ads::SendBookkeeping(Texts().secondaryBookkeepingEvent, "Banner_Ad_id", m.loadedBannerId);
+    analytics::SendBookkeeping(Texts().secondaryBookkeepingEvent, "Banner_Ad_id", m.loadedBannerId);
   }));
   e.loadFailed.Subscribe(IfAlive(self, [](AdmobAdsManager& m, const SecondaryAdError& error) {
     engine::Debug::LogError("Banner view failed to load an ad with error : " + error.ToString());
@@ -419,7 +422,7 @@ void AdmobAdsManager::RegisterBannerHandlers(platform::SecondaryBanner& view) {
     ++m.retryBannerAttempt;
     m.CancelInvoke(&AdmobAdsManager::RetryBanner);
     m.Invoke(&AdmobAdsManager::RetryBanner, MaxAdsManager::RetryDelay(m.retryBannerAttempt));
-    ads::SendAdEvent(AdAction::FailedShow, AdType::Banner, Sdk(), "Banner");
+    analytics::SendAdEvent(AdAction::FailedShow, AdType::Banner, Sdk(), "Banner");
   }));
   e.paid.Subscribe(IfAlive(self, [](AdmobAdsManager& m, const SecondaryPaidValue& value) {
     ads::ReportSecondaryRevenue("Banner view", Texts().secondaryBannerFormat, m.loadedBannerId,
@@ -429,10 +432,6 @@ void AdmobAdsManager::RegisterBannerHandlers(platform::SecondaryBanner& view) {
   e.clicked.Subscribe([] { engine::Debug::Log("Banner view was clicked."); });
   e.opened.Subscribe([] { engine::Debug::Log("Banner view full screen content opened."); });
   e.closed.Subscribe([] { engine::Debug::Log("Banner view full screen content closed."); });
-}
-
-void AdmobAdsManager::ResetStatics() {
-  GenericSingletonClass<AdmobAdsManager>::ResetStatics();
 }
 
 }  // namespace game

@@ -66,8 +66,6 @@ class AdmobAdsManager : public GenericSingletonClass<AdmobAdsManager> {
   void CanShowAppOpenAd();
   void StartShowingAppOpen();
 
-  static void ResetStatics();
-
  private:
   enum Slot { kRewarded, kInterstitial, kAppOpen, kSlots };
   void Load(Slot slot);

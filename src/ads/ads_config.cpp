@@ -8,9 +8,10 @@
 #include <string_view>
 
 #include "ads_config_builtin.h"
-#include "level/level_content.h"
+#include "engine/launch_statics.h"
 #include "platform/engine.h"
 #include "platform/json.h"
+#include "state/content_files.h"
 
 namespace game {
 
@@ -18,6 +19,14 @@ namespace {
 
 std::optional<AdsConfig> g_current;
 std::string g_path;
+
+namespace {
+// Back to these at every launch.
+const engine::PerLaunch kPerLaunch{[] {
+  engine::LaunchStatics::Keep("AdsConfig's loaded settings", g_current);
+  engine::LaunchStatics::Keep("AdsConfig's path", g_path);
+}};
+}  // namespace
 
 // Reader messages may quote the text around a fault, and the text holds the key: keep only
 // what comes before the first quote.
@@ -153,11 +162,6 @@ const AdsConfig& AdsConfig::Current() {
 void AdsConfig::SetPathForLaunch(std::string path) {
   g_path = std::move(path);
   g_current.reset();
-}
-
-void AdsConfig::ResetStatics() {
-  g_current.reset();
-  g_path.clear();
 }
 
 }  // namespace game

@@ -90,7 +90,6 @@ struct AdsConfig {
   static const AdsConfig& Current();
   // Where Current() reads from ("" = the content folder's file); takes effect at the next read.
   static void SetPathForLaunch(std::string path);
-  static void ResetStatics();
 
   // A well-formed key: 86 letters, digits, '-' or '_'.
   static bool IsWellFormedKey(const std::string& key);

@@ -4,9 +4,11 @@
 #include <cmath>
 #include <exception>
 
-#include "ads/ad_analytics.h"
 #include "ads/admob_ads_manager.h"
 #include "ads/ads_config.h"
+#include "analytics/ad_analytics.h"
+#include "engine/launch_statics.h"
+#include "platform/attribution.h"
 #include "state/game_constants.h"
 
 namespace game {
@@ -19,6 +21,13 @@ using platform::PrimaryAds;
 using platform::PrimaryFormat;
 
 std::string MaxAdsManager::AppOpenAdUnitId;
+
+namespace {
+// Back to these at every launch.
+const engine::PerLaunch kPerLaunch{[] {
+  engine::LaunchStatics::Keep("MaxAdsManager::AppOpenAdUnitId", MaxAdsManager::AppOpenAdUnitId);
+}};
+}  // namespace
 
 namespace {
 const AdsReportingTexts& Texts() {
@@ -196,7 +205,7 @@ void MaxAdsManager::ShowRewardedAd(std::function<void()> m_RewardRecieved) {
 
 void MaxAdsManager::ShowBanner() {
   if (GameConstants::canShowMaxAds) PrimaryAds::Get().SetBannerVisible(bannerAdUnitId, true);
-  ads::SendBookkeeping(Texts().primaryBookkeepingEvent, "Banner_Ad_Id", bannerAdUnitId);
+  analytics::SendBookkeeping(Texts().primaryBookkeepingEvent, "Banner_Ad_Id", bannerAdUnitId);
 }
 
 void MaxAdsManager::HideBanner() {
@@ -242,35 +251,35 @@ void MaxAdsManager::OnInterstitialLoadFailed(const std::string& unit, const Prim
 
 void MaxAdsManager::OnInterstitialDisplayed(const PrimaryAdInfo& info) {
   GameConstants::canShowAppOpenAd = false;
-  ads::SendAdEvent(AdAction::Show, AdType::Interstitial, Sdk(), info.unit);
-  ads::SendBookkeeping(Texts().primaryBookkeepingEvent, "Interstitial_Ad_Id", info.unit);
+  analytics::SendAdEvent(AdAction::Show, AdType::Interstitial, Sdk(), info.unit);
+  analytics::SendBookkeeping(Texts().primaryBookkeepingEvent, "Interstitial_Ad_Id", info.unit);
 }
 
 void MaxAdsManager::OnInterstitialDisplayFailed(const PrimaryAdError& error,
                                                 const PrimaryAdInfo& info) {
   engine::Debug::Log("Interstitial " + info.unit + " failed to display : " + error.message);
-  ads::SendAdEvent(AdAction::FailedShow, AdType::Interstitial, Sdk(), info.unit);
+  analytics::SendAdEvent(AdAction::FailedShow, AdType::Interstitial, Sdk(), info.unit);
   if (GameConstants::canShowAdmobeAds) AdmobAdsManager::Instance()->ShowInterstitialAd();
   LoadInterstitial();
 }
 
 void MaxAdsManager::OnInterstitialClicked(const PrimaryAdInfo& info) {
-  ads::SendAdEvent(AdAction::Clicked, AdType::Interstitial, Sdk(), info.unit);
+  analytics::SendAdEvent(AdAction::Clicked, AdType::Interstitial, Sdk(), info.unit);
 }
 
 void MaxAdsManager::OnInterstitialHidden(const PrimaryAdInfo&) {
-  ads::SendDesignEvent("AdWatched: AdWatched: Interstitial");
+  analytics::SendDesignEvent("AdWatched: AdWatched: Interstitial");
   LoadInterstitial();
   Invoke(&MaxAdsManager::CanShowAppOpenAd, 3.0f);
 }
 
 void MaxAdsManager::OnBannerClicked(const PrimaryAdInfo& info) {
-  ads::SendAdEvent(AdAction::Clicked, AdType::Banner, Sdk(), info.unit);
+  analytics::SendAdEvent(AdAction::Clicked, AdType::Banner, Sdk(), info.unit);
 }
 
 void MaxAdsManager::OnBannerLoadFailed(const std::string& unit, const PrimaryAdError& error) {
   engine::Debug::Log("Banner " + unit + " failed to load : " + error.message);
-  ads::SendAdEvent(AdAction::FailedShow, AdType::Banner, Sdk(), unit);
+  analytics::SendAdEvent(AdAction::FailedShow, AdType::Banner, Sdk(), unit);
 }
 
 void MaxAdsManager::OnRewardedLoaded(const PrimaryAdInfo&) {
@@ -288,14 +297,14 @@ void MaxAdsManager::OnRewardedLoadFailed(const std::string& unit, const PrimaryA
 
 void MaxAdsManager::OnRewardedDisplayed(const PrimaryAdInfo& info) {
   GameConstants::canShowAppOpenAd = false;
-  ads::SendAdEvent(AdAction::Show, AdType::RewardedVideo, Sdk(), info.unit);
-  ads::SendBookkeeping(Texts().primaryBookkeepingEvent, "Rewarded_Ad_Id", info.unit);
+  analytics::SendAdEvent(AdAction::Show, AdType::RewardedVideo, Sdk(), info.unit);
+  analytics::SendBookkeeping(Texts().primaryBookkeepingEvent, "Rewarded_Ad_Id", info.unit);
 }
 
 void MaxAdsManager::OnRewardedDisplayFailed(const PrimaryAdError& error,
                                             const PrimaryAdInfo& info) {
   engine::Debug::Log("Rewarded advert " + info.unit + " failed to display : " + error.message);
-  ads::SendAdEvent(AdAction::FailedShow, AdType::RewardedVideo, Sdk(), info.unit);
+  analytics::SendAdEvent(AdAction::FailedShow, AdType::RewardedVideo, Sdk(), info.unit);
   // Only the request whose advert failed is handed over, and only once.
   bool ours = rewardPending_ && (info.adId == rewardAdId_ || rewardAdId_ == 0);
   if (ours) {
@@ -321,7 +330,7 @@ void MaxAdsManager::OnRewardReceived(const platform::PrimaryReward& reward,
   std::function<void()> callback = std::move(OnRewardRecieved);
   OnRewardRecieved = nullptr;
   try {
-    ads::SendAdEvent(AdAction::RewardReceived, AdType::RewardedVideo, Sdk(), info.unit);
+    analytics::SendAdEvent(AdAction::RewardReceived, AdType::RewardedVideo, Sdk(), info.unit);
     engine::Debug::Log("Recieved");
     if (!callback) throw std::runtime_error("The reward callback is missing.");
     callback();
@@ -334,7 +343,7 @@ void MaxAdsManager::OnRewardReceived(const platform::PrimaryReward& reward,
 }
 
 void MaxAdsManager::OnRewardedHidden(const PrimaryAdInfo&) {
-  ads::SendDesignEvent("MyAdEvent: AdWatched: Rewarded");
+  analytics::SendDesignEvent("MyAdEvent: AdWatched: Rewarded");
   LoadRewardedAd();
   Invoke(&MaxAdsManager::CanShowAppOpenAd, 3.0f);
 }
@@ -362,8 +371,8 @@ void MaxAdsManager::FirebaseMaxRevenue(const PrimaryAdInfo& adInfo) {
       !texts.secondaryNetworkInPrimary.empty() &&
       adInfo.network.find(texts.secondaryNetworkInPrimary) != std::string::npos;
   if (servedBySecondary && !GameConstants::Instance().MaxAdmobImpression) return;
-  if (!ads::AppAnalyticsReady()) return;
-  ads::SendRevenueEvents(
+  if (!analytics::AppAnalyticsReady()) return;
+  analytics::SendRevenueEvents(
       {texts.primaryPlatform, adInfo.network, adInfo.unit, adInfo.format, adInfo.revenue, "USD"});
 }
 
@@ -374,13 +383,6 @@ void MaxAdsManager::TrackAdjustEvent(const PrimaryAdInfo& adInfo) {
   record.SetUnit(adInfo.format + "_" + adInfo.unit);
   record.SetPlacement(adInfo.placement);
   platform::Attribution::Get().RecordAdRevenue(record);
-}
-
-// ---------------------------------------------------------------- launch
-
-void MaxAdsManager::ResetStatics() {
-  GenericSingletonClass<MaxAdsManager>::ResetStatics();
-  AppOpenAdUnitId.clear();
 }
 
 }  // namespace game

@@ -71,8 +71,6 @@ class MaxAdsManager : public GenericSingletonClass<MaxAdsManager> {
   void Awake() override;
   void Start() override;
 
-  static void ResetStatics();
-
  private:
   void OnSdkStarted();
   void SetUpInterstitial();

@@ -4,12 +4,20 @@
 #include <cmath>
 
 #include "camera/qm_camera_shake.h"
+#include "engine/launch_statics.h"
 
 namespace game {
 
 using engine::Vector3;
 
 engine::Ref<qm_advancedCamFollow> qm_advancedCamFollow::Instance;
+
+namespace {
+// Back to these at every launch.
+const engine::PerLaunch kPerLaunch{[] {
+  engine::LaunchStatics::Keep("qm_advancedCamFollow::Instance", qm_advancedCamFollow::Instance);
+}};
+}  // namespace
 
 void qm_advancedCamFollow::Awake() {
   Instance = this;

@@ -44,8 +44,6 @@ class qm_advancedCamFollow : public engine::Component {
   void FixedUpdate() override;
   void LateUpdate() override;
 
-  static void ResetStatics() { Instance = nullptr; }
-
  private:
   void FollowStep();
   engine::Transform* Target(size_t i) const;

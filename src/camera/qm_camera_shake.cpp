@@ -1,8 +1,16 @@
 #include "camera/qm_camera_shake.h"
 
+#include "engine/launch_statics.h"
+
 namespace game {
 
 engine::Ref<qm_cameraShake> qm_cameraShake::Instance;
+
+namespace {
+// Back to these at every launch.
+const engine::PerLaunch kPerLaunch{
+    [] { engine::LaunchStatics::Keep("qm_cameraShake::Instance", qm_cameraShake::Instance); }};
+}  // namespace
 
 void qm_cameraShake::Awake() {
   Instance = this;

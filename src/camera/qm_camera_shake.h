@@ -30,8 +30,6 @@ class qm_cameraShake : public engine::Component {
   void OnEnable() override;
   void FixedUpdate() override;
 
-  static void ResetStatics() { Instance = nullptr; }
-
  private:
   float shakeMagnitude = 0;
   engine::Quaternion initialRotation = engine::Quat::Identity();

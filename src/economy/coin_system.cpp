@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "engine/launch_statics.h"
 #include "platform/haptics.h"
 #include "platform/tween.h"
 #include "state/game_constants.h"
@@ -12,6 +13,12 @@ namespace game {
 namespace tw = engine::tween;
 
 engine::Ref<CoinSystem> CoinSystem::Instance;
+
+namespace {
+// Back to these at every launch.
+const engine::PerLaunch kPerLaunch{
+    [] { engine::LaunchStatics::Keep("CoinSystem::Instance", CoinSystem::Instance); }};
+}  // namespace
 
 void CoinSystem::UpdateCoins(int x) {
   GameConstants& gc = GameConstants::Instance();

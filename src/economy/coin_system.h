@@ -48,8 +48,6 @@ class CoinSystem : public engine::Component {
   void Start() override;
   void OnDestroy() override;
 
-  static void ResetStatics() { Instance = nullptr; }
-
  private:
   void PoolCoins();
   engine::Transform* Group() const;

@@ -4,9 +4,9 @@
 #include <cmath>
 
 #include "ads/max_ads_manager.h"
+#include "analytics/analytics_forms.h"
 #include "level/game_manager.h"
 #include "platform/tween.h"
-#include "startup/analytics_forms.h"
 #include "state/game_constants.h"
 
 namespace game {

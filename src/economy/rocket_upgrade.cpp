@@ -4,10 +4,10 @@
 #include <string>
 
 #include "ads/max_ads_manager.h"
+#include "analytics/analytics_forms.h"
 #include "economy/coin_system.h"
 #include "level/game_manager.h"
 #include "platform/haptics.h"
-#include "startup/analytics_forms.h"
 #include "state/game_constants.h"
 
 namespace game {

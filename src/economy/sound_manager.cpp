@@ -1,11 +1,18 @@
 #include "economy/sound_manager.h"
 
+#include "engine/launch_statics.h"
 #include "level/level_sounds.h"
 #include "state/game_constants.h"
 
 namespace game {
 
 engine::Ref<SoundManager> SoundManager::Instance;
+
+namespace {
+// Back to these at every launch.
+const engine::PerLaunch kPerLaunch{
+    [] { engine::LaunchStatics::Keep("SoundManager::Instance", SoundManager::Instance); }};
+}  // namespace
 
 void SoundManager::Awake() {
   if (SoundManager* live = Instance.get(); live && live != this) {

@@ -41,8 +41,6 @@ class SoundManager : public engine::Component {
   void Update() override;
   void OnDestroy() override;
 
-  static void ResetStatics() { Instance = nullptr; }
-
  private:
   // Starts, holds or carries on the music as the rules above say.
   void KeepMusic();

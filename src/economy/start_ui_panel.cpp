@@ -3,12 +3,12 @@
 #include <string>
 
 #include "ads/max_ads_manager.h"
+#include "analytics/analytics_forms.h"
 #include "economy/coin_system.h"
 #include "level/battery.h"
 #include "level/game_manager.h"
 #include "level/player_controller.h"
 #include "platform/haptics.h"
-#include "startup/analytics_forms.h"
 #include "state/game_constants.h"
 #include "state/save_data_progress.h"
 

@@ -2,12 +2,19 @@
 
 #include "ads/ad_pacing.h"
 #include "ads/max_ads_manager.h"
+#include "engine/launch_statics.h"
 #include "level/game_manager.h"
 #include "state/game_constants.h"
 
 namespace game {
 
 engine::Ref<UIManager> UIManager::inst;
+
+namespace {
+// Back to these at every launch.
+const engine::PerLaunch kPerLaunch{
+    [] { engine::LaunchStatics::Keep("UIManager::inst", UIManager::inst); }};
+}  // namespace
 
 void UIManager::SetShown(const engine::Ref<engine::GameObject>& object, bool shown) {
   if (engine::GameObject* go = object.get()) go->SetActive(shown);

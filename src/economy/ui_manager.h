@@ -45,8 +45,6 @@ class UIManager : public engine::Component {
   void Awake() override;
   void OnDestroy() override;
 
-  static void ResetStatics() { inst = nullptr; }
-
   // Shows or hides a referenced object; a reference the scene left empty is skipped.
   static void SetShown(const engine::Ref<engine::GameObject>& object, bool shown);
 };

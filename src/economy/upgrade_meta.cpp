@@ -3,11 +3,11 @@
 #include <climits>
 
 #include "ads/max_ads_manager.h"
+#include "analytics/analytics_forms.h"
 #include "economy/coin_system.h"
 #include "idle/character_movement.h"
 #include "idle/idle_manager.h"
 #include "platform/haptics.h"
-#include "startup/analytics_forms.h"
 #include "state/game_constants.h"
 
 namespace game {

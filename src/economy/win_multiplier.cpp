@@ -5,10 +5,10 @@
 #include <string>
 
 #include "ads/max_ads_manager.h"
+#include "analytics/analytics_forms.h"
 #include "economy/coin_system.h"
 #include "economy/sound_manager.h"
 #include "economy/ui_manager.h"
-#include "startup/analytics_forms.h"
 #include "state/game_constants.h"
 
 namespace game {

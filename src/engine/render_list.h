@@ -19,6 +19,27 @@ namespace engine {
 
 enum class PrimitiveMesh : uint8_t { Cube, Cylinder, Sphere, Cone, Plane, Capsule, Quad };
 
+// Half the box a primitive fills, centred on its origin (object space, +Y up): the cube and the
+// sphere are 1 across, the cone 1 across and 1 high, the cylinder and the capsule 1 across and 2
+// high, the plane 10 x 10 in XZ and the quad 1 x 1 in XY. The renderer's meshes are built to
+// these sizes; shadow reach, outlines and anything measuring what is drawn read them here.
+inline Vector3 PrimitiveHalfSize(PrimitiveMesh mesh) {
+  switch (mesh) {
+    case PrimitiveMesh::Cylinder:
+    case PrimitiveMesh::Capsule:
+      return {0.5f, 1.0f, 0.5f};
+    case PrimitiveMesh::Plane:
+      return {5.0f, 0.0f, 5.0f};
+    case PrimitiveMesh::Quad:
+      return {0.5f, 0.5f, 0.0f};
+    case PrimitiveMesh::Cube:
+    case PrimitiveMesh::Sphere:
+    case PrimitiveMesh::Cone:
+      break;
+  }
+  return Vector3(0.5f);
+}
+
 struct Material {
   Color color = Color::White();
   bool transparent = false;  // blended, drawn after opaque meshes, back to front

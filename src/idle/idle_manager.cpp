@@ -5,14 +5,15 @@
 
 #include "ads/ad_pacing.h"
 #include "ads/max_ads_manager.h"
+#include "analytics/analytics_forms.h"
 #include "economy/coin_system.h"
+#include "engine/launch_statics.h"
 #include "idle/ai_character.h"
 #include "idle/idle_machine.h"
 #include "idle/idle_ui_manager.h"
 #include "idle/item_idle.h"
 #include "idle/object_pool.h"
 #include "platform/tween.h"
-#include "startup/analytics_forms.h"
 #include "state/game_constants.h"
 
 namespace game {
@@ -24,6 +25,12 @@ using engine::Vector3;
 namespace tw = engine::tween;
 
 Ref<IdleManager> IdleManager::Instance;
+
+namespace {
+// Back to these at every launch.
+const engine::PerLaunch kPerLaunch{
+    [] { engine::LaunchStatics::Keep("IdleManager::Instance", IdleManager::Instance); }};
+}  // namespace
 
 namespace {
 void SetActive(const Ref<GameObject>& ref, bool on) {

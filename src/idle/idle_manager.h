@@ -75,7 +75,6 @@ class IdleManager : public engine::Component {
   void OnTriggerEnter(engine::Collider& other) override;
 
   static constexpr int kRestartScene = 3;
-  static void ResetStatics() { Instance = nullptr; }
 
  private:
   void ShowExitBtn();

@@ -1,11 +1,18 @@
 #include "idle/idle_ui_manager.h"
 
 #include "ads/max_ads_manager.h"
+#include "engine/launch_statics.h"
 #include "idle/idle_manager.h"
 
 namespace game {
 
 engine::Ref<IdleUIManager> IdleUIManager::Instance;
+
+namespace {
+// Back to these at every launch.
+const engine::PerLaunch kPerLaunch{
+    [] { engine::LaunchStatics::Keep("IdleUIManager::Instance", IdleUIManager::Instance); }};
+}  // namespace
 
 namespace {
 void SetActive(const engine::Ref<engine::GameObject>& ref, bool on) {

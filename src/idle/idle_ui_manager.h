@@ -26,8 +26,6 @@ class IdleUIManager : public engine::Component {
   void Awake() override;
   void OnDestroy() override;
 
-  static void ResetStatics() { Instance = nullptr; }
-
  private:
   std::function<void()> moreBatteriesReward_;  // made once, reused for every request
 };

@@ -4,10 +4,10 @@
 #include <string>
 
 #include "ads/max_ads_manager.h"
+#include "analytics/analytics_forms.h"
 #include "idle/idle_manager.h"
 #include "platform/haptics.h"
 #include "platform/tween.h"
-#include "startup/analytics_forms.h"
 #include "state/game_constants.h"
 
 namespace game {

@@ -2,12 +2,20 @@
 
 #include <algorithm>
 
+#include "engine/launch_statics.h"
+
 namespace game {
 
 using engine::GameObject;
 using engine::Ref;
 
 Ref<ObjectPool> ObjectPool::_instance;
+
+namespace {
+// Back to these at every launch.
+const engine::PerLaunch kPerLaunch{
+    [] { engine::LaunchStatics::Keep("ObjectPool::_instance", ObjectPool::_instance); }};
+}  // namespace
 
 namespace {
 // Free: not active in the scene, whether switched off itself or below a switched-off parent.

@@ -38,8 +38,6 @@ class ObjectPool : public engine::Component {
   static constexpr float kBatteryReturnDelay = 0.5f;
   static constexpr float kCashReturnDelay = 0.15f;
 
-  static void ResetStatics() { _instance = nullptr; }
-
  private:
   engine::GameObject* MakeBattery();
   engine::GameObject* MakeCash();

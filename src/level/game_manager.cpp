@@ -4,13 +4,14 @@
 #include <string>
 
 #include "ads/max_ads_manager.h"
+#include "analytics/analytics_forms.h"
 #include "camera/qm_advanced_cam_follow.h"
 #include "economy/coin_system.h"
 #include "economy/ui_manager.h"
+#include "engine/launch_statics.h"
 #include "level/battery.h"
 #include "level/player_controller.h"
 #include "platform/haptics.h"
-#include "startup/analytics_forms.h"
 #include "startup/data.h"
 #include "state/game_constants.h"
 #include "state/save_data_progress.h"
@@ -18,6 +19,12 @@
 namespace game {
 
 engine::Ref<GameManager> GameManager::inst;
+
+namespace {
+// Back to these at every launch.
+const engine::PerLaunch kPerLaunch{
+    [] { engine::LaunchStatics::Keep("GameManager::inst", GameManager::inst); }};
+}  // namespace
 
 std::vector<Rocket>& GameManager::allRocketList() {
   return rocketList_ ? *rocketList_ : sceneRocketList;

@@ -77,8 +77,6 @@ class GameManager : public engine::Component {
   void Update() override;
   void OnDestroy() override;
 
-  static void ResetStatics() { inst = nullptr; }
-
   static constexpr int kRestartScene = 3;
   static constexpr int kIdleScene = 4;
 

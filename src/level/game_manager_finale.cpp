@@ -4,11 +4,11 @@
 #include <string>
 
 #include "ads/max_ads_manager.h"
+#include "analytics/analytics_forms.h"
 #include "economy/ui_manager.h"
 #include "level/battery.h"
 #include "level/game_manager.h"
 #include "level/player_controller.h"
-#include "startup/analytics_forms.h"
 #include "state/game_constants.h"
 
 namespace game {

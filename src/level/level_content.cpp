@@ -17,8 +17,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string g_contentDir;
-
 bool ReadText(const std::string& path, std::string& text, std::string& error) {
   std::ifstream in(path, std::ios::binary);
   if (!in) {
@@ -145,15 +143,6 @@ const std::vector<std::string>& KnownPieceKinds() {
   return kinds;
 }
 
-std::string ContentError(const std::string& file, const std::string& field,
-                         const std::string& what) {
-  return file + ": " + field + ": " + what;
-}
-
-std::string ContentField(const std::string& list, size_t i, const std::string& name) {
-  return list + "[" + std::to_string(i) + "]." + name;
-}
-
 std::optional<LevelRecord> LoadLevelFile(const std::string& path, std::string& error) {
   std::string text;
   if (!ReadText(path, text, error)) return std::nullopt;
@@ -246,13 +235,6 @@ std::vector<LevelRecord> LoadAllLevels(const std::string& dir, std::string& erro
     levels.push_back(std::move(*level));
   }
   return levels;
-}
-
-std::string ContentDir() {
-  return g_contentDir.empty() ? std::string(VOLTLIFT_CONTENT_DIR) : g_contentDir;
-}
-void SetContentDir(std::string dir) {
-  g_contentDir = std::move(dir);
 }
 
 }  // namespace game

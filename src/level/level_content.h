@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "platform/engine.h"
+#include "state/content_files.h"
 #include "state/rocket.h"
 
 namespace game {
@@ -135,12 +136,6 @@ inline constexpr int kMaxRoutePoints = 1000;
 inline constexpr int kMaxHolderSlots = 100;  // end platform
 inline constexpr int kMaxRobotSockets = 32;
 
-// The text of every content error: "FILE: FIELD: what is wrong".
-std::string ContentError(const std::string& file, const std::string& field,
-                         const std::string& what);
-// "list[i].name", the field of one element of a list.
-std::string ContentField(const std::string& list, size_t i, const std::string& name);
-
 // Parses and checks the text of a level file; `path` names it in the error.
 std::optional<LevelRecord> ParseLevel(const std::string& text, const std::string& path,
                                       std::string& error);
@@ -154,9 +149,5 @@ std::optional<RocketFile> LoadRocketFile(const std::string& path, std::string& e
 // Every content/levels/level_NN.json in play order (by number). A broken file stops the load:
 // the result is empty and `error` names the file and the field.
 std::vector<LevelRecord> LoadAllLevels(const std::string& dir, std::string& error);
-
-// Where the shipped content lives (the build's content folder unless overridden).
-std::string ContentDir();
-void SetContentDir(std::string dir);
 
 }  // namespace game

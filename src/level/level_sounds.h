@@ -1,9 +1,11 @@
 // The sound effects the level pieces play. The sound manager registers how they are played
 // (through its own clips, and only while sound is on); until one is registered they are silent.
-// Per launch: ResetStatics drops the registered player.
+// The registered player belongs to one launch (see level_sounds.cpp).
 #pragma once
 
 #include <functional>
+
+#include "engine/launch_statics.h"
 
 namespace game {
 
@@ -19,10 +21,10 @@ class LevelSounds {
   static void Play(LevelSound sound) {
     if (player_) player_(sound);
   }
-  static void ResetStatics() { player_ = nullptr; }
 
  private:
-  static inline Player player_;
+  static Player player_;
+  static const engine::PerLaunch perLaunch_;
 };
 
 }  // namespace game

@@ -208,24 +208,18 @@ Screen BuildCoinCounter(GameObject* canvas) {
   return s;
 }
 
-}  // namespace
+// The board's parts, each built by a function of its own. BuildIdleScene calls them in the
+// order below, which is the order the objects are made in and so the order they wake in: the
+// pool wakes before the spawn asks it for batteries, the manager before the panels it drives.
 
-void BuildIdleScene() {
-  std::string error;
-  IdleLayout layout = LoadIdleLayout(error);
-  if (!error.empty()) engine::Debug::LogError("The idle scene uses its built-in layout: " + error);
-  BuildIdleScene(layout);
-}
-
-void BuildIdleScene(const IdleLayout& layout) {
-  game::GameConstants& gc = game::GameConstants::Instance();
-
+void BuildLight() {
   GameObject* light = Empty(nullptr, "Directional Light");
   // From the upper right, a little behind the camera: shadows fall to the side where they show.
   light->transform().SetEulerAngles({52, -60, 0});
   light->AddComponent<engine::Light>()->intensity = 1.1f;
+}
 
-  // ---- ground and walls ----
+void BuildGroundAndWalls(const IdleLayout& layout) {
   const Vector3 mid = (layout.areaMin + layout.areaMax) * 0.5f;
   const Vector3 span = layout.areaMax - layout.areaMin;
   Mesh(nullptr, "Ground", PrimitiveMesh::Cube, kGround, {mid.x, -0.1f, mid.z},
@@ -245,15 +239,32 @@ void BuildIdleScene(const IdleLayout& layout) {
     GameObject* wall = Mesh(nullptr, "Wall", PrimitiveMesh::Cube, kWall, w.at, w.size);
     wall->AddComponent<engine::BoxCollider>();
   }
+}
 
-  // ---- the pool (wakes first, so the spawn finds it) ----
+// Wakes first, so the spawn finds it.
+game::ObjectPool* BuildPool() {
   GameObject* poolObject = Empty(nullptr, "ObjectPool");
   auto* pool = poolObject->AddComponent<game::ObjectPool>();
   pool->prefabBattery =
       engine::Template([](Transform* parent) { return BuildIdleBattery(parent); });
   pool->prefabCash = engine::Template([](Transform* parent) { return BuildCash(parent); });
 
-  // ---- battery yard and machine chain ----
+  return pool;
+}
+
+// Where batteries appear, the machines they travel through (relays and fillers, the store, the
+// final table) and the stops of the AI character among them.
+struct Yard {
+  Transform* spawn = nullptr;
+  std::vector<Transform*> intakes;  // of the relays, in order
+  Transform* storeIntake = nullptr;
+  Transform* aiStop = nullptr;
+  Transform* aiHome = nullptr;
+  GameObject* batteryPos = nullptr;
+};
+
+Yard BuildYard(const IdleLayout& layout) {
+  Yard yard;
   GameObject* spawn = Empty(nullptr, "SpawnPoints");
   for (size_t i = 0; i < layout.spawnPoints.size(); ++i) {
     Empty(&spawn->transform(), "Spawn " + std::to_string(i), layout.spawnPoints[i]);
@@ -261,7 +272,6 @@ void BuildIdleScene(const IdleLayout& layout) {
          layout.spawnPoints[i] + Vector3(0, 0.01f, 0), {0.9f, 0.02f, 0.9f});
   }
   std::vector<game::IdleMachine*> relays;
-  std::vector<Transform*> intakes;
   for (size_t i = 0; i < layout.relays.size(); ++i) {
     const IdleRelayRecord& r = layout.relays[i];
     Transform* intake = nullptr;
@@ -274,18 +284,17 @@ void BuildIdleScene(const IdleLayout& layout) {
     WorldLabel(&m->transform(), "Caption", {0, captionY, 0}, r.filler ? "CHARGER" : "CONVEYOR",
                kCaption);
     relays.push_back(m);
-    intakes.push_back(intake);
+    yard.intakes.push_back(intake);
   }
-  Transform* storeIntake = nullptr;
-  game::IdleMachine* store = BuildMachine("Store", layout.storePosition, kStore, storeIntake);
+  game::IdleMachine* store = BuildMachine("Store", layout.storePosition, kStore, yard.storeIntake);
   store->isStore = true;
   store->nextPos = Slots(&store->transform(), "Shelf", std::max(1, layout.storeSlots), 4,
                          {0, 1.15f, -0.5f}, 0.6f);
   WorldLabel(&store->transform(), "Caption", {0, 2.2f, 0}, "STORE", kCaption);
   // The AI character's stop lies inside the store's volume.
-  Transform* aiStop = &Empty(&store->transform(), "AIStop", {0, 0, -1.2f})->transform();
+  yard.aiStop = &Empty(&store->transform(), "AIStop", {0, 0, -1.2f})->transform();
   for (size_t i = 0; i < relays.size(); ++i)
-    relays[i]->nextPos = i + 1 < relays.size() ? intakes[i + 1] : storeIntake;
+    relays[i]->nextPos = i + 1 < relays.size() ? yard.intakes[i + 1] : yard.storeIntake;
 
   Transform* finalIntake = nullptr;
   game::IdleMachine* finalMachine =
@@ -295,10 +304,14 @@ void BuildIdleScene(const IdleLayout& layout) {
                                 4, {0, 1.15f, -0.5f}, 0.6f);
   WorldLabel(&finalMachine->transform(), "Caption", {0, 2.2f, 0}, "PICK UP", kCaption);
   // The AI character's home lies inside the final machine's volume.
-  Transform* aiHome = &Empty(&finalMachine->transform(), "AIHome", {0, 0, 1.2f})->transform();
-  GameObject* batteryPos = Empty(nullptr, "BatteryPos", layout.finalPosition);
+  yard.aiHome = &Empty(&finalMachine->transform(), "AIHome", {0, 0, 1.2f})->transform();
+  yard.batteryPos = Empty(nullptr, "BatteryPos", layout.finalPosition);
+  yard.spawn = &spawn->transform();
+  return yard;
+}
 
-  // ---- AI character ----
+game::AICharacter* BuildAiCharacter(const IdleLayout& layout, const game::GameConstants& gc,
+                                    Transform* aiHome) {
   GameObject* ai = Empty(nullptr, "AICharacter", aiHome->position());
   ai->tag = "AI";
   ai->AddComponent<engine::Rigidbody>();
@@ -315,7 +328,10 @@ void BuildIdleScene(const IdleLayout& layout) {
   aiCharacter->nextPos = aiHome;
   aiCharacter->holder = &aiHolder->transform();
 
-  // ---- idle rocket ----
+  return aiCharacter;
+}
+
+void BuildIdleRocket(const IdleLayout& layout) {
   GameObject* rocketRoot = Empty(nullptr, "IdleRocket", layout.rocketPosition);
   Trigger(rocketRoot, {4, 3, 4}, {0, 1.5f, 0});
   Mesh(&rocketRoot->transform(), "Pad", PrimitiveMesh::Cylinder, kShell, {0, 0.05f, 0},
@@ -349,8 +365,10 @@ void BuildIdleScene(const IdleLayout& layout) {
   idleRocket->cashPos = cashSlots;
   idleRocket->batteryText = count;
   idleRocket->rocketAnimator = rocketAnim;
+}
 
-  // ---- screen ----
+// The screen's canvas, with the coin counter and the coin system that counts on it.
+Screen BuildScreen() {
   GameObject* canvas = MakeCanvas("IdleCanvas");
   Screen screen = BuildCoinCounter(canvas);
   GameObject* coinSystemObject = Empty(nullptr, "CoinSystem");
@@ -361,7 +379,11 @@ void BuildIdleScene(const IdleLayout& layout) {
                 ->gameObject();
   });
 
-  // ---- stations, with their price badges on the screen ----
+  return screen;
+}
+
+// The stations to unlock, with their price badges on the screen.
+std::vector<Ref<game::ItemIdle>> BuildStations(const IdleLayout& layout, const Screen& screen) {
   std::vector<Ref<game::ItemIdle>> items;
   for (size_t i = 0; i < layout.stations.size(); ++i) {
     const IdleStationRecord& r = layout.stations[i];
@@ -426,7 +448,11 @@ void BuildIdleScene(const IdleLayout& layout) {
     items.emplace_back(item);
   }
 
-  // ---- pads ----
+  return items;
+}
+
+// The step-on pads; the batteries pad stands under MoreBattery, which is returned.
+GameObject* BuildPads(const IdleLayout& layout) {
   BuildPad(nullptr, "UpgradePad", layout.upgradePad, palette::Ad, "UPGRADES")->isUpgrade = true;
   GameObject* moreBattery = Empty(nullptr, "MoreBattery");
   BuildPad(&moreBattery->transform(), "BatteriesPad", layout.batteriesPad, palette::Accent,
@@ -434,14 +460,27 @@ void BuildIdleScene(const IdleLayout& layout) {
       ->isBatteries = true;
   BuildPad(nullptr, "ExitPad", layout.exitPad, palette::Danger, "NEXT\nLEVEL")->isExitGate = true;
 
-  // ---- tutorial arrow ----
+  return moreBattery;
+}
+
+GameObject* BuildTutorialArrow() {
   GameObject* arrow = Empty(nullptr, "TutorialArrow");
   GameObject* cone = Mesh(&arrow->transform(), "Arrow", PrimitiveMesh::Cone, palette::Accent,
                           {0, 3.2f, 0}, {0.8f, -1.2f, 0.8f});
   cone->GetComponent<engine::MeshRenderer>()->material->unlit = true;
   arrow->SetActive(false);
 
-  // ---- player ----
+  return arrow;
+}
+
+struct Player {
+  Transform* transform = nullptr;
+  Transform* holder = nullptr;  // HolderBattery, the carry slots
+  Transform* cash = nullptr;    // PlayerCash
+  game::CharacterMovement* movement = nullptr;
+};
+
+Player BuildPlayer(const IdleLayout& layout, const game::GameConstants& gc) {
   GameObject* player = Empty(nullptr, "Player", layout.playerStart);
   player->tag = "Player";
   auto* mover = player->AddComponent<engine::CharacterController>();
@@ -466,6 +505,10 @@ void BuildIdleScene(const IdleLayout& layout) {
   movement->playerAnim = playerAnim;
   movement->controler = mover;
 
+  return {&player->transform(), &holder->transform(), &playerCash->transform(), movement};
+}
+
+void BuildCamera(const IdleLayout& layout, Transform* player) {
   // Everything on the board in view, and the player wherever it walks. A narrow lens: the far
   // row stays nearly as large as the near one, so its signs read on an upright phone.
   GameObject* cam = Empty(nullptr, "Main Camera", {0, 24, -17});
@@ -475,9 +518,11 @@ void BuildIdleScene(const IdleLayout& layout) {
   auto* framing = cam->AddComponent<game::camera::BoardFraming>();
   framing->pitch = kCameraPitch;
   ItemBounds(layout, framing->boundsMin, framing->boundsMax);
-  framing->player = &player->transform();
+  framing->player = player;
+}
 
-  // ---- joystick, exit button, pause and quit panel ----
+void BuildJoystick(const IdleLayout& layout, const Screen& screen,
+                   game::CharacterMovement* movement) {
   GameObject* stick = Empty(nullptr, "Joystick");
   engine::Image* base =
       Picture(screen.canvas, "JoystickBase", {0.5f, 0.5f}, {0, 0},
@@ -491,7 +536,16 @@ void BuildIdleScene(const IdleLayout& layout) {
   joystick->dot = &knob->gameObject();
   joystick->maxRadius = layout.joystickRadius;
   movement->_joystick = joystick;
+}
 
+// The manager, with the buttons that call it: the exit button, pause, and the quit panel.
+struct Manager {
+  game::IdleManager* manager = nullptr;
+  engine::Button* exit = nullptr;
+  GameObject* quitPanel = nullptr;
+};
+
+Manager BuildManager(const Screen& screen) {
   GameObject* managerObject = Empty(nullptr, "IdleManager");
   auto* manager = managerObject->AddComponent<game::IdleManager>();
   Ref<game::IdleManager> m(manager);
@@ -518,7 +572,10 @@ void BuildIdleScene(const IdleLayout& layout) {
                   });
   quitPanel->SetActive(false);
 
-  // ---- upgrade panel ----
+  return {manager, exit, quitPanel};
+}
+
+GameObject* BuildUpgradePanel(const Screen& screen) {
   GameObject* upgradePanel = Rect(screen.canvas, "UpgradePanel", {0.5f, 0}, {0, 420}, {980, 620});
   upgradePanel->AddComponent<engine::Image>()->color = palette::Panel;
   Label(&upgradePanel->transform(), "Title", {0.5f, 1}, {0, -60}, {900, 100}, "UPGRADES", 70,
@@ -577,7 +634,11 @@ void BuildIdleScene(const IdleLayout& layout) {
     }
   }
 
-  // ---- more-batteries panel ----
+  return upgradePanel;
+}
+
+// The more-batteries panel and the idle screen's manager, which drives it and the upgrade panel.
+GameObject* BuildMoreBatteriesPanel(const Screen& screen, GameObject* upgradePanel) {
   GameObject* morePanel =
       Rect(screen.canvas, "MoreBatteriesPanel", {0.5f, 0}, {0, 420}, {900, 420});
   morePanel->AddComponent<engine::Image>()->color = palette::Panel;
@@ -594,21 +655,53 @@ void BuildIdleScene(const IdleLayout& layout) {
                     if (uiRef) uiRef->AddMoreBatteries();
                   });
 
+  return morePanel;
+}
+
+}  // namespace
+
+void BuildIdleScene() {
+  std::string error;
+  IdleLayout layout = LoadIdleLayout(error);
+  if (!error.empty()) engine::Debug::LogError("The idle scene uses its built-in layout: " + error);
+  BuildIdleScene(layout);
+}
+
+void BuildIdleScene(const IdleLayout& layout) {
+  const game::GameConstants& gc = game::GameConstants::Instance();
+  BuildLight();
+  BuildGroundAndWalls(layout);
+  game::ObjectPool* pool = BuildPool();
+  const Yard yard = BuildYard(layout);
+  game::AICharacter* aiCharacter = BuildAiCharacter(layout, gc, yard.aiHome);
+  BuildIdleRocket(layout);
+  const Screen screen = BuildScreen();
+  std::vector<Ref<game::ItemIdle>> items = BuildStations(layout, screen);
+  GameObject* moreBattery = BuildPads(layout);
+  GameObject* arrow = BuildTutorialArrow();
+  const Player player = BuildPlayer(layout, gc);
+  BuildCamera(layout, player.transform);
+  BuildJoystick(layout, screen, player.movement);
+  const Manager m = BuildManager(screen);
+  GameObject* upgradePanel = BuildUpgradePanel(screen);
+  BuildMoreBatteriesPanel(screen, upgradePanel);
+
   // ---- the manager's references ----
+  game::IdleManager* manager = m.manager;
   manager->AllItems = std::move(items);
-  manager->exitBtn = &exit->gameObject();
+  manager->exitBtn = &m.exit->gameObject();
   manager->moreBattery = moreBattery;
   manager->coinsText = screen.coinsText;
-  manager->character = movement;
-  manager->playerCash = &playerCash->transform();
-  manager->holderBattery = &holder->transform();
-  manager->ui_ExitPanel = quitPanel;
+  manager->character = player.movement;
+  manager->playerCash = player.cash;
+  manager->holderBattery = player.holder;
+  manager->ui_ExitPanel = m.quitPanel;
   manager->cashPref = pool->prefabCash;
   manager->AiCharacter = aiCharacter;
-  manager->spawnPoints = &spawn->transform();
-  manager->Machines = {intakes.empty() ? storeIntake : intakes[0], aiStop};
+  manager->spawnPoints = yard.spawn;
+  manager->Machines = {yard.intakes.empty() ? yard.storeIntake : yard.intakes[0], yard.aiStop};
   manager->tutorialArrow = arrow;
-  manager->BatteryPos = batteryPos;
+  manager->BatteryPos = yard.batteryPos;
   manager->tutorialPos = layout.stations.empty() ? Vector3(0, 0, 0) : layout.stations[0].position;
 }
 

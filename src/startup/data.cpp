@@ -4,6 +4,7 @@
 
 #include "ads/admob_ads_manager.h"
 #include "ads/max_ads_manager.h"
+#include "analytics/app_ready.h"
 #include "platform/attribution.h"
 #include "platform/device_preferences.h"
 #include "platform/game_analytics.h"
@@ -15,16 +16,14 @@
 
 namespace game {
 
-std::atomic<bool> Data::firebaseLoaded{false};
+std::atomic<bool>& Data::firebaseLoaded = analytics::firebaseLoaded;
 bool Data::primaryStartRequested_ = false;
 bool Data::secondaryStartRequested_ = false;
 
-void Data::ResetStatics() {
-  firebaseLoaded = false;
-  primaryStartRequested_ = false;
-  secondaryStartRequested_ = false;
-  GenericSingletonClass<Data>::ResetStatics();
-}
+const engine::PerLaunch Data::perLaunch_{[] {
+  engine::LaunchStatics::Keep("Data::primaryStartRequested", primaryStartRequested_);
+  engine::LaunchStatics::Keep("Data::secondaryStartRequested", secondaryStartRequested_);
+}};
 
 void Data::Start() {
   engine::Application::SetRunInBackground(false);

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/launch_statics.h"
 #include "platform/app_analytics.h"
 #include "platform/consent.h"
 #include "platform/engine.h"
@@ -20,9 +21,8 @@ namespace game {
 class Data : public GenericSingletonClass<Data> {
  public:
   // Set once the app analytics SDK's dependency check has passed; never reset in a launch. The
-  // check completes on a worker thread, so the flag is atomic; the completion's work is handed
-  // to the main thread before it touches the game.
-  static std::atomic<bool> firebaseLoaded;
+  // flag itself lives with the analytics forms that read it (analytics/app_ready.h).
+  static std::atomic<bool>& firebaseLoaded;
 
   // ---- scene configuration ----
   // The consent request carries debug settings (EEA, the configured test devices).
@@ -56,8 +56,6 @@ class Data : public GenericSingletonClass<Data> {
   static bool primaryStartRequested() { return primaryStartRequested_; }
   static bool secondaryStartRequested() { return secondaryStartRequested_; }
 
-  static void ResetStatics();
-
  private:
   engine::Routine InitializeSequence();
   static void OnDependencyCheck(const engine::Task<platform::DependencyStatus>& check);
@@ -72,6 +70,7 @@ class Data : public GenericSingletonClass<Data> {
 
   static bool primaryStartRequested_;
   static bool secondaryStartRequested_;
+  static const engine::PerLaunch perLaunch_;
 };
 
 }  // namespace game

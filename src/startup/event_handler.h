@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "startup/analytics_forms.h"
+#include "analytics/analytics_forms.h"
 #include "state/generic_singleton_class.h"
 
 namespace game {

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "engine/float_text.h"
+#include "engine/launch_statics.h"
 #include "state/game_constants.h"
 #include "state/save_data_progress.h"
 
@@ -11,6 +12,14 @@ namespace game {
 
 engine::Ref<FirebaseRemote> FirebaseRemote::Instance;
 std::string FirebaseRemote::versionNumber;
+
+namespace {
+// Back to these at every launch.
+const engine::PerLaunch kPerLaunch{[] {
+  engine::LaunchStatics::Keep("FirebaseRemote::Instance", FirebaseRemote::Instance);
+  engine::LaunchStatics::Keep("FirebaseRemote::versionNumber", FirebaseRemote::versionNumber);
+}};
+}  // namespace
 
 namespace {
 
@@ -44,11 +53,6 @@ int ReadInt(std::string_view key, int current) {
 }
 
 }  // namespace
-
-void FirebaseRemote::ResetStatics() {
-  Instance = nullptr;
-  versionNumber.clear();
-}
 
 void FirebaseRemote::Awake() {
   if (Instance && Instance.get() != this) {

@@ -40,8 +40,6 @@ class FirebaseRemote : public engine::Component {
   // Reads the fetched keys and writes the game state, with the version gate.
   void SetRecievedData();
 
-  static void ResetStatics();
-
  private:
   void FetchComplete(const engine::Task<void>& fetch);
 };

@@ -3,9 +3,9 @@
 #include <fstream>
 #include <sstream>
 
-#include "level/level_content.h"
 #include "platform/engine.h"
 #include "platform/json.h"
+#include "state/content_files.h"
 
 namespace game {
 

@@ -21,6 +21,27 @@ bool GameConstants::LevelStarted = false;
 bool GameConstants::reachEnd = false;
 int GameConstants::CurrentCoins = 0;
 bool GameConstants::canShowAppOpenAd = true;
+// Every launch starts from the values above, with no game state loaded yet.
+const engine::PerLaunch GameConstants::perLaunch_{[] {
+  using engine::LaunchStatics;
+  LaunchStatics::Keep("GameConstants::instance", instance);
+  LaunchStatics::Keep("GameConstants::isMaxInitialized", isMaxInitialized);
+  LaunchStatics::Keep("GameConstants::isInterstitialAdReady", isInterstitialAdReady);
+  LaunchStatics::Keep("GameConstants::isRewardedAdReady", isRewardedAdReady);
+  LaunchStatics::Keep("GameConstants::isAdmobInitialized", isAdmobInitialized);
+  LaunchStatics::Keep("GameConstants::isAdmobRewardedAdReady", isAdmobRewardedAdReady);
+  LaunchStatics::Keep("GameConstants::isMaxRewardedAdReady", isMaxRewardedAdReady);
+  LaunchStatics::Keep("GameConstants::canShowMaxAds", canShowMaxAds);
+  LaunchStatics::Keep("GameConstants::canShowAdmobeAds", canShowAdmobeAds);
+  LaunchStatics::Keep("GameConstants::canShowAppOpen", canShowAppOpen);
+  LaunchStatics::Keep("GameConstants::AdsCounter", AdsCounter);
+  LaunchStatics::Keep("GameConstants::idleStarted", idleStarted);
+  LaunchStatics::Keep("GameConstants::IsPlayerMoving", IsPlayerMoving);
+  LaunchStatics::Keep("GameConstants::LevelStarted", LevelStarted);
+  LaunchStatics::Keep("GameConstants::reachEnd", reachEnd);
+  LaunchStatics::Keep("GameConstants::CurrentCoins", CurrentCoins);
+  LaunchStatics::Keep("GameConstants::canShowAppOpenAd", canShowAppOpenAd);
+}};
 
 GameConstants& GameConstants::Instance() {
   if (!instance) instance = std::make_unique<GameConstants>();
@@ -29,26 +50,6 @@ GameConstants& GameConstants::Instance() {
 
 void GameConstants::SetInstance(std::unique_ptr<GameConstants> state) {
   instance = state ? std::move(state) : std::make_unique<GameConstants>();
-}
-
-void GameConstants::ResetStatics() {
-  instance.reset();
-  isMaxInitialized = false;
-  isInterstitialAdReady = false;
-  isRewardedAdReady = false;
-  isAdmobInitialized = false;
-  isAdmobRewardedAdReady = false;
-  isMaxRewardedAdReady = false;
-  canShowMaxAds = true;
-  canShowAdmobeAds = true;
-  canShowAppOpen = false;
-  AdsCounter = 1;
-  idleStarted = false;
-  IsPlayerMoving = false;
-  LevelStarted = false;
-  reachEnd = false;
-  CurrentCoins = 0;
-  canShowAppOpenAd = true;
 }
 
 int SaturatingAdd(int a, int b) {

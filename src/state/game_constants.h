@@ -1,13 +1,14 @@
 // The game state: one object per launch, reached through GameConstants::Instance() every time
 // (the save store replaces the object when it loads, so never keep a pointer across a load).
 // Its instance fields, in this order, are the save record. Its static fields are per-launch
-// flags shared by the scenes and the ad services; ResetStatics() puts them back to their
-// initial values at every launch, and nothing saves them.
+// flags shared by the scenes and the ad services; they are registered with the launch statics,
+// so every launch starts them from their initial values, and nothing saves them.
 #pragma once
 
 #include <memory>
 #include <vector>
 
+#include "engine/launch_statics.h"
 #include "platform/engine.h"
 #include "state/rocket.h"
 
@@ -120,11 +121,9 @@ class GameConstants {
   static int CurrentCoins;
   static bool canShowAppOpenAd;
 
-  // Back to the launch's initial values, dropping the registered object too.
-  static void ResetStatics();
-
  private:
   static std::unique_ptr<GameConstants> instance;
+  static const engine::PerLaunch perLaunch_;
 };
 
 // Coin arithmetic that saturates instead of wrapping around.

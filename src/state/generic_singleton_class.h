@@ -6,8 +6,12 @@
 //  - Awake(): keeps the screen awake; a second T that wakes while one is registered destroys its
 //    own object. Derived classes that override Awake call RegisterSingleton() first and stop if
 //    it returns false.
+//  - The registered instance belongs to one launch: it is forgotten when the next one starts.
 #pragma once
 
+#include <string>
+
+#include "engine/launch_statics.h"
 #include "platform/engine.h"
 
 namespace game {
@@ -30,8 +34,6 @@ class GenericSingletonClass : public engine::Component {
 
   void Awake() override { RegisterSingleton(); }
 
-  static void ResetStatics() { registered() = nullptr; }
-
  protected:
   // False when another T is already registered: this object is being destroyed.
   bool RegisterSingleton() {
@@ -49,6 +51,11 @@ class GenericSingletonClass : public engine::Component {
  private:
   static engine::Ref<T>& registered() {
     static engine::Ref<T> instance;
+    // Registered with the launch statics on first use: an instance never asked for has nothing
+    // to forget.
+    [[maybe_unused]] static const bool kept =
+        (engine::LaunchStatics::Keep(std::string(engine::TypeName<T>()) + "::Instance", instance),
+         true);
     return instance;
   }
 };

@@ -16,6 +16,8 @@
 namespace game {
 
 bool SaveDataProgress::isFirstTime = true;
+const engine::PerLaunch SaveDataProgress::perLaunch_{
+    [] { engine::LaunchStatics::Keep("SaveDataProgress::isFirstTime", isFirstTime); }};
 
 namespace {
 
@@ -120,10 +122,6 @@ void SaveDataProgress::LoadData() {
 
 void SaveDataProgress::Application_focusChanged(bool /*focus*/) {
   if (!isFirstTime) SaveData();
-}
-
-void SaveDataProgress::ResetStatics() {
-  isFirstTime = true;
 }
 
 }  // namespace game

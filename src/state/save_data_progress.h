@@ -3,6 +3,8 @@
 // quitting and unloading, and when the battery-upgrade offer is skipped.
 #pragma once
 
+#include "engine/launch_statics.h"
+
 namespace game {
 
 class SaveDataProgress {
@@ -14,12 +16,12 @@ class SaveDataProgress {
   static void Application_focusChanged(bool focus);
 
   static bool loaded() { return !isFirstTime; }
-  static void ResetStatics();
 
   static constexpr const char* kKey = "GameData";
 
  private:
   static bool isFirstTime;
+  static const engine::PerLaunch perLaunch_;
 };
 
 }  // namespace game

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "ads/ad_analytics.h"
 #include "ads/admob_ads_manager.h"
 #include "ads/ads_config.h"
 #include "ads/max_ads_manager.h"
+#include "analytics/ad_analytics.h"
 #include "sdk/analytics_simulators.h"
 #include "sdk/install_ad_sdks.h"
 #include "sdk/scripted_sdks.h"

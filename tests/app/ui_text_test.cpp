@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "backend/sdl_gles/font_atlas.h"
+#include "backend/gles/font_atlas.h"
 #include "engine/render_list.h"
 #include "gallery.h"
 #include "platform/engine.h"

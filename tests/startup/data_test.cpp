@@ -3,8 +3,8 @@
 #include <ostream>
 #include <thread>
 
+#include "analytics/analytics_forms.h"
 #include "platform/preference_store.h"
-#include "startup/analytics_forms.h"
 #include "startup/event_handler.h"
 #include "startup_fixture.h"
 #include "state/game_constants.h"

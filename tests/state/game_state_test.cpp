@@ -67,7 +67,7 @@ TEST_F(GameStateTest, StaticFlagsStartFreshEveryLaunch) {
   GameConstants::canShowAppOpen = true;
   GameConstants::AdsCounter = 9;
   GameConstants::Instance().Coins = 5;
-  ResetLaunchStatics();  // what the next launch does
+  engine::LaunchStatics::ResetAll();  // what the next launch does
   EXPECT_TRUE(GameConstants::canShowMaxAds);
   EXPECT_TRUE(GameConstants::canShowAdmobeAds);
   EXPECT_FALSE(GameConstants::canShowAppOpen);

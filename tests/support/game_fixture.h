@@ -1,7 +1,8 @@
-// A fresh launch with the game's per-launch statics reset as well.
+// A fresh launch with every registered launch static back to its launch value, as Launch (app/)
+// starts one.
 #pragma once
 
-#include "state/launch_reset.h"
+#include "engine/launch_statics.h"
 #include "support/launch_fixture.h"
 
 namespace testing_support {
@@ -9,16 +10,16 @@ namespace testing_support {
 class GameFixture : public LaunchFixture {
  protected:
   void SetUp() override {
-    game::ResetLaunchStatics();
+    engine::LaunchStatics::ResetAll();
     LaunchFixture::SetUp();
   }
   void Relaunch() override {
     LaunchFixture::Relaunch();
-    game::ResetLaunchStatics();
+    engine::LaunchStatics::ResetAll();
   }
   void TearDown() override {
     LaunchFixture::TearDown();
-    game::ResetLaunchStatics();
+    engine::LaunchStatics::ResetAll();
   }
 };
 

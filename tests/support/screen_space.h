@@ -12,6 +12,7 @@
 #include "engine/camera.h"
 #include "engine/engine.h"
 #include "engine/mesh_renderer.h"
+#include "engine/render_list.h"
 
 namespace testing_support {
 
@@ -36,21 +37,8 @@ struct ScreenRect {
   }
 };
 
-// Half sizes of the engine's primitive meshes in their own space.
-inline engine::Vector3 PrimitiveHalfSize(engine::PrimitiveMesh mesh) {
-  using engine::PrimitiveMesh;
-  switch (mesh) {
-    case PrimitiveMesh::Cylinder:
-    case PrimitiveMesh::Capsule:
-      return {0.5f, 1.0f, 0.5f};
-    case PrimitiveMesh::Plane:
-      return {5.0f, 0.0f, 5.0f};
-    case PrimitiveMesh::Quad:
-      return {0.5f, 0.5f, 0.0f};
-    default:
-      return {0.5f, 0.5f, 0.5f};
-  }
-}
+// The boxes measured are the engine's own primitive sizes, the geometry the renderer draws.
+using engine::PrimitiveHalfSize;
 
 inline bool Drawn(const engine::MeshRenderer& r) {
   return r.isActiveAndEnabled();

@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-#include "backend/sdl_gles/tone_synth.h"
+#include "backend/common/tone_synth.h"
 #include "engine/render_list.h"
 
 namespace backend {

@@ -5,11 +5,13 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <vector>
 
-#include "backend/sdl_gles/frame_report.h"
-#include "backend/sdl_gles/gl.h"
-#include "backend/sdl_gles/gl_renderer.h"
+#include "backend/common/frame_report.h"
+#include "backend/common/window_life.h"
+#include "backend/gles/gl.h"
+#include "backend/gles/gl_renderer.h"
 #include "backend/web/web_audio.h"
 #include "backend/web/web_input.h"
 #include "engine/engine.h"
@@ -36,7 +38,10 @@ struct Loop {
   int width = 1, height = 1;
   double lastMs = 0;
   uint64_t frames = 0;
-  bool hidden = false, focused = true, stopped = false;
+  // Focus, visibility and size to the engine; a hidden tab loses focus with it, as a phone app
+  // going to the background does.
+  std::optional<WindowLife> life;
+  bool stopped = false;
   bool contextLost = false;  // the browser took the GL context away; nothing is drawn meanwhile
   std::vector<double> work;  // ms per frame
   std::vector<int> drawCalls;
@@ -57,38 +62,16 @@ void RefreshSize(Loop& l) {
     l.height = h;
   }
   l.input.SetSizes(cssW, cssH, w, h);
-  l.engine->SetScreenSize(w, h, static_cast<float>(96.0 * ratio));
-}
-
-void SetHidden(Loop& l, bool hidden) {
-  if (l.hidden == hidden) return;
-  l.hidden = hidden;
-  if (hidden) {
-    // As a phone does when the app goes to the background: focus first, then the pause.
-    l.input.ReleaseAll();
-    if (l.focused) l.engine->SetFocus(false);
-    l.engine->SetPause(true);
-    l.audio.SetPaused(true);
-  } else {
-    l.audio.SetPaused(false);
-    l.engine->SetPause(false);
-    if (l.focused) l.engine->SetFocus(true);
-    l.lastMs = emscripten_get_now();  // the time away is not frame time
-  }
+  l.life->Resize(w, h, static_cast<float>(96.0 * ratio));
 }
 
 EM_BOOL OnVisibility(int, const EmscriptenVisibilityChangeEvent* e, void* user) {
-  SetHidden(*static_cast<Loop*>(user), e->hidden != 0);
+  static_cast<Loop*>(user)->life->Hide(e->hidden != 0);
   return EM_FALSE;
 }
 
 EM_BOOL OnFocus(int type, const EmscriptenFocusEvent*, void* user) {
-  auto& l = *static_cast<Loop*>(user);
-  const bool focused = type == EMSCRIPTEN_EVENT_FOCUS;
-  if (focused == l.focused) return EM_FALSE;
-  l.focused = focused;
-  if (!focused) l.input.ReleaseAll();
-  if (!l.hidden) l.engine->SetFocus(focused);
+  static_cast<Loop*>(user)->life->Focus(type == EMSCRIPTEN_EVENT_FOCUS);
   return EM_FALSE;
 }
 
@@ -146,7 +129,7 @@ void Stop(Loop& l) {
 void Frame(void* user) {
   auto& l = *static_cast<Loop*>(user);
   if (l.stopped) return;
-  if (l.hidden) return;  // paused; browsers rarely call us then anyway
+  if (l.life->hidden()) return;  // paused; browsers rarely call us then anyway
   const double now = emscripten_get_now();
   const double dt = l.frames == 0 ? 1.0 / 60.0 : (now - l.lastMs) / 1000.0;
   l.lastMs = now;
@@ -174,6 +157,10 @@ bool StartWeb(engine::Engine& engine, const WebOptions& options) {
   Loop& l = *loop;
   l.engine = &engine;
   l.options = options;
+  l.life.emplace(engine, /*hidingTakesFocus=*/true,
+                 WindowLife::Hooks{[&l] { l.input.ReleaseAll(); },
+                                   [&l](bool paused) { l.audio.SetPaused(paused); },
+                                   [&l] { l.lastMs = emscripten_get_now(); }});
   const char* canvas = options.canvas.c_str();
 
   EmscriptenWebGLContextAttributes attributes;
@@ -217,7 +204,7 @@ bool StartWeb(engine::Engine& engine, const WebOptions& options) {
   EmscriptenVisibilityChangeEvent visibility;
   if (emscripten_get_visibility_status(&visibility) == EMSCRIPTEN_RESULT_SUCCESS &&
       visibility.hidden)
-    SetHidden(l, true);
+    l.life->Hide(true);
 
   gLoop = loop.release();  // lives as long as the page
   l.lastMs = emscripten_get_now();

@@ -1,0 +1,145 @@
+#include "backend/gles/shadow_pass.h"
+
+#include <algorithm>
+#include <cmath>
+#include <glm/gtc/type_ptr.hpp>
+
+#include "backend/gles/shaders.h"
+#include "engine/log.h"
+
+namespace backend {
+
+using engine::Matrix4;
+using engine::Vector3;
+
+bool ShadowPass::BuildProgram() {
+  program_ = gl::BuildProgram("shadow", shaders::ShadowVertexSource().c_str(),
+                              shaders::Source(shaders::kShadowFragment).c_str());
+  if (program_) viewProjectionU_ = glGetUniformLocation(program_, "uViewProjection");
+  return program_ != 0;
+}
+
+void ShadowPass::CreateMap() {
+  glGenTextures(1, &depth_);
+  glBindTexture(GL_TEXTURE_2D, depth_);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kMapSize, kMapSize, 0, GL_DEPTH_COMPONENT,
+               GL_UNSIGNED_INT, nullptr);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+  glGenFramebuffers(1, &fbo_);
+  glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, depth_, 0);
+  const GLenum none = GL_NONE;
+  glDrawBuffers(1, &none);
+  glReadBuffer(GL_NONE);
+  if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+    engine::Debug::LogWarning("The shadow map could not be set up; drawing without shadows.");
+    glDeleteFramebuffers(1, &fbo_);
+    glDeleteTextures(1, &depth_);
+    fbo_ = depth_ = 0;
+  }
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+void ShadowPass::Shutdown() {
+  glDeleteTextures(1, &depth_);
+  if (fbo_) glDeleteFramebuffers(1, &fbo_);
+  fbo_ = depth_ = 0;
+  if (program_) glDeleteProgram(program_);
+  program_ = 0;
+}
+
+// What the shadow pass draws (its vertex shader drops the rest): lit meshes no bigger than 40
+// units along any axis of their matrix.
+bool ShadowPass::CastsShadow(const engine::MeshDraw& d) {
+  const float size = std::max({glm::length(Vector3(d.world[0])), glm::length(Vector3(d.world[1])),
+                               glm::length(Vector3(d.world[2]))});
+  return !d.look().unlit && size <= 40.0f;
+}
+
+// The shadowed box: 48 units square around where the camera looks at the ground (or a point
+// ahead of it when it looks at the sky), which holds the chain, the pieces just ahead and the
+// rocket in flight. Its centre snaps to whole shadow texels, so shadow edges do not crawl as
+// the camera moves.
+void ShadowPass::PlaceBox(const Vector3& toLight, const FrameView& frame) {
+  constexpr float kHalf = 24.0f, kDepth = 80.0f;
+  const Vector3& cameraPosition = frame.cameraPosition;
+  const Vector3& cameraForward = frame.cameraForward;
+  Vector3 focus = cameraPosition + cameraForward * 16.0f;
+  if (cameraForward.y < -0.05f) {
+    float reach = cameraPosition.y / -cameraForward.y;
+    if (reach > 0.0f && reach < 120.0f) focus = cameraPosition + cameraForward * reach;
+  }
+  Vector3 z = -toLight;
+  Vector3 up = std::abs(z.y) > 0.99f ? Vector3(0, 0, 1) : Vector3(0, 1, 0);
+  Vector3 x = glm::normalize(glm::cross(up, z));
+  Vector3 y = glm::cross(z, x);
+  const float texel = 2.0f * kHalf / static_cast<float>(kMapSize);
+  Vector3 local(glm::dot(focus, x), glm::dot(focus, y), glm::dot(focus, z));
+  local.x = std::floor(local.x / texel) * texel;
+  local.y = std::floor(local.y / texel) * texel;
+  Matrix4 view(1.0f);
+  for (int c = 0; c < 3; ++c) {
+    view[c][0] = x[c];
+    view[c][1] = y[c];
+    view[c][2] = z[c];
+  }
+  view[3] = engine::Vector4(-local.x, -local.y, -local.z, 1.0f);
+  // Light space to 0..1 texture space: x, y over the box, depth over +-kDepth.
+  Matrix4 toTexture(1.0f);
+  toTexture[0][0] = 0.5f / kHalf;
+  toTexture[1][1] = 0.5f / kHalf;
+  toTexture[2][2] = 0.5f / kDepth;
+  toTexture[3] = engine::Vector4(0.5f, 0.5f, 0.5f, 1.0f);
+  lightViewProjection_ = toTexture * view;
+}
+
+bool ShadowPass::Draw(const engine::RenderList& list, const MeshBatcher& batcher,
+                      const MeshGeometry& geometry, const Vector3& toLight, const FrameView& frame,
+                      int& drawCalls) {
+  const std::vector<MeshBatch>& batches = batcher.batches();
+  const size_t opaqueBatches = batcher.opaqueBatchCount();
+  // A sun below the horizon casts none.
+  if (!fbo_ || !(toLight.y > 0.05f) || opaqueBatches == 0 || frame.Skips(kShadowPass)) return false;
+  PlaceBox(toLight, frame);
+  glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+  glViewport(0, 0, kMapSize, kMapSize);
+  glClear(GL_DEPTH_BUFFER_BIT);
+  glDisable(GL_BLEND);
+  glDepthMask(GL_TRUE);
+  // Both faces: thin boards and open sheets cast too, and no face is lost to winding.
+  glDisable(GL_CULL_FACE);
+  glEnable(GL_POLYGON_OFFSET_FILL);
+  glPolygonOffset(1.5f, 2.0f);
+  glUseProgram(program_);
+  // Depth in the map runs 0..1 like the lookup; clip space wants -1..1.
+  Matrix4 toClip(1.0f);
+  toClip[0][0] = toClip[1][1] = toClip[2][2] = 2.0f;
+  toClip[3] = engine::Vector4(-1, -1, -1, 1);
+  Matrix4 shadowClip = toClip * lightViewProjection_;
+  glUniformMatrix4fv(viewProjectionU_, 1, GL_FALSE, glm::value_ptr(shadowClip));
+  for (size_t b = 0; b < opaqueBatches; ++b) {
+    geometry.Bind(batches[b]);
+    geometry.DrawBound(batches[b], drawCalls);
+  }
+  glDisable(GL_POLYGON_OFFSET_FILL);
+  glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(frame.framebuffer));
+  glViewport(0, 0, frame.width, frame.height);
+
+  // The casters' footprint, widened by the filter's reach, the lookup's step off the surface
+  // and a little more.
+  reach_.Begin(lightViewProjection_, frame.viewProjection, frame.width, frame.height);
+  for (size_t b = 0; b < opaqueBatches; ++b)
+    for (uint32_t i = batches[b].first; i < batches[b].first + batches[b].count; ++i) {
+      const engine::MeshDraw& d = list.meshes[batcher.order()[i]];
+      if (CastsShadow(d)) reach_.AddCaster(d.mesh, d.world);
+    }
+  reach_.Seal(4.0f / static_cast<float>(kMapSize));
+  return true;
+}
+
+}  // namespace backend

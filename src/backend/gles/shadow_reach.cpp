@@ -1,0 +1,269 @@
+#include "backend/gles/shadow_reach.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace backend {
+
+using engine::Matrix4;
+using engine::PrimitiveMesh;
+using engine::Vector3;
+using engine::Vector4;
+
+void PixelRect::Add(const PixelRect& other) {
+  if (other.Empty()) return;
+  if (Empty()) {
+    *this = other;
+    return;
+  }
+  x0 = std::min(x0, other.x0);
+  y0 = std::min(y0, other.y0);
+  x1 = std::max(x1, other.x1);
+  y1 = std::max(y1, other.y1);
+}
+
+PixelRect PixelRect::Intersect(const PixelRect& other) const {
+  PixelRect r{std::max(x0, other.x0), std::max(y0, other.y0), std::min(x1, other.x1),
+              std::min(y1, other.y1)};
+  return r.Empty() ? PixelRect{} : r;
+}
+
+bool PixelRect::Contains(const PixelRect& other) const {
+  return other.Empty() ||
+         (!Empty() && x0 <= other.x0 && y0 <= other.y0 && x1 >= other.x1 && y1 >= other.y1);
+}
+
+void BatchReach::Clear() {
+  whole_ = {};
+  shaded_.clear();
+  bandCount_ = 0;
+}
+
+void BatchReach::Finish(int maxBands, int gap) {
+  maxBands = std::clamp(maxBands, 1, kMaxBands);
+  std::sort(shaded_.begin(), shaded_.end(),
+            [](const PixelRect& a, const PixelRect& b) { return a.y0 < b.y0; });
+  // Bottom to top: a rectangle that starts within a band's rows (or `gap` above) joins it. The
+  // bands are gathered in place at the front of the list.
+  size_t n = 0;
+  for (const PixelRect& r : shaded_) {
+    if (n > 0 && r.y0 <= shaded_[n - 1].y1 + gap)
+      shaded_[n - 1].Add(r);
+    else
+      shaded_[n++] = r;
+  }
+  // Too many: join the two with the fewest rows between them, until few enough.
+  while (n > static_cast<size_t>(maxBands)) {
+    size_t join = 0;
+    for (size_t i = 1; i + 1 < n; ++i)
+      if (shaded_[i + 1].y0 - shaded_[i].y1 < shaded_[join + 1].y0 - shaded_[join].y1) join = i;
+    shaded_[join].Add(shaded_[join + 1]);
+    std::copy(shaded_.begin() + static_cast<long>(join) + 2, shaded_.begin() + static_cast<long>(n),
+              shaded_.begin() + static_cast<long>(join) + 1);
+    --n;
+  }
+  bandCount_ = 0;
+  for (size_t i = 0; i < n; ++i) {
+    const PixelRect r = shaded_[i].Intersect(whole_);
+    if (!r.Empty()) bands_[static_cast<size_t>(bandCount_++)] = r;
+  }
+}
+
+long BatchReach::ShadedArea() const {
+  long area = 0;
+  for (int i = 0; i < bandCount_; ++i) area += bands_[static_cast<size_t>(i)].Area();
+  return area;
+}
+
+int BatchReach::Rest(std::array<PixelRect, kMaxRest>& out) const {
+  int n = 0;
+  auto add = [&](PixelRect r) {
+    if (!r.Empty()) out[static_cast<size_t>(n++)] = r;
+  };
+  // Full-width strips between the bands, and each band's two sides.
+  int y = whole_.y0;
+  for (int i = 0; i < bandCount_; ++i) {
+    const PixelRect& b = bands_[static_cast<size_t>(i)];
+    add({whole_.x0, y, whole_.x1, b.y0});
+    add({whole_.x0, b.y0, b.x0, b.y1});
+    add({b.x1, b.y0, whole_.x1, b.y1});
+    y = b.y1;
+  }
+  add({whole_.x0, y, whole_.x1, whole_.y1});
+  return n;
+}
+
+namespace {
+
+// Row r of a matrix, so that dot(Row(m, r), (p, 1)) is the r-th coordinate of m * (p, 1).
+Vector4 Row(const Matrix4& m, int r) {
+  return {m[0][r], m[1][r], m[2][r], m[3][r]};
+}
+
+float Side(const Vector4& plane, const Vector3& p) {
+  return plane.x * p.x + plane.y * p.y + plane.z * p.z + plane.w;
+}
+
+// The box's faces by corner index (corner i has x from bit 0, y from bit 1, z from bit 2).
+constexpr int kFaces[6][4] = {{0, 2, 6, 4}, {1, 5, 7, 3}, {0, 4, 5, 1},
+                              {2, 3, 7, 6}, {0, 1, 3, 2}, {4, 6, 7, 5}};
+
+}  // namespace
+
+ShadowReach::Corners ShadowReach::CornersOf(PrimitiveMesh mesh, const Matrix4& world) {
+  const Vector3 h = engine::PrimitiveHalfSize(mesh);
+  Corners corners;
+  for (int i = 0; i < 8; ++i) {
+    const Vector3 local((i & 1) ? h.x : -h.x, (i & 2) ? h.y : -h.y, (i & 4) ? h.z : -h.z);
+    corners[static_cast<size_t>(i)] = Vector3(world * Vector4(local, 1.0f));
+  }
+  return corners;
+}
+
+void ShadowReach::Begin(const Matrix4& lightMatrix, const Matrix4& viewProjection, int width,
+                        int height) {
+  light_ = lightMatrix;
+  viewProjection_ = viewProjection;
+  width_ = width;
+  height_ = height;
+  casters_ = 0;
+  feet_.clear();
+  footPlanes_.clear();
+  // In front of the near plane: clip z >= -w.
+  planes_[0] = Row(viewProjection, 2) + Row(viewProjection, 3);
+  planeCount_ = 1;
+}
+
+void ShadowReach::AddCaster(PrimitiveMesh mesh, const Matrix4& world) {
+  Vector3 lo(std::numeric_limits<float>::max()), hi(-std::numeric_limits<float>::max());
+  for (const Vector3& corner : CornersOf(mesh, world)) {
+    const Vector3 p(light_ * Vector4(corner, 1.0f));
+    if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) return;
+    lo = glm::min(lo, p);
+    hi = glm::max(hi, p);
+  }
+  // Off the map (the shadow pass draws a whole level's casters) it shades nothing.
+  if (hi.x < 0.0f || lo.x > 1.0f || hi.y < 0.0f || lo.y > 1.0f || lo.z > 1.0f) return;
+  footMin_ = casters_ == 0 ? lo : glm::min(footMin_, lo);
+  footMax_ = casters_ == 0 ? hi : glm::max(footMax_, hi);
+  feet_.emplace_back(lo, hi);
+  ++casters_;
+}
+
+ShadowReach::Planes ShadowReach::PlanesAround(Vector3 lo, Vector3 hi, float margin) const {
+  // Outside the map (x, y out of 0..1, depth past 1) the lookup finds no shadow, so a footprint
+  // stops there; nearer the sun than the caster, nothing is in its shadow.
+  const float x0 = std::max(0.0f, lo.x - margin), x1 = std::min(1.0f, hi.x + margin);
+  const float y0 = std::max(0.0f, lo.y - margin), y1 = std::min(1.0f, hi.y + margin);
+  const Vector4 u = Row(light_, 0), v = Row(light_, 1), d = Row(light_, 2);
+  const Vector4 one(0, 0, 0, 1);
+  return {planes_[0],   u - one * x0, one * x1 - u,
+          v - one * y0, one * y1 - v, d - one * (lo.z - margin),
+          one - d};
+}
+
+void ShadowReach::Seal(float margin) {
+  planeCount_ = 1;
+  if (casters_ == 0) return;
+  planes_ = PlanesAround(footMin_, footMax_, margin);
+  planeCount_ = static_cast<int>(planes_.size());
+  for (auto& [lo, hi] : feet_) {
+    footPlanes_.push_back(PlanesAround(lo, hi, margin));
+    lo -= Vector3(margin);
+    hi += Vector3(margin);
+  }
+}
+
+void ShadowReach::Measure(PrimitiveMesh mesh, const Matrix4& world, bool shaded,
+                          BatchReach& batch) const {
+  const Corners corners = CornersOf(mesh, world);
+  const PixelRect whole = Bounds(corners, planes_.data(), 1);
+  batch.AddWhole(whole);
+  if (!shaded || planeCount_ == 1 || whole.Empty()) return;
+  // Small on screen: one rectangle under all the casters will do.
+  if (whole.Area() < static_cast<long>(width_) * height_ / 16 || feet_.size() < 2) {
+    batch.AddShaded(Bounds(corners, planes_.data(), planeCount_));
+    return;
+  }
+  Vector3 lo(std::numeric_limits<float>::max()), hi(-std::numeric_limits<float>::max());
+  for (const Vector3& c : corners) {
+    const Vector3 p(light_ * Vector4(c, 1.0f));
+    lo = glm::min(lo, p);
+    hi = glm::max(hi, p);
+  }
+  for (size_t i = 0; i < feet_.size(); ++i) {
+    const auto& [footLo, footHi] = feet_[i];
+    // Beside the caster in the map, or wholly nearer the sun: no part of it is under.
+    if (hi.x < footLo.x || lo.x > footHi.x || hi.y < footLo.y || lo.y > footHi.y || hi.z < footLo.z)
+      continue;
+    batch.AddShaded(
+        Bounds(corners, footPlanes_[i].data(), static_cast<int>(footPlanes_[i].size())));
+  }
+}
+
+PixelRect ShadowReach::Bounds(const Corners& corners, const Vector4* planes, int count) const {
+  const PixelRect screen{0, 0, width_, height_};
+  // Each corner against each plane: a box wholly outside one plane has nothing left.
+  bool allInside = true;
+  for (int k = 0; k < count; ++k) {
+    int outside = 0;
+    for (const Vector3& c : corners) {
+      const float s = Side(planes[k], c);
+      if (!std::isfinite(s)) return screen;  // a broken matrix: assume it may be anywhere
+      if (s < 0.0f) ++outside;
+    }
+    if (outside == 8) return {};
+    if (outside > 0) allInside = false;
+  }
+  float minX = std::numeric_limits<float>::max(), minY = minX;
+  float maxX = -minX, maxY = -minX;
+  auto project = [&](const Vector3& p) {
+    const Vector4 clip = viewProjection_ * Vector4(p, 1.0f);
+    const float w = std::max(clip.w, 1e-6f);
+    const float x = (clip.x / w * 0.5f + 0.5f) * static_cast<float>(width_);
+    const float y = (clip.y / w * 0.5f + 0.5f) * static_cast<float>(height_);
+    minX = std::min(minX, x);
+    maxX = std::max(maxX, x);
+    minY = std::min(minY, y);
+    maxY = std::max(maxY, y);
+  };
+  if (allInside) {
+    for (const Vector3& c : corners) project(c);
+  } else {
+    // Cut each face down to the planes; the pieces' corners are the clipped box's corners.
+    // A convex face gains at most a corner a plane; the room to spare is for rounding.
+    constexpr int kMax = 32;
+    for (const auto& face : kFaces) {
+      std::array<Vector3, kMax> polygon, next;
+      int n = 4;
+      for (int i = 0; i < 4; ++i) polygon[static_cast<size_t>(i)] = corners[face[i]];
+      for (int k = 0; k < count && n > 0; ++k) {
+        int m = 0;
+        for (int i = 0; i < n; ++i) {
+          const Vector3& a = polygon[static_cast<size_t>(i)];
+          const Vector3& b = polygon[static_cast<size_t>((i + 1) % n)];
+          const float sa = Side(planes[k], a), sb = Side(planes[k], b);
+          if (sa >= 0.0f && m < kMax) next[static_cast<size_t>(m++)] = a;
+          if ((sa >= 0.0f) != (sb >= 0.0f) && m < kMax)
+            next[static_cast<size_t>(m++)] = a + (b - a) * (sa / (sa - sb));
+        }
+        polygon = next;
+        n = m;
+      }
+      for (int i = 0; i < n; ++i) project(polygon[static_cast<size_t>(i)]);
+    }
+    if (minX > maxX) return {};
+  }
+  if (!std::isfinite(minX) || !std::isfinite(maxX) || !std::isfinite(minY) || !std::isfinite(maxY))
+    return screen;
+  // Outward to whole pixels, with one to spare for rounding in the rasteriser.
+  const PixelRect r{
+      static_cast<int>(std::floor(std::max(minX, -1.0f))) - 1,
+      static_cast<int>(std::floor(std::max(minY, -1.0f))) - 1,
+      static_cast<int>(std::ceil(std::min(maxX, static_cast<float>(width_) + 1))) + 1,
+      static_cast<int>(std::ceil(std::min(maxY, static_cast<float>(height_) + 1))) + 1};
+  return r.Intersect(screen);
+}
+
+}  // namespace backend

@@ -1,0 +1,299 @@
+#include "backend/sdl/desktop_backend.h"
+
+#include <SDL.h>
+#include <stb/stb_image_write.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <utility>
+#include <vector>
+
+#include "backend/common/frame_report.h"
+#include "backend/common/window_life.h"
+#include "backend/gles/assets.h"
+#include "backend/gles/gl.h"
+#include "backend/gles/gl_renderer.h"
+#include "backend/sdl/desktop_events.h"
+#include "backend/sdl/desktop_instruments.h"
+#include "backend/sdl/frame_pacer.h"
+#include "backend/sdl/sdl_audio.h"
+#include "backend/sdl/sdl_input.h"
+#include "backend/sdl/url_opener.h"
+#include "engine/application.h"
+#include "engine/engine.h"
+#include "engine/log.h"
+#include "engine/render_system.h"
+#include "engine/scene.h"
+
+namespace backend {
+
+namespace {
+
+bool EnvSet(const char* name) {
+  const char* v = std::getenv(name);
+  return v && *v;
+}
+
+// Owns SDL, the window and the context, released in reverse order whatever path we leave by.
+struct Session {
+  SDL_Window* window = nullptr;
+  SDL_GLContext context = nullptr;
+  bool sdl = false;
+  ~Session() {
+    if (context) SDL_GL_DeleteContext(context);
+    if (window) SDL_DestroyWindow(window);
+    if (sdl) SDL_Quit();
+  }
+};
+
+SDL_Window* CreateWindow(const DesktopOptions& o) {
+  SDL_GL_ResetAttributes();
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+  SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, 0);
+  SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, 0);
+  return SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                          std::max(64, o.width), std::max(64, o.height),
+                          SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+}
+
+float DisplayDpi(SDL_Window* window, int windowWidth, int drawableWidth) {
+  float ddpi = 0;
+  int display = SDL_GetWindowDisplayIndex(window);
+  if (display >= 0 && SDL_GetDisplayDPI(display, &ddpi, nullptr, nullptr) == 0 && ddpi > 1.0f)
+    return ddpi;
+  // Unknown: a desktop's 96 per point, times the high-DPI factor.
+  return 96.0f * static_cast<float>(drawableWidth) / static_cast<float>(std::max(1, windowWidth));
+}
+
+double Mean(const std::vector<double>& values) {
+  double sum = 0;
+  for (double v : values) sum += v;
+  return values.empty() ? 0.0 : sum / static_cast<double>(values.size());
+}
+
+double Max(const std::vector<double>& values) {
+  return values.empty() ? 0.0 : *std::max_element(values.begin(), values.end());
+}
+
+}  // namespace
+
+std::string DefaultAssetsDir() {
+  std::string base;
+  if (char* p = SDL_GetBasePath()) {
+    base = p;
+    SDL_free(p);
+  }
+  struct stat info {};
+  for (const std::string& candidate : {base + "../assets", base + "assets"})
+    if (!base.empty() && stat(candidate.c_str(), &info) == 0 && S_ISDIR(info.st_mode))
+      return candidate;
+  return "assets";
+}
+
+void FrameReport::Add(double workSeconds, double gameSeconds, double pacedSeconds, int drawCalls) {
+  work_.push_back(workSeconds * 1000.0);
+  game_.push_back(gameSeconds * 1000.0);
+  paced_.push_back(pacedSeconds * 1000.0);
+  drawCalls_.push_back(drawCalls);
+}
+
+std::string FrameReport::WorkLine() const {
+  return FrameWorkReport(work_, drawCalls_);
+}
+
+std::string FrameReport::DetailLine() const {
+  char line[200];
+  std::snprintf(line, sizeof line,
+                "%zu frames after warm-up; game step ms: mean %.3f, p99 %.3f, max %.3f; frame "
+                "time with pacing ms: median %.2f, p99 %.2f",
+                work_.size(), Mean(game_), Percentile(game_, 0.99), Max(game_),
+                Percentile(paced_, 0.5), Percentile(paced_, 0.99));
+  return line;
+}
+
+bool DisplayAvailable() {
+  const char* driver = std::getenv("SDL_VIDEODRIVER");
+  return EnvSet("DISPLAY") || EnvSet("WAYLAND_DISPLAY") ||
+         (driver && std::string(driver) == "offscreen");
+}
+
+bool WritePng(const std::string& path, int width, int height, const uint8_t* rgba) {
+  if (path.empty() || width <= 0 || height <= 0 || !rgba ||
+      !stbi_write_png(path.c_str(), width, height, 4, rgba, width * 4)) {
+    engine::Debug::LogError("Could not write the picture '" + path + "'.");
+    return false;
+  }
+  return true;
+}
+
+namespace {
+
+// The window, its GL context and the renderer, or why there are none.
+struct Opened {
+  DesktopResult result = DesktopResult::Finished;
+  std::string why;
+  bool synced = false;  // the swap waits for the display
+};
+
+Opened OpenWindow(Session& s, GlRenderer& renderer, const DesktopOptions& options) {
+  Opened o;
+  auto noDisplay = [&](std::string reason) {
+    o.result = DesktopResult::NoDisplay;
+    o.why = std::move(reason);
+    return o;
+  };
+  // Touches arrive as touches and the mouse as the mouse; no synthesised doubles either way.
+  SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+  SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+  if (options.stopRequested) SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
+    return noDisplay(std::string("the video system did not start (") + SDL_GetError() + ")");
+  s.sdl = true;
+  // A plain window: the renderer multisamples off screen where that is worth its cost, which it
+  // can only tell once it knows the GL renderer.
+  s.window = CreateWindow(options);
+  if (s.window) s.context = SDL_GL_CreateContext(s.window);
+  if (!s.window || !s.context)
+    return noDisplay(std::string("no OpenGL ES 3.0 window (") + SDL_GetError() + ")");
+
+  const bool vsync = options.vsync && options.paced;
+  o.synced = vsync && SDL_GL_SetSwapInterval(1) == 0;
+  if (!vsync) SDL_GL_SetSwapInterval(0);
+  engine::Debug::Log(std::string("Window open: ") +
+                     reinterpret_cast<const char*>(glGetString(GL_RENDERER)) + ", " +
+                     reinterpret_cast<const char*>(glGetString(GL_VERSION)) + ".");
+  std::string assets = options.assetsDir.empty() ? DefaultAssetsDir() : options.assetsDir;
+  if (!renderer.Init(assets)) o.result = DesktopResult::Failed;
+  return o;
+}
+
+// The last frame's picture, when one was asked for. False when it could not be taken (logged).
+bool TakeScreenshot(GlRenderer& renderer, const engine::RenderList& list, int width, int height,
+                    const std::string& path, int drawCalls) {
+  std::vector<uint8_t> rgba;
+  if (!renderer.DrawToImage(list, width, height, rgba) ||
+      !WritePng(path, width, height, rgba.data())) {
+    engine::Debug::LogError("The screenshot could not be taken.");
+    return false;
+  }
+  engine::Debug::Log("Wrote " + path + " (" + std::to_string(width) + "x" + std::to_string(height) +
+                     ", " + std::to_string(drawCalls) + " draw calls).");
+  return true;
+}
+
+}  // namespace
+
+DesktopResult RunDesktop(engine::Engine& engine, const DesktopOptions& options, std::string* why,
+                         DesktopReport* report) {
+  if (!DisplayAvailable()) {
+    if (why) *why = "neither DISPLAY nor WAYLAND_DISPLAY is set";
+    return DesktopResult::NoDisplay;
+  }
+  if (report) *report = {};
+
+  Session s;
+  GlRenderer renderer;
+  const Opened opened = OpenWindow(s, renderer, options);
+  if (opened.result == DesktopResult::NoDisplay && why) *why = opened.why;
+  if (opened.result != DesktopResult::Finished) return opened.result;
+
+  // Muted from the start: the device is not opened at all (F8 opens it later).
+  SdlAudio audio;
+  bool muted = options.mute;
+  if (!muted) audio.Open();
+
+  // Web pages open in the desktop's browser; the handler lives only as long as this loop.
+  UrlOpener urls(options.urlHandler);
+  engine.SetOpenUrlHandler([&urls](const std::string& url) { urls.Open(url); });
+  struct ForgetHandler {
+    engine::Engine& engine;
+    ~ForgetHandler() { engine.SetOpenUrlHandler(nullptr); }
+  } forgetHandler{engine};
+
+  // The display's frames do not fall on the 50 Hz physics steps: draw between them.
+  engine.SetSmoothFixedSteps(true);
+
+  SdlInput input;
+  // Held to 60 Hz by us when vsync was asked for but the driver cannot sync (and not while
+  // taking a screenshot, whose frames step a fixed 1/60 s anyway).
+  const bool vsync = options.vsync && options.paced;
+  FramePacer pacer(vsync && !opened.synced && options.screenshot.empty());
+  WindowLife life(
+      engine, /*hidingTakesFocus=*/false,
+      {[&input] { input.ReleaseAll(); }, [&audio](bool paused) { audio.SetPaused(paused); },
+       [&pacer] { pacer.Restart(); }});
+  int windowW = 0, windowH = 0, drawW = 0, drawH = 0;
+  auto refreshSize = [&] {
+    SDL_GetWindowSize(s.window, &windowW, &windowH);
+    SDL_GL_GetDrawableSize(s.window, &drawW, &drawH);
+    input.SetSizes(windowW, windowH, drawW, drawH);
+    life.Resize(drawW, drawH, DisplayDpi(s.window, windowW, drawW));
+  };
+  refreshSize();
+  auto switchSound = [&] {
+    muted = !muted;
+    if (!muted && !audio.isOpen()) audio.Open();
+    audio.SetMuted(muted);
+  };
+  DesktopEvents events(input, life, switchSound, refreshSize);
+  DesktopInstruments instruments(options.fpsReport);
+
+  uint64_t frames = 0;
+  int drawCalls = 0;
+  DesktopResult result = DesktopResult::Finished;
+  pacer.Restart();
+  while (!engine.hasQuit()) {
+    events.Pump();
+    if (options.stopRequested && !life.closing() && options.stopRequested()) life.Close();
+    // Minimised: nothing is visible and the game is paused. A close request still runs a frame
+    // so the engine can quit properly.
+    if (life.hidden() && !life.closing()) continue;
+
+    const uint64_t now = pacer.Now();
+    // A screenshot is of frame N at 60 Hz, on any machine and under any load: with real frame
+    // times a slow frame or two would carry a loading scene into the next one before its picture.
+    const double dt = pacer.Step(now, frames == 0 || !options.screenshot.empty());
+    engine.Frame(std::clamp(dt, 0.0, 0.25));
+    urls.Reap();
+    if (engine.hasQuit()) break;
+    const uint64_t stepped = pacer.Now();
+
+    const engine::RenderList& list = engine::CurrentRenderList();
+    audio.Submit(list.audio);
+    renderer.Draw(list, drawW, drawH);
+    drawCalls = renderer.stats().drawCalls;
+    // The GPU's share counts as work too: wait for it (only when asked to report).
+    if (instruments.on()) glFinish();
+    const uint64_t drawn = pacer.Now();
+    ++frames;
+    const bool lastFrame = options.frames > 0 && frames >= options.frames;
+    if (lastFrame && !options.screenshot.empty() &&
+        !TakeScreenshot(renderer, list, drawW, drawH, options.screenshot, drawCalls))
+      result = DesktopResult::Failed;
+    SDL_GL_SwapWindow(s.window);
+    // A synced swap waits for the display: that is pacing. Otherwise it is a copy, and work.
+    const uint64_t workEnd = opened.synced ? drawn : pacer.Now();
+    instruments.Frame(frames, pacer.Seconds(now, workEnd), pacer.Seconds(now, stepped), dt,
+                      drawCalls);
+    pacer.Hold(now);
+    if (report) *report = {frames, drawCalls, drawW, drawH};
+    if (lastFrame) break;
+    if (options.afterFrame) options.afterFrame(frames);
+  }
+
+  instruments.Print(frames);
+  audio.Close();
+  renderer.Shutdown();
+  return result;
+}
+
+}  // namespace backend
