@@ -4,7 +4,6 @@
 
 #include "camera/qm_advanced_cam_follow.h"
 #include "camera/qm_camera_shake.h"
-#include "camera/view_smoothing.h"
 #include "level/game_manager.h"
 #include "level/level_content.h"
 #include "level/player_controller.h"
@@ -15,6 +14,7 @@
 #include "scenes/run_dressing.h"
 #include "scenes/scene_kit.h"
 #include "scenes/theme_dressing.h"
+#include "scenes/view_smoothing.h"
 #include "state/game_constants.h"
 
 namespace scenes {
@@ -169,7 +169,7 @@ void BuildGameScene() {
   auto* follow = cam->AddComponent<game::qm_advancedCamFollow>();
   follow->generalOffset = {0, 7, 0};
   // After the follow camera, so it smooths the pose of the same frame.
-  cam->AddComponent<game::ViewSmoothing>();
+  cam->AddComponent<ViewSmoothing>();
 
   GameObject* land =
       Mesh(nullptr, "Land", PrimitiveMesh::Cube, kLand, {0, -14, 200}, {1200, 1, 1600});

@@ -10,7 +10,7 @@
 
 #include "platform/engine.h"
 
-namespace game {
+namespace scenes {
 
 class ViewSmoothing : public engine::Component {
  public:
@@ -24,4 +24,4 @@ class ViewSmoothing : public engine::Component {
   engine::Quaternion rotation_{1, 0, 0, 0};
 };
 
-}  // namespace game
+}  // namespace scenes

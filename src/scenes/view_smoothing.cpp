@@ -1,16 +1,16 @@
-#include "camera/view_smoothing.h"
+#include "scenes/view_smoothing.h"
 
 #include <algorithm>
 #include <cmath>
 
 #include "state/game_constants.h"
 
-namespace game {
+namespace scenes {
 
 void ViewSmoothing::LateUpdate() {
   engine::Camera* cam = gameObject().GetComponent<engine::Camera>();
   if (!cam) return;
-  const bool running = GameConstants::LevelStarted && !GameConstants::reachEnd;
+  const bool running = game::GameConstants::LevelStarted && !game::GameConstants::reachEnd;
   const engine::Quaternion r = transform().rotation();
   if (!active_) {
     if (!running) {
@@ -34,4 +34,4 @@ void ViewSmoothing::LateUpdate() {
   cam->SetViewPose(transform().position(), glm::slerp(r, rotation_, weight_));
 }
 
-}  // namespace game
+}  // namespace scenes
