@@ -44,6 +44,9 @@ struct Material {
   Color color = Color::White();
   bool transparent = false;  // blended, drawn after opaque meshes, back to front
   bool unlit = false;        // ignores the light (flames, glowing cells, sky)
+  // Dressing beside the play, drawn in numbers: lit, but it casts no shadow, takes none and has
+  // no outline, which keeps it cheap.
+  bool scenery = false;
   Color emission = Color::Clear();
   std::string texture;  // picture id; empty for a plain colour
   Vector2 textureScale{1, 1};

@@ -30,6 +30,12 @@ Color Mix(Color a, Color b, float t) {
           a.a + (b.a - a.a) * t};
 }
 
+// Scenery is drawn in numbers: no shadows, no outlines (see engine::Material::scenery).
+void MarkScenery(GameObject& prop) {
+  for (engine::MeshRenderer* r : prop.GetComponentsInChildren<engine::MeshRenderer>())
+    if (r->material) r->material->scenery = true;
+}
+
 // A prop's parts are made once; a slot change only moves and scales the prop.
 GameObject* Prop(Transform* parent, const std::string& name) {
   return Empty(parent, name);
@@ -99,11 +105,11 @@ GameObject* Turbine(Transform* parent, const Theme& t, bool island) {
 GameObject* Tower(Transform* parent, const Theme& t) {
   GameObject* go = Prop(parent, "Tower");
   Mesh(&go->transform(), "Block", PrimitiveMesh::Cube, t.prop, {0, 0.5f, 0}, {1, 1, 1});
-  // Lit windows in bands on the faces the camera meets.
-  for (int i = 0; i < 4; ++i) {
-    const float y = 0.3f + 0.17f * static_cast<float>(i);
+  // Lit windows in bands on the face the camera meets.
+  for (int i = 0; i < 7; ++i) {
+    const float y = 0.2f + 0.11f * static_cast<float>(i);
     GameObject* band = Mesh(&go->transform(), "Windows", PrimitiveMesh::Cube, t.propAlt,
-                            {0, y, -0.505f}, {0.8f, 0.04f, 0.01f});
+                            {0, y, -0.505f}, {0.8f, 0.018f, 0.01f});
     band->GetComponent<engine::MeshRenderer>()->material->unlit = true;
   }
   GameObject* roof = Mesh(&go->transform(), "Beacon", PrimitiveMesh::Cube, t.trackEdge,
@@ -139,6 +145,7 @@ SceneryBelt* Belt(Transform* root, const std::string& name, int count, float spa
   for (int i = 0; i < count; ++i) {
     GameObject* item = make(&go->transform());
     item->transform().SetPosition({0, -1000, 0});  // out of sight until the belt places it
+    MarkScenery(*item);
     belt->items.emplace_back(&item->transform());
   }
   return belt;
@@ -286,7 +293,7 @@ void ThemeDressing::BuildScenery(Transform& player, float width, uint32_t seed) 
           {44, 34, 60, 1.2f, 1.8f, [&](Transform* p) { return Turbine(p, t, false); }});
       break;
     case Scenery::City:
-      layers.push_back({18, 8, 16, 5, 8, [&](Transform* p) { return Tower(p, t); }});
+      layers.push_back({18, 12, 20, 5, 8, [&](Transform* p) { return Tower(p, t); }});
       layers.push_back({26, 22, 45, 7, 12, [&](Transform* p) { return Tower(p, t); }});
       break;
     case Scenery::Clouds:
@@ -310,7 +317,7 @@ void ThemeDressing::BuildScenery(Transform& player, float width, uint32_t seed) 
         Vector3 scale{s, s, s};
         if (kind == Scenery::City) {
           // Blocks of every height, tall enough to rise past the track.
-          scale = {s, (-ground) * (0.8f + 1.6f * HashUnit(h, 5)),
+          scale = {s, (-ground) * (0.7f + 1.2f * HashUnit(h, 5)),
                    s * (0.8f + 0.5f * HashUnit(h, 6))};
         } else if (kind == Scenery::Rocks && layer.minScale > 4) {
           scale = {s, (-ground) + s * (0.4f + 0.9f * HashUnit(h, 5)), s * 0.8f};
@@ -465,6 +472,7 @@ void IdleSurroundings::Start() {
     Vector3 size{scale, scale, scale};
     if (t.scenery == Scenery::City) size = {scale, scale * (2 + 3 * HashUnit(h, 4)), scale};
     if (t.scenery == Scenery::Clouds) at.y = -1.5f;
+    MarkScenery(*prop);
     prop->transform().SetPosition(at);
     prop->transform().SetLocalScale(size);
     prop->transform().SetLocalEulerAngles({0, 360 * HashUnit(h, 5), 0});

@@ -145,7 +145,7 @@ void main() {
     if (!gl_FrontFacing) n = -n;
     vec3 v = toEye / max(dist, 1e-4);
     float ndl = dot(n, uToLight);
-    float sun = Sun();
+    float sun = vEmission.a > 0.1 ? 1.0 : Sun();  // scenery takes no shadow
     float diffuse = max(ndl, 0.0) * 0.8 * sun + max(ndl * 0.5 + 0.5, 0.0) * (0.12 + 0.08 * sun);
     vec3 ambient = uAmbient * mix(0.6, 1.1, 0.5 + 0.5 * n.y);
     float facing = 1.0 - max(dot(n, v), 0.0);
@@ -165,13 +165,13 @@ void main() {
 )";
 
 // The shadow map: the same instances from the sun. Unlit draws (flames, glowing cells, the sky
-// backdrop) and grounds (anything over 40 units) cast nothing: their triangles are moved out of
-// view. Grounds would only shade the land far below, and cost the whole map in fill.
+// backdrop), scenery and grounds (anything over 40 units) cast nothing: their triangles are moved
+// out of view. Grounds would only shade the land far below, and cost the whole map in fill.
 inline constexpr const char* kShadowVertexBody = R"(uniform mat4 uViewProjection;
 void main() {
   mat4 model = mat4(iModel0, iModel1, iModel2, iModel3);
   float size = max(length(model[0].xyz), max(length(model[1].xyz), length(model[2].xyz)));
-  gl_Position = iEmission.a > 0.5 || size > 40.0
+  gl_Position = iEmission.a > 0.1 || size > 40.0
                     ? vec4(2.0, 2.0, 2.0, 1.0)
                     : uViewProjection * (model * vec4(aPosition, 1.0));
 }
@@ -193,7 +193,7 @@ out vec4 vColor;
 out float vDistance;
 void main() {
   mat4 model = mat4(iModel0, iModel1, iModel2, iModel3);
-  if (iEmission.a > 0.5 || iColor.a < 0.99) {
+  if (iEmission.a > 0.1 || iColor.a < 0.99) {  // unlit, scenery or see-through: no outline
     gl_Position = vec4(2.0, 2.0, 2.0, 1.0);
     vColor = vec4(0.0);
     vDistance = 0.0;
@@ -276,15 +276,16 @@ void main() {
   }
 #else
   {
+    // Kept cheap, as it fills much of the screen on a software rasteriser: a square root for
+    // the curve of the gradient, and clouds only clear of the horizon's haze.
     float h = dir.y;
-    c = mix(uHorizon, uZenith, pow(clamp(h, 0.0, 1.0), 0.55));
+    c = mix(uHorizon, uZenith, sqrt(clamp(h, 0.0, 1.0)));
     if (h < 0.0) c = mix(uHorizon, uGround, clamp(-h * 4.0, 0.0, 1.0));
-    if (h > 0.0) {
+    if (h > 0.03) {
       vec2 uv = dir.xz / (h + 0.15) * 0.12 * uScale;
       float d = texture(uClouds, uv).r;
-      float cloud = smoothstep(0.48, 0.78, d) * smoothstep(0.02, 0.3, h);
-      vec3 shade = mix(vec3(1.0), mix(uHorizon, vec3(1.0), 0.6), smoothstep(0.6, 0.9, d) * 0.5);
-      c = mix(c, shade, cloud * 0.9);
+      float cloud = clamp((d - 0.48) * 3.3, 0.0, 1.0) * clamp((h - 0.03) * 4.0, 0.0, 1.0);
+      c = mix(c, mix(vec3(1.0), uHorizon, 0.25 * d), cloud * 0.9);
     }
   }
 #endif

@@ -58,7 +58,7 @@ void ShadowPass::Shutdown() {
 bool ShadowPass::CastsShadow(const engine::MeshDraw& d) {
   const float size = std::max({glm::length(Vector3(d.world[0])), glm::length(Vector3(d.world[1])),
                                glm::length(Vector3(d.world[2]))});
-  return !d.look().unlit && size <= 40.0f;
+  return !d.look().unlit && !d.look().scenery && size <= 40.0f;
 }
 
 // The shadowed box: 48 units square around where the camera looks at the ground (or a point
