@@ -153,6 +153,31 @@ TEST_F(GlRendererTest, TheSunCastsShadowsOnTheGround) {
   EXPECT_LT(Luma(rgba, shaded.x, shaded.y), 0.75f * Luma(rgba, lit.x, lit.y));
 }
 
+// Scenery is lit like the rest but casts no shadow, so a scenery box over the ground leaves it as
+// bright as open ground, where the same box as a plain mesh shades it.
+TEST_F(GlRendererTest, SceneryCastsNoShadow) {
+  for (bool scenery : {false, true}) {
+    SCOPED_TRACE(scenery ? "scenery" : "plain");
+    engine::RenderList list = SunOverhead();
+    engine::MeshDraw ground;
+    ground.world = glm::scale(glm::translate(engine::Matrix4(1.0f), {0, -0.5f, 0}), {60, 1, 60});
+    list.meshes.push_back(ground);
+    auto look = std::make_shared<engine::Material>();
+    look->scenery = scenery;
+    engine::MeshDraw box;
+    box.world = glm::scale(glm::translate(engine::Matrix4(1.0f), {3, 2, 0}), {1.5f, 1, 1.5f});
+    box.material = look;
+    list.meshes.push_back(box);
+    const std::vector<uint8_t> rgba = Frame(list);
+    const glm::ivec2 under(Pixel(list, {3, 0, 0})), open(Pixel(list, {-3, 0, 0}));
+    const float ratio = Luma(rgba, under.x, under.y) / Luma(rgba, open.x, open.y);
+    if (scenery)
+      EXPECT_NEAR(ratio, 1.0f, 0.03f);
+    else
+      EXPECT_LT(ratio, 0.75f);
+  }
+}
+
 // Pixels no shadow can reach are drawn without reading the shadow map, so a ground under two
 // small casters is drawn in pieces; away from the shadow it must look as when drawn whole, with
 // no seam, no gap and nothing blended twice (a see-through sheet lies over the ground too).
