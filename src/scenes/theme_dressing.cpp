@@ -380,6 +380,17 @@ void ThemeDressing::BuildFlightClouds(uint32_t seed) {
       item.SetLocalScale({s, s, s});
     };
   }
+  // Stars come out once the sky is dark, around the rocket.
+  GameObject* starsGo = Empty(&root->transform(), "FlightStars");
+  auto* stars = starsGo->AddComponent<engine::ParticleSystem>();
+  stars->kind = engine::ParticleKind::Stars;
+  stars->playOnAwake = false;
+  stars->radius = 45;
+  stars->emissionRate = 40;
+  stars->startLifetime = 3;
+  stars->startSize = 0.5f;
+  stars->maxParticles = 160;
+  stars_ = stars;
   root->SetActive(false);
   flightRoot_ = root;
 }
@@ -409,6 +420,10 @@ void ThemeDressing::Update() {
                   std::clamp(span / kFlightSpan * 1.6f, 0.5f, 0.95f);
   if (engine::Camera* cam = engine::Camera::main())
     cam->backgroundColor = Mix(theme_.sky, theme_.flightTop, k * k * (3 - 2 * k));
+  if (engine::ParticleSystem* stars = stars_.get()) {
+    stars->transform().SetPosition(rocket.position() + Vector3{0, 25, 50});
+    if (k > 0.55f && !stars->isPlaying()) stars->Play();
+  }
 }
 
 void DressIdleSurroundings(const Vector3& areaMin, const Vector3& areaMax) {

@@ -55,6 +55,7 @@ class ThemeDressing : public engine::Component {
   std::vector<engine::Ref<engine::GameObject>> streaks_;
   engine::Ref<engine::GameObject> streakRoot_;
   engine::Ref<engine::GameObject> flightRoot_;
+  engine::Ref<engine::ParticleSystem> stars_;
   float flightBase_ = 0;  // the rocket's height at the launch
   bool flying_ = false;
 };
