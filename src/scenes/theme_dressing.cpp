@@ -279,8 +279,8 @@ void ThemeDressing::BuildScenery(Transform& player, float width, uint32_t seed) 
   std::vector<Layer> layers;
   switch (t.scenery) {
     case Scenery::Trees:
-      layers.push_back({16, 4, 10, 0.8f, 1.3f, [&](Transform* p) { return Tree(p, t); }});
-      layers.push_back({30, 14, 34, 1.1f, 1.9f, [&](Transform* p) { return Tree(p, t); }});
+      layers.push_back({16, 5, 11, 0.6f, 1.0f, [&](Transform* p) { return Tree(p, t); }});
+      layers.push_back({30, 14, 34, 0.9f, 1.5f, [&](Transform* p) { return Tree(p, t); }});
       layers.push_back({90, 45, 75, 16, 28, [&](Transform* p) { return Hill(p, t); }});
       break;
     case Scenery::Rocks:
