@@ -29,7 +29,7 @@ constexpr Color kTrack{0.54f, 0.58f, 0.74f, 1};
 constexpr Color kTrackEdge{1.0f, 0.62f, 0.18f, 1};
 // Land far below the track, fading into the haze: the track is a road in the sky.
 constexpr Color kLand{0.3f, 0.52f, 0.42f, 1};
-constexpr Color kMetal{0.72f, 0.75f, 0.8f, 1};
+constexpr Color kFin{0.9f, 0.3f, 0.26f, 1};
 constexpr Color kFlame{1.0f, 0.55f, 0.1f, 1};
 constexpr Color kFlameCore{1.0f, 0.93f, 0.55f, 1};
 constexpr Color kSmoke{0.92f, 0.92f, 0.95f, 0.55f};
@@ -71,12 +71,13 @@ GameObject* BuildRocket(Transform* group, const game::RocketEntry& entry, int in
   Color body{entry.color.x, entry.color.y, entry.color.z, 1};
   Empty(t, "CameraPoint", {0, h * 0.75f, 0});
   for (int i = 1; i <= 3; ++i) {
-    // Fins grow with each efficiency level.
+    // Fins grow with each efficiency level. They stand out to the sides, flat to the camera
+    // behind the rocket, so they read as fins and not as slivers along the body's outline.
     float s = 0.6f + 0.25f * static_cast<float>(i);
     GameObject* fins = Empty(t, "Efficiency" + std::to_string(i));
     for (float side : {-1.0f, 1.0f})
-      Mesh(&fins->transform(), "Fin", PrimitiveMesh::Cube, kMetal, {side * 0.9f, 0.6f * s, 0},
-           {0.15f, 1.2f * s, 0.8f * s});
+      Mesh(&fins->transform(), "Fin", PrimitiveMesh::Cube, kFin,
+           {side * (0.62f + 0.3f * s), 0.55f * s, 0.25f}, {0.6f * s, 1.1f * s, 0.14f});
   }
   for (int i = 1; i <= 3; ++i) {
     // Side boosters, one more pair per speed level.

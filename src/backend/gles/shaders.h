@@ -145,7 +145,9 @@ void main() {
     if (!gl_FrontFacing) n = -n;
     vec3 v = toEye / max(dist, 1e-4);
     float ndl = dot(n, uToLight);
-    float sun = vEmission.a > 0.1 ? 1.0 : Sun();  // scenery takes no shadow
+    // Scenery takes no shadow. Faces turning away from the sun are dark by their own turn: the
+    // map's coarse texels there would only draw steps along a round body's shaded side.
+    float sun = vEmission.a > 0.1 ? 1.0 : mix(1.0, Sun(), smoothstep(0.0, 0.25, ndl));
     float diffuse = max(ndl, 0.0) * 0.8 * sun + max(ndl * 0.5 + 0.5, 0.0) * (0.12 + 0.08 * sun);
     vec3 ambient = uAmbient * mix(0.6, 1.1, 0.5 + 0.5 * n.y);
     float facing = 1.0 - max(dot(n, v), 0.0);
