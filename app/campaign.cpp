@@ -1,9 +1,12 @@
 #include "campaign.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -28,6 +31,7 @@
 #include "services.h"
 #include "state/game_constants.h"
 #include "state/rocket.h"
+#include "state/save_data_progress.h"
 #include "tuning.h"
 
 namespace app {
@@ -262,6 +266,57 @@ class CampaignLog {
   int problems_ = 0;
 };
 
+// The report goes beside the data files, and is written as they are, when it names a file in the
+// data directory; anywhere else it is an ordinary file of the user's.
+bool ReportInDataDirectory(const Options& o) {
+  return fs::absolute(fs::path(o.report)).parent_path().lexically_normal() == DataDirectoryPath(o);
+}
+
+// Why the report could not be written at the end, known before the first frame; empty if it can.
+std::string ReportProblem(const Options& o) {
+  const fs::path file = fs::absolute(fs::path(o.report)).lexically_normal();
+  const fs::path folder = file.parent_path();
+  std::error_code ec;
+  struct stat st {};
+  if (ReportInDataDirectory(o)) {
+    // The data directory itself is checked (and made) with the launch.
+    if (::lstat(file.c_str(), &st) != 0) return {};
+    if (S_ISLNK(st.st_mode)) return "it is a symbolic link in the data directory";
+    if (S_ISDIR(st.st_mode)) return "it is a folder";
+    if (!S_ISREG(st.st_mode)) return "it is not a regular file";
+    if (st.st_uid != ::geteuid()) return "it belongs to another user";
+    return {};
+  }
+  if (!fs::is_directory(folder, ec)) return "its folder does not exist";
+  if (::stat(file.c_str(), &st) == 0) {
+    if (S_ISDIR(st.st_mode)) return "it is a folder";
+    if (!S_ISREG(st.st_mode)) return "it is not a regular file";
+    if (::access(file.c_str(), W_OK) != 0) return "it cannot be written";
+    return {};
+  }
+  if (::access(folder.c_str(), W_OK | X_OK) != 0) return "its folder cannot be written";
+  return {};
+}
+
+bool WriteReport(const Options& o, const std::string& text, std::string& why) {
+  if (ReportInDataDirectory(o)) {
+    const int fd = engine::OpenPrivateFile(o.report, engine::PrivateOpen::Truncate, why);
+    if (fd < 0) return false;
+    bool ok = engine::WriteAll(fd, text);
+    if (!ok) why = std::strerror(errno);
+    if (::close(fd) != 0 && ok) {
+      ok = false;
+      why = std::strerror(errno);
+    }
+    return ok;
+  }
+  std::ofstream out(o.report, std::ios::trunc);
+  out << text;
+  out.flush();
+  if (!out) why = "it could not be written";
+  return static_cast<bool>(out);
+}
+
 }  // namespace
 
 CampaignResult PlayCampaign(const Options& o, const CampaignHooks& hooks, bool fullRenderLists) {
@@ -277,12 +332,10 @@ CampaignResult PlayCampaign(const Options& o, const CampaignHooks& hooks, bool f
   // Found out now rather than after the whole campaign. The report may go into the data
   // directory, which is made below.
   if (!o.report.empty()) {
-    const fs::path folder = fs::absolute(fs::path(o.report)).parent_path().lexically_normal();
-    std::error_code ec;
-    const bool exists = fs::is_directory(folder, ec);
-    if (folder != DataDirectoryPath(o) && (!exists || ::access(folder.c_str(), W_OK | X_OK) != 0)) {
+    const std::string why = ReportProblem(o);
+    if (!why.empty()) {
       std::fprintf(stderr, "voltlift: cannot write the report to %s: %s\n", o.report.c_str(),
-                   exists ? "its folder cannot be written" : "its folder does not exist");
+                   why.c_str());
       result.failure = "the report cannot be written";
       result.failureSaid = true;
       return result;
@@ -326,8 +379,9 @@ CampaignResult PlayCampaign(const Options& o, const CampaignHooks& hooks, bool f
   uint64_t frames = 0;
   if (!o.quiet) ProgressBar(0, o.levels);
   // A stop signal ends the run between frames, and it ends as any other run does.
+  // So does a save that failed: playing on would keep nothing.
   while (frames < maxFrames && book.done() < o.levels && !eng.hasQuit() && !book.stuckOn() &&
-         !backend::StopSignals::Received()) {
+         !backend::StopSignals::Received() && !game::SaveDataProgress::saveFailed()) {
     headless.Step(1);
     ++frames;
     const int before = book.done();
@@ -368,11 +422,17 @@ CampaignResult PlayCampaign(const Options& o, const CampaignHooks& hooks, bool f
         ") did not reach the finish in " + std::to_string(int(kLongestRun)) + " s, with " +
         std::to_string(book.stuckChain()) + " batteries (" + std::to_string(book.done()) + " of " +
         std::to_string(o.levels) + " levels played)";
+  else if (!result.finished && game::SaveDataProgress::saveFailed())
+    result.failure = "the game could not be saved; stopped after " + std::to_string(frames) +
+                     " frames with " + std::to_string(book.done()) + " of " +
+                     std::to_string(o.levels) + " levels played";
   else if (!result.finished)
     result.failure = "stopped after " + std::to_string(frames) + " frames with " +
                      std::to_string(book.done()) + " of " + std::to_string(o.levels) +
                      " levels played (see " + services.dataDirectory + "/campaign.log)";
   // Ending the launch runs the quitting and unloading events, which save the game.
+  // The quit above made the last save of the run.
+  result.saveFailed = game::SaveDataProgress::saveFailed();
   EndLaunch();
   result.logProblems = log->problems();
   log.reset();
@@ -471,10 +531,10 @@ int RunCampaign(const Options& o) {
   if (r.failureSaid) return 1;
   if (!o.quiet) std::printf("%s", SummaryTable(r).c_str());
   if (!o.report.empty()) {
-    std::ofstream out(o.report, std::ios::trunc);
-    out << ReportJson(o, r);
-    if (!out) {
-      std::fprintf(stderr, "voltlift: cannot write the report to %s\n", o.report.c_str());
+    std::string why;
+    if (!WriteReport(o, ReportJson(o, r), why)) {
+      std::fprintf(stderr, "voltlift: cannot write the report to %s: %s\n", o.report.c_str(),
+                   why.c_str());
       return 1;
     }
   }
@@ -482,6 +542,8 @@ int RunCampaign(const Options& o) {
     std::fprintf(stderr, "voltlift: %s\n", r.failure.c_str());
     return 128 + r.stopSignal;
   }
+  // Said on stderr when it happened; the campaign stopped there.
+  if (r.saveFailed) return 1;
   // A run cut short by --frames did what was asked.
   if (!r.finished && o.frames && r.frames >= *o.frames) {
     if (!o.quiet)

@@ -56,6 +56,7 @@ struct CampaignResult {
   std::string failure;       // why not, when not
   bool failureSaid = false;  // on stderr already (the data directory could not be used)
   int stopSignal = 0;        // the stop signal that ended the run, or 0
+  bool saveFailed = false;   // a save was refused (said on stderr then); the run stopped there
   uint64_t frames = 0;       // frames run
   double gameSeconds = 0;
   double wallSeconds = 0;  // how long the machine took

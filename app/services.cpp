@@ -19,10 +19,12 @@
 #include "platform/haptics.h"
 #include "platform/preference_store.h"
 #include "progress_saver.h"
+#include "scenes/save_notice.h"
 #include "sdk/haptics_simulator.h"
 #include "sdk/install_ad_sdks.h"
 #include "sdk/install_sdks.h"
 #include "state/content_files.h"
+#include "state/save_data_progress.h"
 #include "tuning.h"
 
 namespace app {
@@ -126,14 +128,17 @@ bool InstallServices(const Options& o, Services& out) {
 #else
   std::shared_ptr<engine::SqlitePreferenceStore> store = engine::InstallDefaultPreferenceStore();
   if (!store->persistent()) {
-    // The store says why in the log; playing on would keep nothing.
-    Say("the saved game cannot be kept in " + store->path().string() +
-        " (the log says why); not starting");
+    // Playing on would keep nothing.
+    Say("the saved game cannot be kept in " + store->path().string() + ": " + store->failure() +
+        "; not starting");
     return false;
   }
 #endif
 
   engine::Engine::Current().GetSystem<ProgressSaver>();
+  // A save that fails later is said once where the user looks: here, and on the screen.
+  engine::Engine::Current().GetSystem<scenes::SaveNotice>();
+  game::SaveDataProgress::SetFailureListener([](const std::string& why) { Say(why); });
 
   out.recorder = std::make_shared<sdk::EventRecorder>(kRecentEvents);
   sdk::SimulatedSdkOptions sdkOptions;
@@ -143,6 +148,13 @@ bool InstallServices(const Options& o, Services& out) {
       o.consent == "eea" ? sdk::ConsentGeography::Eea : sdk::ConsentGeography::None;
   sdkOptions.recorder = out.recorder;
   sdk::SimulatedSdks sdks = sdk::InstallSimulatedSdks(sdkOptions);
+  // Said where the campaign log's trouble is said: the game plays on without it.
+  if (sdks.eventLog && sdks.eventLog->failed())
+    Say("cannot write the event log " + sdks.eventLog->path() + ": " + sdks.eventLog->failure() +
+        "; events are not kept");
+  if (sdks.devicePreferences && !sdks.devicePreferences->refused().empty())
+    Say("cannot use the device preferences " + sdks.devicePreferences->refused() +
+        "; they are kept for this launch only");
   ApplyConfig(o, *sdks.remoteConfig);
   // Nothing here reads the plays back; the counts still cover the launch.
   platform::Haptics::Install(

@@ -143,6 +143,8 @@ void MaxAdsManager::SetUpRewarded() {
 
 void MaxAdsManager::SetUpAppOpen() {
   auto& e = PrimaryAds::Get().events().appOpen;
+  // Like every full-screen advert, an app-open one holds the next back while it shows.
+  e.displayed.Subscribe([](const PrimaryAdInfo&) { GameConstants::canShowAppOpenAd = false; });
   e.hidden.Subscribe(Bound(&MaxAdsManager::OnAppOpenHidden));
   e.clicked.Subscribe([](const PrimaryAdInfo&) {});
   e.revenuePaid.Subscribe(Bound(&MaxAdsManager::OnRevenuePaid));
@@ -350,6 +352,9 @@ void MaxAdsManager::OnRewardedHidden(const PrimaryAdInfo&) {
 
 void MaxAdsManager::OnAppOpenHidden(const PrimaryAdInfo&) {
   LoadAppOpenAd();
+  // Closing it returns to the game, which reads as a resume and asks again: the next one may
+  // have loaded already, and would show at once. Allowed again 3 s on, as after the others.
+  Invoke(&MaxAdsManager::CanShowAppOpenAd, 3.0f);
 }
 
 // ---------------------------------------------------------------- revenue

@@ -137,6 +137,7 @@ void WinMultiplier::StopPointer() {
   }
   StopSweep();
   CoinSystem::UpdateCoins(watchAdsCoins);
+  BookPayout();
   Invoke(&WinMultiplier::ShowUnlockPanel, 2.0f);
   once = true;
 }
@@ -164,6 +165,13 @@ void WinMultiplier::CreditPendingPayout() {
   const int coins = pendingPayout_;
   pendingPayout_ = -1;
   CoinSystem::UpdateCoins(coins);
+  BookPayout();
+}
+
+// Saved with the coins, so that no later launch pays this level again.
+void WinMultiplier::BookPayout() {
+  GameConstants& gc = GameConstants::Instance();
+  gc.paidLevelNo = gc.currentLevelNo;
 }
 
 void WinMultiplier::NextLevel() {

@@ -50,6 +50,7 @@ class WinMultiplier : public engine::Component {
   void RewardedPayout();
   engine::Routine Payout(bool rewarded);
   void CreditPendingPayout();
+  void BookPayout();
   void SetPointerRunning(bool running);
   void StopSweep();
   void ShowAmount();

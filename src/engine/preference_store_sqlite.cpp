@@ -26,6 +26,9 @@ bool IsDamage(int rc) {
   return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
 }
 
+// The longest file name SQLite's unix layer opens, in characters.
+constexpr size_t kSqliteMaxPath = 511;
+
 // Rejected before SQLite sees them: a value no one could read back in one piece.
 constexpr size_t kMaxBytes = 64u * 1024 * 1024;
 
@@ -92,8 +95,9 @@ struct SqlitePreferenceStore::Impl {
   sqlite3_stmt* set = nullptr;
   sqlite3_stmt* del = nullptr;
   sqlite3_stmt* copy = nullptr;
-  // Used only when the file cannot be used at all.
+  // Used only when the file cannot be used at all, for the reason in `failure`.
   std::unique_ptr<MemoryPreferenceStore> memory;
+  std::string failure;
 
   ~Impl() { Close(); }
 
@@ -114,6 +118,7 @@ struct SqlitePreferenceStore::Impl {
 
   void FallBackToMemory(const std::string& why) {
     Close();
+    failure = why;
     memory = std::make_unique<MemoryPreferenceStore>();
     Debug::LogError("The preference store '" + file.string() + "' cannot be used (" + why +
                     "); preferences are kept in memory for this launch only.");
@@ -121,13 +126,20 @@ struct SqlitePreferenceStore::Impl {
 
   bool EnsureDirectory(std::string& why) {
     std::error_code ec;
-    if (fs::is_directory(directory, ec)) return true;
-    if (!fs::create_directories(directory, ec) && ec) {
-      why = "its directory cannot be created: " + ec.message();
-      return false;
+    if (!fs::is_directory(directory, ec)) {
+      if (!fs::create_directories(directory, ec) && ec) {
+        why = "its directory cannot be created: " + ec.message();
+        return false;
+      }
+      // Only the game reads its data directory.
+      fs::permissions(directory, fs::perms::owner_all, fs::perm_options::replace, ec);
     }
-    // Only the game reads its data directory.
-    fs::permissions(directory, fs::perms::owner_all, fs::perm_options::replace, ec);
+    // A linked home or data folder is the player's own choice: the folder is used where it
+    // really is, so that only a link in place of the store itself is refused below.
+    if (fs::path real = fs::canonical(directory, ec); !ec) {
+      directory = real;
+      file = directory / SqlitePreferenceStore::kFileName;
+    }
     return true;
   }
 
@@ -197,6 +209,7 @@ struct SqlitePreferenceStore::Impl {
     struct stat st {};
     if (::lstat(file.c_str(), &st) != 0) return {};
     if (!S_ISREG(st.st_mode)) return "it is not a regular file";
+    if (st.st_uid != ::geteuid()) return kForeign;
     // SQLite would accept an empty file as a new database, but a store we wrote is never
     // empty: an empty one means its content was lost, and that is worth keeping for a look.
     if (st.st_size == 0) return "the file is empty";
@@ -204,6 +217,9 @@ struct SqlitePreferenceStore::Impl {
   }
 
   enum class Outcome { Ready, Damaged, Unusable };
+
+  // Another user's store is neither written nor moved: it is not ours to touch.
+  static constexpr const char* kForeign = "it belongs to another user";
 
   // While a file is being opened and checked, a plain error (SQLite refusing what it read, such
   // as an unsupported file format or a schema it cannot parse) says as much about the file as
@@ -242,9 +258,14 @@ struct SqlitePreferenceStore::Impl {
     if (Outcome o = CheckLayout(why); o != Outcome::Ready) return o;
     // A file we may write that SQLite still opens read-only says so in its header (a format
     // version newer than it writes): every save would fail, launch after launch.
-    if (sqlite3_db_readonly(db, "main") == 1 && ::access(file.c_str(), W_OK) == 0) {
-      why = "its header allows reading only";
-      return Outcome::Damaged;
+    if (sqlite3_db_readonly(db, "main") == 1) {
+      if (::access(file.c_str(), W_OK) == 0) {
+        why = "its header allows reading only";
+        return Outcome::Damaged;
+      }
+      // Every save of the launch would fail; better said now than after a level is lost.
+      why = "it can be read but not written";
+      return Outcome::Unusable;
     }
 
     // WAL: one fsync per commit, readers never see a half-written value, and a torn write at
@@ -359,7 +380,18 @@ struct SqlitePreferenceStore::Impl {
   void OpenOrRecover() {
     std::string why;
     if (!EnsureDirectory(why)) return FallBackToMemory(why);
-    if (std::string bad = PreCheck(); !bad.empty() && !MoveAside(bad)) return;
+    // SQLite opens no name of 512 characters or more, journals included; a fresh store's
+    // journal is named after its temporary (".new-journal"), an existing one's ("-journal").
+    struct stat there {};
+    const size_t longest = kSqliteMaxPath - (::lstat(file.c_str(), &there) == 0 ? 8 : 12);
+    if (file.string().size() > longest)
+      return FallBackToMemory("its path is " + std::to_string(file.string().size()) +
+                              " characters long, more than the " + std::to_string(longest) +
+                              " the store can open");
+    if (std::string bad = PreCheck(); bad == kForeign)
+      return FallBackToMemory(bad);
+    else if (!bad.empty() && !MoveAside(bad))
+      return;
     for (int attempt = 0; attempt < 2; ++attempt) {
       struct stat st {};
       if (::lstat(file.c_str(), &st) != 0 && !CreateFresh(why)) return FallBackToMemory(why);
@@ -398,6 +430,9 @@ const fs::path& SqlitePreferenceStore::path() const {
 }
 bool SqlitePreferenceStore::persistent() const {
   return impl_->db != nullptr;
+}
+const std::string& SqlitePreferenceStore::failure() const {
+  return impl_->failure;
 }
 
 std::optional<PrefValue> SqlitePreferenceStore::Get(std::string_view key) {

@@ -8,14 +8,17 @@
 // Opening never fails. A file that is not a usable store (empty, not a database, damaged, or
 // with another layout) is renamed to prefs.sqlite3.corrupt-<UTC time> next to it, never
 // deleted, and a fresh store is made in its place; the same happens if damage shows up later.
-// If the file cannot be used for any other reason (no permission, locked by another process,
-// disk full), it is left alone and this launch keeps its values in memory. Each case is logged.
+// If the file cannot be used for any other reason (no permission, read-only, another user's,
+// locked by another process, disk full), it is left alone and this launch keeps its values in
+// memory. Each case is logged. The directory is used where it really is (a linked folder is
+// followed); only a link in place of the file itself is refused.
 // The file is created with mode 0600 (under a temporary name, renamed into place once it holds
 // its table) and a missing directory with mode 0700.
 #pragma once
 
 #include <filesystem>
 #include <memory>
+#include <string>
 
 #include "engine/preference_store.h"
 
@@ -38,8 +41,9 @@ class SqlitePreferenceStore final : public PreferenceStore {
   bool Save() override;
 
   const std::filesystem::path& path() const;
-  // False when the file could not be used and values last only for this launch.
+  // False when the file could not be used and values last only for this launch; then why.
   bool persistent() const;
+  const std::string& failure() const;
 
  private:
   struct Impl;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <string>
+#include <tuple>
 
 #include "ads/max_ads_manager.h"
 #include "analytics/analytics_forms.h"
@@ -105,6 +106,22 @@ void GameManager::SaveRocketData() {
                        "; the new ones are added.");
     gc.rocketList.insert(gc.rocketList.end(), sceneRocketList.begin() + gc.rocketList.size(),
                          sceneRocketList.end());
+  }
+  // A negative price in a saved list would pay the player for buying: the scene's price of
+  // that rocket (or a new rocket's) is used instead.
+  for (size_t i = 0; i < gc.rocketList.size(); ++i) {
+    Rocket& saved = gc.rocketList[i];
+    const Rocket shop = i < sceneRocketList.size() ? sceneRocketList[i] : Rocket{};
+    for (auto [name, price, fallback] :
+         {std::tuple{"price", &saved.price, shop.price},
+          std::tuple{"speedPrice", &saved.speedPrice, shop.speedPrice},
+          std::tuple{"efficiencyPrice", &saved.efficiencyPrice, shop.efficiencyPrice}}) {
+      if (*price >= 0) continue;
+      engine::Debug::LogWarning("GameData: rocketList[" + std::to_string(i) + "]." + name + ": " +
+                                std::to_string(*price) + " must not be negative; " +
+                                std::to_string(fallback) + " is used instead.");
+      *price = fallback;
+    }
   }
   // From here on the shop's changes go straight into the saved state.
   rocketList_ = &gc.rocketList;

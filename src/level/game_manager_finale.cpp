@@ -71,7 +71,9 @@ void GameManager::BoostSpeed() {
   MaxAdsManager::Instance()->ShowRewardedAd([self] {
     GameManager* gm = self.get();
     if (!gm) return;
-    analytics::DesignPair("Rocket_Boost", "With_Ad", "In_Game");
+    // Told only when the boost applies: a reward after the flight speeds nothing up.
+    PlayerController* pc = gm->playerController.get();
+    if (pc && pc->rocketFlying()) analytics::DesignPair("Rocket_Boost", "With_Ad", "In_Game");
     gm->StartCoroutine(gm->BoosterRoutine());
   });
 }

@@ -23,6 +23,13 @@ bool ReadText(const std::string& path, std::string& text, std::string& error) {
     error = path + ": cannot be opened";
     return false;
   }
+  std::error_code ec;
+  if (const auto size = fs::file_size(path, ec); !ec && size > kMaxContentFileBytes) {
+    error = ContentError(path, "(the file)",
+                         "is " + std::to_string(size) + " bytes, more than the " +
+                             std::to_string(kMaxContentFileBytes) + " a content file may hold");
+    return false;
+  }
   std::ostringstream s;
   s << in.rdbuf();
   text = s.str();
@@ -168,8 +175,23 @@ std::optional<LevelRecord> LoadLevelFile(const std::string& path, std::string& e
   return level;
 }
 
+namespace {
+// A file that is only the list a field should hold (the pieces without their level, the rockets
+// without their file's object) is said as that field missing, not as a list in the wrong place.
+bool IsBareList(const std::string& text) {
+  const size_t first = text.find_first_not_of(" \t\r\n");
+  return first != std::string::npos && text[first] == '[';
+}
+}  // namespace
+
 std::optional<LevelRecord> ParseLevel(const std::string& text, const std::string& path,
                                       std::string& error) {
+  if (IsBareList(text)) {
+    error = ContentError(path, "pieces",
+                         "missing: the file is a bare list, but a level is an object that holds "
+                         "its pieces under \"pieces\"");
+    return std::nullopt;
+  }
   LevelRecord level;
   if (engine::JsonResult r = engine::Json::FromJson(text, level); !r) {
     error = path + ": " + r.error();
@@ -187,6 +209,12 @@ std::optional<RocketFile> LoadRocketFile(const std::string& path, std::string& e
 
 std::optional<RocketFile> ParseRockets(const std::string& text, const std::string& path,
                                        std::string& error) {
+  if (IsBareList(text)) {
+    error = ContentError(path, "rockets",
+                         "missing: the file is a bare list, but the rocket file is an object that "
+                         "holds its list under \"rockets\"");
+    return std::nullopt;
+  }
   RocketFile file;
   if (engine::JsonResult r = engine::Json::FromJson(text, file); !r) {
     error = path + ": " + r.error();
@@ -194,6 +222,12 @@ std::optional<RocketFile> ParseRockets(const std::string& text, const std::strin
   }
   if (file.rockets.empty()) {
     error = ContentError(path, "rockets", "needs at least one rocket");
+    return std::nullopt;
+  }
+  if (file.rockets.size() > kMaxRockets) {
+    error = ContentError(path, "rockets",
+                         "holds " + std::to_string(file.rockets.size()) + " rockets, more than " +
+                             std::to_string(kMaxRockets));
     return std::nullopt;
   }
   for (size_t i = 0; i < file.rockets.size(); ++i) {

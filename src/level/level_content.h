@@ -135,6 +135,9 @@ inline constexpr int kMaxPieces = 2000;
 inline constexpr int kMaxRoutePoints = 1000;
 inline constexpr int kMaxHolderSlots = 100;  // end platform
 inline constexpr int kMaxRobotSockets = 32;
+// A level of kMaxPieces pieces takes a few hundred kilobytes, the rocket list of kMaxRockets
+// about as much; a content file larger than this is not one of ours, and is not read.
+inline constexpr size_t kMaxContentFileBytes = 4u * 1024 * 1024;
 
 // Parses and checks the text of a level file; `path` names it in the error.
 std::optional<LevelRecord> ParseLevel(const std::string& text, const std::string& path,

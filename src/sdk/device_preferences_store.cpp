@@ -1,12 +1,14 @@
 #include "sdk/device_preferences_store.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <nlohmann/json.hpp>
 #include <system_error>
 #include <vector>
@@ -61,6 +63,39 @@ std::string SetBrokenFileAside(const std::string& path, bool& replaced, std::str
   return {};
 }
 
+// The file's text, read as the game's other data files are: not through a link, never waiting
+// on a pipe, only a regular file of the player's own. False with why when it cannot be read.
+bool ReadOwnFile(const std::string& path, std::string& text, std::string& why) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    why = errno == ELOOP ? "it is a symbolic link" : std::strerror(errno);
+    return false;
+  }
+  struct stat st {};
+  if (::fstat(fd, &st) != 0)
+    why = std::strerror(errno);
+  else if (!S_ISREG(st.st_mode))
+    why = "it is not a regular file";
+  else if (st.st_uid != ::geteuid())
+    why = "it belongs to another user";
+  else if (st.st_size > DevicePreferencesStore::kMaxFileBytes)
+    why = "it is larger than " + std::to_string(DevicePreferencesStore::kMaxFileBytes) + " bytes";
+  if (!why.empty()) {
+    ::close(fd);
+    return false;
+  }
+  char buffer[8192];
+  for (;;) {
+    ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) why = std::strerror(errno);
+    if (n <= 0) break;
+    text.append(buffer, static_cast<size_t>(n));
+  }
+  ::close(fd);
+  return why.empty();
+}
+
 }  // namespace
 
 DevicePreferencesStore::DevicePreferencesStore(std::string path) : path_(std::move(path)) {
@@ -88,9 +123,17 @@ void DevicePreferencesStore::RemoveStrayTemporaries() const {
 
 void DevicePreferencesStore::Load() {
   std::error_code ec;
-  if (!fs::exists(*path_, ec)) return;
-  std::ifstream in(*path_, std::ios::binary);
-  Json doc = Json::parse(in, nullptr, false);
+  if (!fs::exists(fs::symlink_status(*path_, ec))) return;
+  std::string text, unreadable;
+  if (!ReadOwnFile(*path_, text, unreadable)) {
+    // Not ours to read or to replace: what is there stays, and nothing is saved over it.
+    engine::Debug::LogError("The device preferences file " + *path_ + " cannot be read (" +
+                            unreadable + "); the device preferences are kept in memory only.");
+    refused_ = *path_ + ": " + unreadable;
+    path_.reset();
+    return;
+  }
+  Json doc = Json::parse(text, nullptr, false);
   if (doc.is_discarded() || !doc.is_object()) {
     std::string why;
     bool replaced = false;

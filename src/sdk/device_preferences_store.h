@@ -20,12 +20,16 @@ class DevicePreferencesStore final : public platform::DevicePreferences {
   // path + ".broken", or, when earlier ones are still there, ".broken-2" up to ".broken-5"; with
   // all five kept, the newest copy gives way to the new one, so the first evidence stays and the
   // folder cannot fill up. The store then starts empty. A broken file that cannot be set aside
-  // is left as it is, and the store keeps its values in memory only. Temporaries that a save
-  // cut short (a kill, a crash) left beside the file are removed.
+  // is left as it is, and the store keeps its values in memory only; so is a file that is not
+  // the player's own regular file (a link, a pipe, a folder, another user's, or one over
+  // kMaxFileBytes), which is never waited on. Temporaries that a save cut short (a kill, a
+  // crash) left beside the file are removed.
   explicit DevicePreferencesStore(std::string path);
 
   // Copies of broken files kept beside the store at most.
   static constexpr int kBrokenCopies = 5;
+  // A few keys of a consent form take a few kilobytes; anything this large is not ours.
+  static constexpr long kMaxFileBytes = 1024 * 1024;
 
   bool HasKey(std::string_view key) const override;
   int64_t GetInt(std::string_view key, int64_t defaultValue = 0) const override;
@@ -35,6 +39,9 @@ class DevicePreferencesStore final : public platform::DevicePreferences {
   void DeleteKey(std::string_view key) override;
 
   size_t size() const { return values_.size(); }
+  // "PATH: why" when the file at the path was not the player's own regular file and the store
+  // keeps to memory; empty otherwise.
+  const std::string& refused() const { return refused_; }
 
  private:
   void Load();
@@ -44,6 +51,7 @@ class DevicePreferencesStore final : public platform::DevicePreferences {
   std::optional<std::string> path_;
   std::map<std::string, std::variant<int64_t, std::string>, std::less<>> values_;
   bool saveFailed_ = false;
+  std::string refused_;
 };
 
 }  // namespace sdk

@@ -41,6 +41,7 @@ EventLog::~EventLog() {
 void EventLog::Fail(const std::string& why) {
   if (failed_) return;
   failed_ = true;
+  failure_ = why;
   if (fd_ >= 0) {
     ::close(fd_);
     fd_ = -1;

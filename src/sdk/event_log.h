@@ -59,6 +59,8 @@ class EventLog final : public EventSink {
   uint64_t written() const { return written_; }
   uint64_t dropped() const { return dropped_; }
   bool failed() const { return failed_; }
+  // Why the log stopped (or could not start), once failed().
+  const std::string& failure() const { return failure_; }
 
  private:
   void Fail(const std::string& why);
@@ -66,6 +68,7 @@ class EventLog final : public EventSink {
   std::string path_;
   int fd_ = -1;
   bool failed_ = false;
+  std::string failure_;
   uint64_t written_ = 0;
   uint64_t dropped_ = 0;
 };

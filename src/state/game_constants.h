@@ -55,6 +55,10 @@ class GameConstants {
   bool offAppOpenAd = false;
   int rocketUnlockIndex = 0;
   float unlockFillAmount = 0;
+  // The level whose payout is in Coins already (0: none). A launch that finds it equal to
+  // currentLevelNo was ended between the payout and the level moving on (in the idle visit, say),
+  // and goes on at the next level instead of paying this one again. Older saves lack it: 0.
+  int paidLevelNo = 0;
 
   template <class V>
   void Fields(V& v) {
@@ -96,6 +100,7 @@ class GameConstants {
     v("offAppOpenAd", offAppOpenAd);
     v("rocketUnlockIndex", rocketUnlockIndex);
     v("unlockFillAmount", unlockFillAmount);
+    v("paidLevelNo", paidLevelNo);
   }
 
   // ---- the registered object ----

@@ -2,7 +2,14 @@
 // these defaults apply to any value the list leaves out.
 #pragma once
 
+#include <cstddef>
+
 namespace game {
+
+// More rockets than any game ships (a few dozen; a few hundred at the very most), in the
+// content's list and in a saved one: a longer list is not ours, and every load and save of it
+// would cost seconds and hundreds of megabytes.
+inline constexpr size_t kMaxRockets = 1000;
 
 struct Rocket {
   int efficiency = 0;  // 0..3; levels 1..3 show the rocket's children 1..3

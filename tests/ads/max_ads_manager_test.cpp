@@ -378,6 +378,28 @@ TEST_F(MaxAdsManagerTest, AppOpenIsSwitchedOffLoadedWhenMissingAndShownWhenReady
   EXPECT_EQ(primary->CallsOf("Load", PFormat::AppOpen).size(), initialLoads + 2);
 }
 
+// Closing an app-open advert returns to the game, which the start-up manager reads as a resume
+// and asks for one again: the advert just closed does not come straight back, however fast the
+// next one loads; 3 s on, a resume shows it.
+TEST_F(MaxAdsManagerTest, AnAppOpenAdvertDoesNotShowAgainStraightAfterOneCloses) {
+  StartPrimary();
+  primary->AnswerLoad(PFormat::AppOpen, true);
+  game::MaxAdsManager::ShowAdIfReady();
+  ASSERT_EQ(primary->CallsOf("Show", PFormat::AppOpen).size(), 1u);
+  primary->Displayed();
+  EXPECT_FALSE(GameConstants::canShowAppOpenAd);
+  primary->Hidden();
+  primary->AnswerLoad(PFormat::AppOpen, true);  // the next one is there at once
+  game::MaxAdsManager::ShowAdIfReady();         // the resume its closing makes
+  EXPECT_EQ(primary->CallsOf("Show", PFormat::AppOpen).size(), 1u);
+  Seconds(2.9);
+  game::MaxAdsManager::ShowAdIfReady();
+  EXPECT_EQ(primary->CallsOf("Show", PFormat::AppOpen).size(), 1u);
+  Seconds(0.2);
+  game::MaxAdsManager::ShowAdIfReady();
+  EXPECT_EQ(primary->CallsOf("Show", PFormat::AppOpen).size(), 2u);
+}
+
 // Only an advert that is displayed holds the app-open advert back; requests that show nothing,
 // and a secondary advert that fails to open, leave it allowed.
 TEST_F(MaxAdsManagerTest, ARequestThatShowsNothingLeavesAppOpenAdvertsAllowed) {

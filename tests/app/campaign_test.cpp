@@ -145,6 +145,35 @@ TEST(Campaign, ThreeLevelsFromAFreshDataDirectoryLeaveAConsistentSaveLogAndRepor
   for (int i = 0; i < 3; ++i) EXPECT_EQ(report["levels"][i]["level"], fresh.currentLevelNo + i);
 }
 
+// A launch that ends after a level's payout and before the level moves on (a quit in the idle
+// visit, a kill, a stop signal) used to replay that level with its coins already in the
+// balance. The save says the level is paid, and the next launch goes on at the next one.
+TEST(Campaign, ALevelPaidBeforeTheLaunchEndedIsNotPaidAgain) {
+  const testing_support::ScratchDir scratch("voltlift-campaign");
+  fs::path dir;
+  std::optional<json> saved;
+  // Somewhere in level 1's idle visit (it lasts some seconds whatever the content).
+  for (uint64_t frames = 2000; frames <= 12000 && !saved; frames += 500) {
+    dir = scratch.Fresh("paid");
+    app::Options o = Campaign(dir, 30, 52);
+    o.ads = "flaky";
+    o.frames = frames;
+    app::PlayCampaign(o);
+    saved = SavedRecord(dir);
+    if (saved && !(saved->value("paidLevelNo", 0) == 1 && saved->value("currentLevelNo", 0) == 1))
+      saved.reset();
+  }
+  ASSERT_TRUE(saved) << "no run stopped between level 1's payout and the level moving on";
+  const int coins = saved->value("Coins", 0);
+  EXPECT_GT(coins, 100);
+
+  const app::CampaignResult next = app::PlayCampaign(Campaign(dir, 1, 53));
+  EXPECT_EQ(next.startLevel, 2);
+  ASSERT_EQ(next.rows.size(), 1u);
+  EXPECT_EQ(next.rows[0].level, 2);
+  EXPECT_EQ(next.startCoins, coins);
+}
+
 TEST(Campaign, TheSameSeedAndOptionsGiveTheSameEventLogGameTimeIncluded) {
   const testing_support::ScratchDir scratch("voltlift-campaign");
   std::vector<std::string> logs[2];

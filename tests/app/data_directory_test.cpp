@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -19,6 +20,7 @@
 #include "gallery.h"
 #endif
 #include "support/files.h"
+#include "support/other_user.h"
 #include "support/program.h"
 
 namespace {
@@ -115,6 +117,99 @@ TEST(DataDirectory, ALinkInPlaceOfAFileIsNotWrittenThrough) {
   }
 }
 
+// Many players have a linked home or data folder: a link on the way to the folder is followed,
+// whether the folder comes from XDG_DATA_HOME or --data-dir.
+TEST(DataDirectory, AFolderReachedThroughALinkIsUsedWhereItIs) {
+  const testing_support::ScratchDir scratch("voltlift-data");
+  fs::create_directories(scratch / "x" / "real");
+  fs::create_symlink("real", scratch / "x" / "share");
+  const fs::path linked = scratch / "x" / "share";
+  Outcome byEnvironment = testing_support::Shell("XDG_DATA_HOME='" + linked.string() + "' '" +
+                                                 VOLTLIFT_EXE + "' --headless --levels 1 --quiet");
+  EXPECT_EQ(byEnvironment.status, 0) << byEnvironment.output;
+  EXPECT_TRUE(testing_support::StoredGameData(scratch / "x" / "real" / "voltlift"));
+  Outcome byOption = ShortRun(linked / "other");
+  EXPECT_EQ(byOption.status, 0) << byOption.output;
+  EXPECT_TRUE(testing_support::StoredGameData(scratch / "x" / "real" / "other"));
+}
+
+// A store that is another user's is neither written nor moved, and the one line says why.
+TEST(DataDirectory, AStoreOfAnotherUserIsRefusedInOneLineSayingWhy) {
+  const std::optional<testing_support::OtherUser> other = testing_support::AnotherUser();
+  if (!other) GTEST_SKIP() << testing_support::kNoOtherUser;
+  const testing_support::ScratchDir scratch("voltlift-data");
+  const fs::path dir = scratch.Fresh("foreign");
+  ASSERT_EQ(ShortRun(dir).status, 0);
+  ::chown((dir / "prefs.sqlite3").c_str(), other->uid, other->gid);
+  const std::string before = ReadFile(dir / "prefs.sqlite3");
+  Outcome run = ShortRun(dir);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(Lines(run.output), 1) << run.output;
+  EXPECT_NE(run.output.find("prefs.sqlite3: it belongs to another user; not starting"),
+            std::string::npos)
+      << run.output;
+  EXPECT_EQ(ReadFile(dir / "prefs.sqlite3"), before);
+}
+
+// A pipe or a folder at the device preferences' name neither holds the launch nor ends it: the
+// game plays, the preferences last this launch, and the odd file stays as it was.
+TEST(DataDirectory, AnOddFileAtTheDevicePreferencesNeitherHangsNorStopsALaunch) {
+  const testing_support::ScratchDir scratch("voltlift-data");
+  for (const char* kind : {"pipe", "folder"}) {
+    const fs::path dir = scratch.Fresh(kind);
+    fs::create_directories(dir);
+    const fs::path odd = dir / "device_preferences.json";
+    if (std::string(kind) == "pipe")
+      ::mkfifo(odd.c_str(), 0600);
+    else
+      fs::create_directory(odd);
+    Outcome run = testing_support::Shell("timeout -s KILL 60 '" + std::string(VOLTLIFT_EXE) +
+                                         "' --headless --frames 30 --quiet --data-dir '" +
+                                         dir.string() + "'");
+    EXPECT_EQ(run.status, 0) << kind << "\n" << run.output;
+    EXPECT_NE(ReadFile(dir / "campaign.log").find("device preferences file"), std::string::npos)
+        << kind;
+    EXPECT_NE(run.output.find("cannot use the device preferences " + odd.string() +
+                              ": it is not a regular file"),
+              std::string::npos)
+        << kind << "\n"
+        << run.output;
+    EXPECT_EQ(fs::symlink_status(odd).type(),
+              std::string(kind) == "pipe" ? fs::file_type::fifo : fs::file_type::directory);
+  }
+}
+
+// An event log that cannot be written is said on stderr, as the campaign log's is, and the game
+// plays on without it.
+TEST(DataDirectory, AnEventLogThatCannotBeWrittenIsSaidOnStderr) {
+  const testing_support::ScratchDir scratch("voltlift-data");
+  const std::optional<testing_support::OtherUser> other = testing_support::AnotherUser();
+  const std::pair<const char*, const char*> kinds[] = {{"link", "it is a symbolic link"},
+                                                       {"pipe", "it is not a regular file"},
+                                                       {"folder", "Is a directory"},
+                                                       {"foreign", "it belongs to another user"}};
+  for (const auto& [kind, why] : kinds) {
+    if (std::string(kind) == "foreign" && !other) continue;  // root only
+    const fs::path dir = scratch.Fresh(kind);
+    fs::create_directories(dir);
+    const fs::path log = dir / "events.jsonl";
+    const std::string k = kind;
+    if (k == "link") fs::create_symlink(scratch / "elsewhere", log);
+    if (k == "pipe") ::mkfifo(log.c_str(), 0600);
+    if (k == "folder") fs::create_directory(log);
+    if (k == "foreign") {
+      std::ofstream(log) << "";
+      ::chown(log.c_str(), other->uid, other->gid);
+    }
+    Outcome run = ShortRun(dir);
+    EXPECT_EQ(run.status, 0) << kind << "\n" << run.output;
+    EXPECT_NE(run.output.find("cannot write the event log " + log.string() + ": " + why),
+              std::string::npos)
+        << kind << "\n"
+        << run.output;
+  }
+}
+
 TEST(DataDirectory, ASecondProgramOnTheFolderSaysSoAndWritesNothing) {
   const testing_support::ScratchDir scratch("voltlift-data");
   const fs::path dir = scratch.Fresh("two");
@@ -183,6 +278,57 @@ TEST(DataDirectory, AReportIntoAMissingFolderIsRefusedBeforeAnythingIsWritten) {
   Outcome into = ShortRun(dir, "--report '" + (dir / "report.json").string() + "'");
   EXPECT_EQ(into.status, 0) << into.output;
   EXPECT_TRUE(fs::exists(dir / "report.json"));
+}
+
+// A disk that fills during a run (here: a file size limit the store's log soon reaches) fails
+// the payout's save: that is said once on stderr, the campaign stops there and exits with 1.
+TEST(DataDirectory, ASaveThatFailsDuringARunIsSaidOnceAndEndsTheCampaignWithOne) {
+  const testing_support::ScratchDir scratch("voltlift-data");
+  const fs::path dir = scratch.Fresh("full");
+  // sh counts the limit in blocks of 512 bytes: room for the store, not for many saves.
+  Outcome run = testing_support::Shell(
+      "trap '' XFSZ; ulimit -f 100; '" + std::string(VOLTLIFT_EXE) +
+      "' --headless --levels 3 --seed 1 --quiet --data-dir '" + dir.string() + "'");
+  EXPECT_EQ(run.status, 1) << run.output;
+  EXPECT_EQ(Lines(run.output), 1) << run.output;
+  EXPECT_NE(run.output.find("the saved game could not be written (level 1"), std::string::npos)
+      << run.output;
+}
+
+// A report the run could not write at its end is refused before the first frame, saying why.
+// Inside the data directory it is written as the data files are (the player's alone, never
+// through a link); elsewhere it is an ordinary file of the user's.
+TEST(DataDirectory, AReportIsCheckedBeforeTheFirstFrameAndWrittenLikeTheDataFiles) {
+  const testing_support::ScratchDir scratch("voltlift-data");
+  const fs::path dir = scratch.Fresh("report");
+  ASSERT_EQ(ShortRun(dir).status, 0);
+  const fs::path victim = scratch / "victim";
+  std::ofstream(victim) << "someone else's\n";
+  fs::create_directory(scratch / "folder");
+  fs::create_symlink(victim, dir / "linked.json");
+  ::mkfifo((scratch / "pipe").c_str(), 0600);
+  const std::pair<fs::path, const char*> refused[] = {
+      {scratch / "folder", "it is a folder"},
+      {dir / "linked.json", "it is a symbolic link in the data directory"},
+      {scratch / "pipe", "it is not a regular file"},
+  };
+  for (const auto& [report, why] : refused) {
+    const auto before = Snapshot(dir);
+    Outcome run = ShortRun(dir, "--report '" + report.string() + "'");
+    EXPECT_EQ(run.status, 1) << report;
+    EXPECT_EQ(Lines(run.output), 1) << run.output;
+    EXPECT_NE(run.output.find(std::string(": ") + why), std::string::npos) << run.output;
+    EXPECT_TRUE(Snapshot(dir) == before) << report << ": the run went on";
+  }
+  EXPECT_EQ(ReadFile(victim), "someone else's\n");
+
+  ::umask(022);
+  for (const fs::path& report : {dir / "report.json", scratch / "elsewhere.json"}) {
+    Outcome run = ShortRun(dir, "--report '" + report.string() + "'");
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(Mode(report), report.parent_path() == dir ? 0600u : 0644u) << report;
+    EXPECT_NE(ReadFile(report).find("\"levels\""), std::string::npos) << report;
+  }
 }
 
 TEST(DataDirectory, ADamagedStoreMovedAsideIsInTheLogAndTheSummary) {

@@ -59,6 +59,23 @@ TEST_F(UnlockTest, ThreeCompletionsRevealTheNextRocketAndSelectIt) {
   EXPECT_EQ(gc.rocketUnlockIndex, 1);
 }
 
+// The fill runs for 2.5 s from the moment the screen shows: the third completion's picture is
+// judged full only when it ends, and halfway through it is on its way.
+TEST_F(UnlockTest, TheFillTakesTwoAndAHalfSecondsBeforeThePictureIsJudged) {
+  GameConstants::Instance().unlockFillAmount = 0.667f;
+  EnterGame();
+  game::GameManager::inst->CompleteGamePlay();
+  Frames(1);
+  ASSERT_TRUE(Press(b::kClaim));
+  ASSERT_TRUE(RunUntil([&] { return Shown(Ui().rocketUnlockPanel); }, 4 * 60));
+  const double shown = engine::Time::timeAsDouble();
+  Seconds(1.25);
+  EXPECT_GT(FillOf("UnlockFill"), 0.667f);
+  EXPECT_LT(FillOf("UnlockFill"), 0.99f);
+  ASSERT_TRUE(RunUntil([&] { return Visible(b::kUnlockNext); }, 3 * 60));
+  EXPECT_NEAR(engine::Time::timeAsDouble() - shown, 2.5, 0.05);
+}
+
 TEST_F(UnlockTest, ARewardedUnlockRevealsAtOnce) {
   GameConstants& gc = GameConstants::Instance();
   StartAdsWithRewarded();

@@ -1,7 +1,9 @@
 #include "economy/win_multiplier.h"
 
 #include <set>
+#include <vector>
 
+#include "economy/coin_system.h"
 #include "economy/win_pointer_curved.h"
 #include "economy_fixture.h"
 #include "engine/render_list.h"
@@ -135,6 +137,34 @@ TEST_F(WinMultiplierTest, ThePlainPayoutCreditsTheRunCoinsThenShowsTheUnlockScre
   Seconds(0.5);
   EXPECT_FALSE(Shown(Ui().completePanel));
   EXPECT_TRUE(Shown(Ui().rocketUnlockPanel));
+  EXPECT_EQ(Coins(), 350);
+}
+
+// The payout flies five coins into the counter, 0.1 s apart, from the amount the player chose;
+// the coins fly for show, and the payout is credited once, after them.
+TEST_F(WinMultiplierTest, ThePayoutFliesFiveCoinsATenthOfASecondApart) {
+  Complete(250, 100);
+  game::CoinSystem* counter = game::CoinSystem::Instance.get();
+  ASSERT_TRUE(counter);
+  auto inFlight = [&] {
+    int n = 0;
+    for (const auto& coin : counter->coins) n += coin && coin->activeSelf() ? 1 : 0;
+    return n;
+  };
+  ASSERT_EQ(inFlight(), 0);
+  ASSERT_TRUE(Press(b::kClaim));
+  const double pressed = engine::Time::timeAsDouble();
+  std::vector<double> launched;
+  for (int last = 0; engine::Time::timeAsDouble() - pressed < 1.0;) {
+    if (const int now = inFlight(); now > last) {
+      for (int k = last; k < now; ++k) launched.push_back(engine::Time::timeAsDouble() - pressed);
+      last = now;
+    }
+    Frames(1);
+  }
+  ASSERT_EQ(launched.size(), 5u);
+  for (size_t i = 0; i < launched.size(); ++i) EXPECT_NEAR(launched[i], 0.1 * i, 0.02) << i;
+  Seconds(1.0);
   EXPECT_EQ(Coins(), 350);
 }
 

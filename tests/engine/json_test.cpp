@@ -350,10 +350,11 @@ TEST(JsonRecordTest, GameStateRecordRoundTripsWithItsKeysInOrder) {
   auto root = nlohmann::ordered_json::parse(text);
   std::vector<std::string> keys;
   for (const auto& item : root.items()) keys.push_back(item.key());
-  ASSERT_EQ(keys.size(), 38u);
+  ASSERT_EQ(keys.size(), 39u);
   EXPECT_EQ(keys.front(), "adPerMeta");
   EXPECT_EQ(keys[19], "rocketList");
-  EXPECT_EQ(keys.back(), "unlockFillAmount");
+  EXPECT_EQ(keys[37], "unlockFillAmount");
+  EXPECT_EQ(keys.back(), "paidLevelNo");
   EXPECT_NE(text.find("\"idlePlayerSpeed\": 0.9,"), std::string::npos);
   EXPECT_NE(text.find("\"playerMaxSpeed\": 0.94,"), std::string::npos);
 

@@ -9,11 +9,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <random>
 #include <string>
 #include <thread>
@@ -23,6 +25,7 @@
 #include "engine/preference_store_sqlite.h"
 #include "support/files.h"
 #include "support/launch_fixture.h"
+#include "support/other_user.h"
 
 using namespace engine;
 namespace fs = std::filesystem;
@@ -373,6 +376,90 @@ TEST(SqlitePreferenceStoreTest, AJournalLeftWithoutItsFileIsNotPlayedIntoANewSto
     kept |= e.path().filename().string().starts_with("prefs.sqlite3.orphan-") &&
             ReadAll(e.path()) == foreignLog;
   EXPECT_TRUE(kept);
+}
+
+// A linked home or data folder is common: the store lives in the folder the link leads to, and
+// only a link in the store's own place is refused.
+TEST(SqlitePreferenceStoreTest, AFolderReachedThroughALinkIsUsedWhereItIs) {
+  TempDir tmp;
+  fs::create_directories(tmp.path() / "x" / "real");
+  fs::create_symlink("real", tmp.path() / "x" / "share");
+  const fs::path linked = tmp.path() / "x" / "share" / "voltlift";
+  {
+    SqlitePreferenceStore store(linked);
+    ASSERT_TRUE(store.persistent()) << store.failure();
+    ASSERT_TRUE(store.SetInt("Coins", 744));
+  }
+  SqlitePreferenceStore again(linked);
+  EXPECT_TRUE(again.persistent());
+  EXPECT_EQ(again.GetInt("Coins"), 744);
+  EXPECT_TRUE(fs::is_regular_file(tmp.path() / "x" / "real" / "voltlift" / "prefs.sqlite3"));
+}
+
+// What can be known at the open is said at the open: a store the player cannot write, or one
+// that is another user's, leaves this launch in memory (so the program refuses to start), and
+// the file is not touched.
+TEST(SqlitePreferenceStoreTest, AStoreThatIsReadOnlyOrAnotherUsersIsRefusedAtTheOpen) {
+  TempDir tmp;
+  const std::optional<testing_support::OtherUser> other = testing_support::AnotherUser();
+  {
+    SqlitePreferenceStore(tmp.path() / "readonly").SetInt("Coins", 5);
+    SqlitePreferenceStore(tmp.path() / "foreign").SetInt("Coins", 5);
+  }
+  const fs::path readOnly = tmp.path() / "readonly" / "prefs.sqlite3";
+  ::chmod(readOnly.c_str(), 0400);
+  const std::string bytes = ReadAll(readOnly);
+  if (::geteuid() != 0) {
+    SqlitePreferenceStore store(readOnly.parent_path());
+    EXPECT_FALSE(store.persistent());
+    EXPECT_EQ(store.failure(), "it can be read but not written");
+  } else if (other) {
+    // Root writes any file: the player whose file is read-only is played by another user.
+    ::chmod(tmp.path().c_str(), 0755);
+    ::chown(readOnly.parent_path().c_str(), other->uid, other->gid);
+    ::chown(readOnly.c_str(), other->uid, other->gid);
+    const int refused = testing_support::RunAs(*other, [&] {
+      SqlitePreferenceStore store(readOnly.parent_path());
+      return !store.persistent() && store.failure() == "it can be read but not written" ? 0 : 1;
+    });
+    EXPECT_EQ(refused, 0);
+  }
+  EXPECT_EQ(ReadAll(readOnly), bytes);
+
+  if (!other) GTEST_SKIP() << testing_support::kNoOtherUser;
+  const fs::path foreign = tmp.path() / "foreign" / "prefs.sqlite3";
+  ::chown(foreign.c_str(), other->uid, other->gid);
+  const std::string foreignBytes = ReadAll(foreign);
+  LogCapture log;
+  SqlitePreferenceStore store(foreign.parent_path());
+  EXPECT_FALSE(store.persistent());
+  EXPECT_EQ(store.failure(), "it belongs to another user");
+  EXPECT_TRUE(log.Contains("belongs to another user"));
+  EXPECT_TRUE(store.SetInt("Coins", 6));
+  EXPECT_EQ(ReadAll(foreign), foreignBytes);
+  EXPECT_TRUE(MovedAside(foreign.parent_path()).empty());
+}
+
+// SQLite opens no name past 511 characters (a fresh store's journal is the longest name it
+// needs): a folder up to that works, one a character deeper is refused saying so.
+TEST(SqlitePreferenceStoreTest, APathTooLongForTheStoreIsRefusedSayingSo) {
+  TempDir tmp;
+  const size_t fixed = tmp.path().string().size() + std::string("/prefs.sqlite3").size();
+  for (size_t total : {size_t{499}, size_t{500}}) {
+    fs::path dir = tmp.path();
+    for (size_t left = total - fixed; left > 0;) {
+      const size_t part = std::min<size_t>(left - 1, 200);  // the slash counts as well
+      dir /= std::string(part, total == 499 ? 'a' : 'b');
+      left -= part + 1;
+    }
+    ASSERT_EQ((dir / "prefs.sqlite3").string().size(), total);
+    SqlitePreferenceStore store(dir);
+    EXPECT_EQ(store.persistent(), total == 499) << total << ": " << store.failure();
+    if (total == 500) {
+      EXPECT_EQ(store.failure(),
+                "its path is 500 characters long, more than the 499 the store can open");
+    }
+  }
 }
 
 TEST(SqlitePreferenceStoreTest, AStoreThatCannotBeCreatedKeepsValuesInMemory) {

@@ -285,6 +285,28 @@ TEST_F(ChainTest, DischargingZoneDrainsTheHeadAndDropsItWhenEmpty) {
   EXPECT_LT(TotalCells(), 4);
 }
 
+// Timed as the charging zone is: one cell at once, one more every 0.2 s while inside.
+TEST_F(ChainTest, DischargingZoneTakesACellAtOnceAndOneEvery0_2Seconds) {
+  PieceRecord zone = Piece("discharge_zone", {0, 0, 0});
+  zone.length = 6;
+  Build({zone}, {}, false);
+  Fill(Head(), 4);
+  std::vector<double> times;
+  int last = 4;
+  double start = -1;
+  RunFor(0.75, [&] {
+    if (TotalCells() != last) {
+      last = TotalCells();
+      if (start < 0) start = engine::Time::timeAsDouble();
+      times.push_back(engine::Time::timeAsDouble() - start);
+    }
+    return false;
+  });
+  ASSERT_EQ(times.size(), 4u) << "one at once, then at 0.2, 0.4 and 0.6 s: the head is empty";
+  for (size_t i = 0; i < times.size(); ++i) EXPECT_NEAR(times[i], 0.2 * i, 0.02) << i;
+  EXPECT_EQ(TotalCells(), 0);
+}
+
 TEST_F(ChainTest, ObstacleOnTheHeadDropsEveryFollowerAndEmptiesTheHead) {
   game::PlayerSettings s;
   s.initialBatteries = 4;

@@ -195,6 +195,8 @@ TEST_F(FinaleOffersTest, ABoosterRewardThatComesAfterTheFlightLeavesTheSpeedAlon
   EXPECT_EQ(engine::Time::timeScale(), 1);
   EXPECT_FALSE(Flame()->activeSelf());
   EXPECT_FLOAT_EQ(gm->rocketWind[0]->simulationSpeed, 1);
+  EXPECT_EQ(DesignCount("Rocket_Boost: With_Ad: In_Game"), 0) << "no boost, no boost event";
+  EXPECT_TRUE(recorder->Named("Rocket_Boost").empty());
 }
 
 TEST_F(FinaleOffersTest, LeavingTheGameSceneDuringABoostLeavesNormalSpeed) {

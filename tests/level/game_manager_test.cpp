@@ -2,16 +2,22 @@
 
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
 #include "camera/qm_advanced_cam_follow.h"
 #include "platform/engine.h"
 #include "sdk/install_sdks.h"
 #include "startup/data.h"
 #include "state/game_constants.h"
 #include "support/game_fixture.h"
+#include "support/recorded_analytics.h"
 
 namespace {
 
 using engine::GameObject;
+using json = nlohmann::ordered_json;
 using game::GameConstants;
 using game::GameManager;
 
@@ -119,6 +125,25 @@ TEST_F(GameManagerTest, RocketListIsSharedWithTheGameState) {
   EXPECT_EQ(gm->allRocketList()[0].efficiency, 1) << "a saved list replaces the scene's";
 }
 
+// A negative price in a saved list would pay the player for buying: it is said, and the scene's
+// price of that rocket (a new rocket's past the scene's list) takes its place.
+TEST_F(GameManagerTest, NegativePricesInASavedListGiveWayToTheScenesPrices) {
+  GameConstants::Instance().rocketList = {{.speedPrice = -1, .unlocked = true},
+                                          {.efficiencyPrice = 7, .price = -300},
+                                          {},
+                                          {},
+                                          {.price = -5}};
+  Build();
+  const std::vector<game::Rocket>& list = GameConstants::Instance().rocketList;
+  ASSERT_EQ(list.size(), 5u);
+  EXPECT_EQ(list[0].speedPrice, game::Rocket{}.speedPrice);  // the scene's rocket 0 keeps 300
+  EXPECT_EQ(list[1].price, 100);
+  EXPECT_EQ(list[1].efficiencyPrice, 7) << "a price that is not negative is the save's";
+  EXPECT_EQ(list[4].price, game::Rocket{}.price);
+  EXPECT_TRUE(log().Contains("GameData: rocketList[1].price: -300 must not be negative"));
+  EXPECT_EQ(log().Count("must not be negative"), 3);
+}
+
 TEST_F(GameManagerTest, ASavedListWithFewerRocketsGainsTheNewOnesAndKeepsItsOwn) {
   std::vector<game::Rocket> scene = Build()->allRocketList();
   ASSERT_EQ(scene.size(), 4u);
@@ -178,6 +203,34 @@ TEST_F(GameManagerTest, WakeClearsRunFlagsAndAimsTheCameraAtThePlayer) {
 
   gm->StartGamePlay();
   EXPECT_TRUE(GameConstants::IsPlayerMoving && GameConstants::LevelStarted);
+}
+
+// The run's start and end: "Level_Start" / "Level_End" with "Level" = n to the app analytics
+// SDK only while it is ready, always before the game analytics progression event, which is sent
+// either way.
+TEST_F(GameManagerTest, StartAndEndOfTheRunAreToldAppEventFirstOnlyWhenAnalyticsIsReady) {
+  for (bool ready : {true, false}) {
+    auto recorder = testing_support::InstallRecordedAnalytics();
+    game::Data::firebaseLoaded = ready;
+    GameConstants::Instance().currentLevelNo = 7;
+    GameManager* gm = Build();
+    recorder->Clear();
+    gm->StartGamePlay();
+    gm->CompleteGamePlay();
+    std::vector<std::string> told;
+    for (const auto& e : recorder->events()) {
+      if (e.value("sdk", "") == "app_analytics")
+        told.push_back(e.value("name", "") + " " + e["params"].value("Level", json()).dump());
+      else if (e.value("kind", "") == "progression")
+        told.push_back(e.value("status", "") + " " + e.value("text", ""));
+    }
+    const std::vector<std::string> expected =
+        ready ? std::vector<std::string>{"Level_Start 7", "Start Level_7", "Level_End 7",
+                                         "Complete Level_7"}
+              : std::vector<std::string>{"Start Level_7", "Complete Level_7"};
+    EXPECT_EQ(told, expected) << (ready ? "ready" : "not ready");
+  }
+  game::Data::firebaseLoaded = false;
 }
 
 TEST_F(GameManagerTest, FrameRateMeterSmoothsTowardsTheFrameRate) {

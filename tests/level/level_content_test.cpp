@@ -87,6 +87,7 @@ TEST_F(BrokenFiles, ErrorsNameTheFileAndTheField) {
       {R"({"route": [{"z": 0, "x": -4}]})", "route[0].x"},
       // Bounds: nothing that builds millions of objects, and no level that cannot be finished.
       {R"({"pieces": []})", "pieces: needs an end_platform"},
+      {R"( [{"kind": "end_platform", "slots": 2}])", "pieces: missing: the file is a bare list"},
       {R"({"pieces": [{"kind": "cell"}]})", "pieces: needs an end_platform"},
       {R"({"pieces": [{"kind": "end_platform", "slots": 2}, {"kind": "end_platform", "slots": 2}]})",
        "pieces: holds more than one"},
@@ -187,6 +188,27 @@ TEST_F(BrokenFiles, ALevelFileIsReadAfreshWheneverItChanges) {
   }
 }
 
+// Past what any content of ours holds: more rockets than kMaxRockets, a file larger than
+// kMaxContentFileBytes (read no further). The longest allowed list loads.
+TEST_F(BrokenFiles, ContentPastItsSizeLimitsIsRefusedWithTheFileAndTheField) {
+  std::string rockets = R"({"rockets": [{"rocket": {}})";
+  for (size_t i = 1; i < game::kMaxRockets; ++i) rockets += R"(, {"rocket": {}})";
+  std::string error;
+  auto longest = game::LoadRocketFile(Write("rockets.json", rockets + "]}"), error);
+  ASSERT_TRUE(longest) << error;
+  EXPECT_EQ(longest->rockets.size(), game::kMaxRockets);
+  const std::string path = Write("rockets.json", rockets + R"(, {"rocket": {}}]})");
+  EXPECT_FALSE(game::LoadRocketFile(path, error));
+  EXPECT_EQ(error, path + ": rockets: holds 1001 rockets, more than 1000");
+
+  const std::string padded = Level("big") + std::string(game::kMaxContentFileBytes, ' ');
+  const std::string level = Write("level_01.json", padded);
+  EXPECT_FALSE(game::LoadLevelFile(level, error));
+  EXPECT_EQ(error, level + ": (the file): is " + std::to_string(padded.size()) +
+                       " bytes, more than the 4194304 a content file may hold");
+  EXPECT_TRUE(game::LoadLevelFile(Write("level_01.json", Level("small")), error)) << error;
+}
+
 TEST_F(BrokenFiles, RocketFileChecks) {
   struct Case {
     const char* text;
@@ -197,6 +219,7 @@ TEST_F(BrokenFiles, RocketFileChecks) {
       {R"({"rockets": [{"rocket": {}}, {"rocket": {"chargePerBattery": 0}}]})",
        "rockets[1].rocket.chargePerBattery"},
       {R"({"rockets": [{"rocket": {"unlocked": "yes"}}]})", "unlocked"},
+      {R"([{"rocket": {}}])", "rockets: missing: the file is a bare list"},
   };
   for (const Case& c : cases) {
     std::string path = Write("rockets.json", c.text);

@@ -263,7 +263,10 @@ TEST_P(CampaignKill, TheSaveIsWholeNeverAheadAndAtMostTheLevelInProgressBehind) 
         << ReadFile(dir.string() + "_again.err");
     const json report = Parse(ReadFile(dir / "again.json"));
     if (stored) {
-      EXPECT_EQ(report.value("startLevel", -1), level);
+      // A level whose payout the save holds already goes on at the next one; it is never paid
+      // twice.
+      const bool paid = Parse(*stored).value("paidLevelNo", 0) == level;
+      EXPECT_EQ(report.value("startLevel", -1), paid ? level + 1 : level);
       EXPECT_EQ(report.value("startCoins", -1), Parse(*stored).value("Coins", 0));
     }
     EXPECT_EQ(UnexpectedErrors(ReadFile(dir / "campaign.log")), "");

@@ -5,11 +5,14 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -17,6 +20,7 @@
 #include "engine/private_file.h"
 #include "support/files.h"
 #include "support/launch_fixture.h"
+#include "support/other_user.h"
 
 namespace {
 
@@ -170,6 +174,60 @@ TEST_F(DevicePreferencesFileTest, ABrokenFileThatCannotBeSetAsideIsNeverWrittenO
   EXPECT_EQ(ReadFile(path_), "{ broken");
   EXPECT_EQ(ReadFile(path_ + ".broken-4"), "earlier");
   EXPECT_TRUE(Temporaries().empty());
+}
+
+}  // namespace
+
+namespace {
+
+// What is at the file's name and is not the player's own regular file is read as the other
+// data files are: never waited on, never thrown over, never replaced; this launch keeps the
+// preferences in memory. (A pipe with no writer used to hold the open for good, and a folder
+// threw from the stream.)
+TEST_F(DevicePreferencesFileTest, AnOddFileIsRefusedAtOnceAndLeftAsItIs) {
+  const std::optional<testing_support::OtherUser> other = testing_support::AnotherUser();
+  struct Case {
+    const char* what;
+    std::function<void(const std::string&)> make;
+    const char* why;
+  };
+  const Case cases[] = {
+      {"a pipe", [](const std::string& p) { ::mkfifo(p.c_str(), 0600); }, "not a regular file"},
+      {"a folder", [](const std::string& p) { fs::create_directory(p); }, "not a regular file"},
+      {"a link",
+       [&](const std::string& p) {
+         std::ofstream(scratch_ / "elsewhere.json") << "{\"IABTCF_gdprApplies\": 1}";
+         fs::create_symlink(scratch_ / "elsewhere.json", p);
+       },
+       "symbolic link"},
+      {"a file too large",
+       [](const std::string& p) {
+         std::ofstream(p) << "{\"k\": \"" << std::string(DevicePreferencesStore::kMaxFileBytes, 'x')
+                          << "\"}";
+       },
+       "larger than"},
+      {"another user's file",
+       [&](const std::string& p) {
+         std::ofstream(p) << "{\"IABTCF_gdprApplies\": 1}";
+         if (other) ::chown(p.c_str(), other->uid, other->gid);
+       },
+       "belongs to another user"},
+  };
+  for (const Case& c : cases) {
+    if (std::string(c.what) == "another user's file" && !other) continue;  // root only
+    fs::remove_all(path_);
+    c.make(path_);
+    const fs::file_status before = fs::symlink_status(path_);
+    log().Clear();
+    DevicePreferencesStore store(path_);
+    EXPECT_TRUE(log().Contains(c.why)) << c.what;
+    EXPECT_FALSE(store.HasKey("IABTCF_gdprApplies")) << c.what;
+    store.SetInt("IABTCF_gdprApplies", 0);
+    EXPECT_EQ(store.GetInt("IABTCF_gdprApplies", 7), 0) << c.what;
+    EXPECT_EQ(fs::symlink_status(path_).type(), before.type()) << c.what;
+    EXPECT_TRUE(Temporaries().empty()) << c.what;
+  }
+  EXPECT_EQ(ReadFile(scratch_ / "elsewhere.json"), "{\"IABTCF_gdprApplies\": 1}");
 }
 
 }  // namespace

@@ -35,7 +35,7 @@ TEST_F(GameStateTest, FreshStateHasTheDefaults) {
 }
 
 // Every one of the record's fields, with its default, in declaration order (the order the save
-// record keeps them in).
+// record keeps them in); after the thirty-eight, the level whose payout is booked (none).
 TEST_F(GameStateTest, FreshStateHasExactlyTheThirtyEightDefaultsInOrder) {
   const auto expected = nlohmann::ordered_json::parse(R"({
     "adPerMeta": 1, "checkInternet": false, "levelPerAd": 1, "startInterFrom": 2,
@@ -48,10 +48,10 @@ TEST_F(GameStateTest, FreshStateHasExactlyTheThirtyEightDefaultsInOrder) {
     "PlayerCapacity": 3, "playerMaxCapacity": 8, "playerSpeedPrice": 500,
     "playerCapacityPrice": 500, "AiCharacterCapacity": 4, "AiMaxCapacity": 0,
     "AiCharacterSpeed": 2.5, "AiMaxSpeed": 0.0, "offAppOpenAd": false, "rocketUnlockIndex": 0,
-    "unlockFillAmount": 0.0})");
-  ASSERT_EQ(expected.size(), 38u);
+    "unlockFillAmount": 0.0, "paidLevelNo": 0})");
+  ASSERT_EQ(expected.size(), 39u);
   const auto fresh = nlohmann::ordered_json::parse(engine::Json::ToJson(GameConstants::Instance()));
-  ASSERT_EQ(fresh.size(), 38u);
+  ASSERT_EQ(fresh.size(), 39u);
   auto e = expected.begin();
   for (auto f = fresh.begin(); f != fresh.end(); ++f, ++e) {
     EXPECT_EQ(f.key(), e.key());

@@ -12,6 +12,7 @@
 #include "platform/json.h"
 #include "platform/preference_store.h"
 #include "state/game_constants.h"
+#include "state/rocket.h"
 #include "state/save_data_progress.h"
 #include "support/files.h"
 #include "support/game_fixture.h"
@@ -84,7 +85,8 @@ TEST_F(SaveStoreTest, FirstLaunchStoresTheDefaultRecordInFieldOrder) {
                                        "AiMaxSpeed",
                                        "offAppOpenAd",
                                        "rocketUnlockIndex",
-                                       "unlockFillAmount"};
+                                       "unlockFillAmount",
+                                       "paidLevelNo"};
   EXPECT_EQ(keys, expected);
   EXPECT_EQ(doc["Coins"], 100);
   EXPECT_EQ(doc["currentLevelNo"], 1);
@@ -117,6 +119,59 @@ TEST_F(SaveStoreTest, RocketRecordsKeepTheirFieldOrderAndFloatsRoundTripExactly)
   EXPECT_EQ(back.unlockFillAmount, 1.0f / 3.0f);
   EXPECT_EQ(back.lastBestPos, engine::Vector3(0.1f, -7.3f, 1e-7f));
   EXPECT_EQ(back.rocketList[0].speed, 2);
+}
+
+// A record saved between a level's payout and the level moving on goes on at the next level;
+// older records (no paidLevelNo) and records of a level not yet paid load as they are.
+TEST_F(SaveStoreTest, ALevelWhosePayoutIsSavedIsNotPlayedAgain) {
+  struct Case {
+    const char* what;
+    int level, paid;
+    bool field;  // false: an older record, without the field
+    int expected;
+  };
+  const Case cases[] = {
+      {"paid, idle visit cut short", 4, 4, true, 5},
+      {"paid, then moved on", 5, 4, true, 5},
+      {"never paid", 1, 0, true, 1},
+      {"an older record", 4, 0, false, 4},
+  };
+  for (const Case& c : cases) {
+    GameConstants saved;
+    saved.currentLevelNo = c.level;
+    saved.paidLevelNo = c.paid;
+    saved.Coins = 744;
+    auto doc = nlohmann::ordered_json::parse(engine::Json::ToJson(saved));
+    if (!c.field) doc.erase("paidLevelNo");
+    store_->SetString("GameData", doc.dump(2));
+    Relaunch();
+    SaveDataProgress::LoadData();
+    EXPECT_EQ(GameConstants::Instance().currentLevelNo, c.expected) << c.what;
+    EXPECT_EQ(GameConstants::Instance().Coins, 744) << c.what;
+  }
+}
+
+// A saved list longer than any game's keeps its first kMaxRockets rockets (the rest cannot be
+// any of the scene's); a record larger than any save of ours is not read at all, and is kept
+// aside like any unreadable one.
+TEST_F(SaveStoreTest, ASaveFarPastItsLimitsLoadsInBoundsAndLosesNothingStored) {
+  GameConstants saved;
+  saved.Coins = 555;
+  saved.rocketList.assign(game::kMaxRockets + 5, game::Rocket{.unlocked = true});
+  store_->SetString("GameData", engine::Json::ToJson(saved));
+  SaveDataProgress::LoadData();
+  EXPECT_EQ(GameConstants::Instance().Coins, 555);
+  EXPECT_EQ(GameConstants::Instance().rocketList.size(), game::kMaxRockets);
+  EXPECT_TRUE(log().Contains("GameData: rocketList: holds 1005 rockets, more than 1000"));
+
+  Relaunch();
+  std::string huge = engine::Json::ToJson(saved);
+  huge.insert(1, std::string(SaveDataProgress::kMaxRecordBytes, ' '));
+  store_->SetString("GameData", huge);
+  SaveDataProgress::LoadData();
+  EXPECT_EQ(GameConstants::Instance().Coins, 100) << "the defaults";
+  EXPECT_TRUE(log().Contains("a saved game may hold"));
+  EXPECT_EQ(store_->GetString("GameData.corrupt"), huge) << "the record is kept as it was";
 }
 
 TEST_F(SaveStoreTest, LoadReplacesTheStateOnceAndOnlyOnce) {

@@ -27,8 +27,9 @@ StopSignals::StopSignals() {
     struct sigaction action {};
     action.sa_handler = NoteStop;
     sigemptyset(&action.sa_mask);
-    // Blocking calls carry on; SA_RESETHAND: the next one of a kind is not caught.
-    action.sa_flags = SA_RESTART | SA_RESETHAND;
+    // No SA_RESTART: a call that waits (an open or read on something that never answers) ends
+    // with EINTR, so the stop is seen. SA_RESETHAND: the next one of a kind is not caught.
+    action.sa_flags = SA_RESETHAND;
     sigaction(kStopSignals[i], &action, nullptr);
   }
 }

@@ -14,6 +14,9 @@
 #include "economy/economy_fixture.h"
 #include "economy/rocket_upgrade.h"
 #include "economy/start_ui_panel.h"
+#include "level/game_manager.h"
+#include "level/level_content.h"
+#include "level/player_controller.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/lsan_interface.h>
@@ -273,6 +276,44 @@ TEST_F(WindowInputTest, OneClickOrTapOnEachButtonPressesItOnceAndADragSteers) {
   Click(b::kUnlockNext);
   Then("one unlock step", [=, &gc] { EXPECT_EQ(gc.rocketUnlockIndex, *unlockIndex + 1); });
 
+  Play();
+}
+
+// A rocket bought and chosen in the shop, by clicks in the window, is the one the finale fills
+// and flies: closing the shop points the player's finale at it (the rocket shown before is
+// hidden by then, and a camera following it would follow nothing on screen).
+TEST_F(WindowInputTest, TheRocketChosenInTheShopIsTheOneThatFlies) {
+  GameConstants& gc = GameConstants::Instance();
+  std::string error;
+  const auto file = game::LoadRocketFile(game::ContentDir() + "/rockets.json", error);
+  ASSERT_TRUE(file) << error;
+  ASSERT_GE(file->rockets.size(), 2u);
+  gc.rocketList.assign(file->rockets.size(), game::Rocket{});
+  gc.rocketList[0].unlocked = true;
+  gc.rocketList[1].price = 1500;
+  gc.currentLevelNo = 2;
+  gc.Coins = 2000;
+  EnterGame();
+  auto models = [] { return game::GameManager::inst->allRockets.get(); };
+  auto flown = [] { return game::GameManager::inst->playerController->rocketObject(); };
+  Then("the first rocket is the one to fly",
+       [=] { EXPECT_EQ(flown(), &models()->GetChild(0)->gameObject()); });
+  Click(b::kRocketShop);
+  Click(b::kNextRocket);
+  Click(b::kUnlock);
+  Then("bought and chosen", [&] {
+    EXPECT_EQ(gc.selectedRocketIndex, 1);
+    EXPECT_EQ(gc.Coins, 500);
+  });
+  Click(b::kShopBack);
+  Wait(
+      "the start screen again", [] { return !Visible("UpgradePanel"); }, 0.3f);
+  Then("the chosen rocket flies, and it is on screen", [=] {
+    engine::GameObject* chosen = &models()->GetChild(1)->gameObject();
+    EXPECT_EQ(flown(), chosen);
+    EXPECT_TRUE(chosen->activeInHierarchy());
+    EXPECT_FALSE(models()->GetChild(0)->gameObject().activeSelf());
+  });
   Play();
 }
 
