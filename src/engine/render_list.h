@@ -74,6 +74,16 @@ struct CameraView {
   bool valid = false;  // false when the scene has no camera: backends clear the screen only
 };
 
+// The sky's gradient when a scene sets one (RenderSettings::SetSkyLook); otherwise the renderer
+// makes one from the camera's background colour. The haze far away takes the horizon's colour.
+struct SkyLook {
+  bool set = false;
+  Color zenith{0.35f, 0.62f, 0.95f, 1};
+  Color horizon{0.7f, 0.85f, 0.98f, 1};
+  Color ground{0.6f, 0.7f, 0.75f, 1};  // below the horizon, where nothing is drawn
+  float clouds = 1;                    // 0 none .. 1 the full cover
+};
+
 struct DirectionalLight {
   Vector3 direction{0.3f, -1.0f, 0.5f};  // the way the light travels
   Color color = Color::White();
@@ -134,6 +144,7 @@ struct RenderList {
   std::vector<TextRun> screenTexts;
   std::vector<int> uiOrder;
   std::vector<AudioCommand> audio;
+  SkyLook sky;
   std::string skyTexture;
   Vector2 skyTextureScale{1, 1};
   uint64_t frame = 0;

@@ -18,7 +18,9 @@ struct ThemeRecord {
   std::string name;
   int fromLevel = 0;
   std::string scenery;
-  std::string sky, light, ambient, track, trackEdge, fence, land, prop, propAlt, deck, flightTop;
+  std::string sky, skyTop, skyHorizon, light, ambient, track, trackEdge, fence, land, prop, propAlt,
+      deck, flightTop;
+  float clouds = -1;
   float lightIntensity = -1;
   float landLevel = -3;
   template <class V>
@@ -27,6 +29,9 @@ struct ThemeRecord {
     v("fromLevel", fromLevel);
     v("scenery", scenery);
     v("sky", sky);
+    v("skyTop", skyTop);
+    v("skyHorizon", skyHorizon);
+    v("clouds", clouds);
     v("light", light);
     v("lightIntensity", lightIntensity);
     v("ambient", ambient);
@@ -80,6 +85,8 @@ std::optional<Theme> ThemeOf(const ThemeRecord& r, const std::string& path, size
   t.scenery = *scenery;
   const std::pair<const char*, std::pair<const std::string*, engine::Color*>> colours[] = {
       {"sky", {&r.sky, &t.sky}},
+      {"skyTop", {&r.skyTop, &t.skyTop}},
+      {"skyHorizon", {&r.skyHorizon, &t.skyHorizon}},
       {"light", {&r.light, &t.light}},
       {"ambient", {&r.ambient, &t.ambient}},
       {"track", {&r.track, &t.track}},
@@ -96,6 +103,10 @@ std::optional<Theme> ThemeOf(const ThemeRecord& r, const std::string& path, size
     if (!c) return fail(field, "must be a colour written #rrggbb");
     *slot.second = *c;
   }
+  if (r.clouds >= 0) {
+    if (r.clouds > 1) return fail("clouds", "must be 0 to 1");
+    t.clouds = r.clouds;
+  }
   if (r.lightIntensity >= 0) {
     if (r.lightIntensity > 4) return fail("lightIntensity", "must be 0 to 4");
     t.lightIntensity = r.lightIntensity;
@@ -107,6 +118,16 @@ std::optional<Theme> ThemeOf(const ThemeRecord& r, const std::string& path, size
 }
 
 }  // namespace
+
+engine::SkyLook SkyOf(const Theme& theme) {
+  engine::SkyLook sky;
+  sky.set = true;
+  sky.zenith = theme.skyTop;
+  sky.horizon = theme.skyHorizon;
+  sky.ground = theme.land;
+  sky.clouds = theme.clouds;
+  return sky;
+}
 
 std::optional<engine::Color> ParseColor(const std::string& text) {
   if ((text.size() != 7 && text.size() != 9) || text[0] != '#') return std::nullopt;

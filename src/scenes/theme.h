@@ -25,6 +25,9 @@ struct Theme {
   int fromLevel = 1;
   Scenery scenery = Scenery::Trees;
   engine::Color sky{0.45f, 0.72f, 0.98f, 1};        // the camera's background: sky and haze
+  engine::Color skyTop{0.3f, 0.58f, 0.95f, 1};      // the sky's gradient, overhead
+  engine::Color skyHorizon{0.75f, 0.88f, 1, 1};     // and at the horizon, where the haze is
+  float clouds = 1;                                 // 0 a clear sky .. 1 the full cover
   engine::Color light{1, 0.97f, 0.9f, 1};           // the sun's colour
   float lightIntensity = 1.1f;                      //
   engine::Color ambient{0.42f, 0.44f, 0.5f, 1};     //
@@ -52,6 +55,9 @@ ThemeBook ParseThemes(const std::string& text, const std::string& path, std::str
 // content/themes.json, or the built-in theme; every problem is logged.
 ThemeBook LoadThemes();
 const Theme& ThemeForLevel(const ThemeBook& book, int level);
+
+// The theme's sky as the renderer takes it.
+engine::SkyLook SkyOf(const Theme& theme);
 
 // "#rrggbb" (or "#rrggbbaa") as a colour; nullopt for anything else.
 std::optional<engine::Color> ParseColor(const std::string& text);

@@ -201,6 +201,7 @@ void ThemeDressing::Start() {
   engine::RenderSettings::SetAmbientLight(theme_.ambient);
   // A gradient of the theme's sky with drifting clouds, in place of the one picture for all.
   if (skyMat) skyMat->texture.clear();
+  engine::RenderSettings::SetSkyLook(SkyOf(theme_));
   if (GameObject* ground = land.get()) {
     // The land is flat: drawn in its own colour it looks the same lit, and it takes no shadows
     // from the end deck far above it.
@@ -418,8 +419,14 @@ void ThemeDressing::Update() {
       std::max(kFlightSpan * 0.3f, std::min(kFlightSpan, pc->rocketTopPos.y - flightBase_));
   const float k = std::clamp((rocket.position().y - flightBase_) / span, 0.0f, 1.0f) *
                   std::clamp(span / kFlightSpan * 1.6f, 0.5f, 0.95f);
+  const float dark = k * k * (3 - 2 * k);
   if (engine::Camera* cam = engine::Camera::main())
-    cam->backgroundColor = Mix(theme_.sky, theme_.flightTop, k * k * (3 - 2 * k));
+    cam->backgroundColor = Mix(theme_.sky, theme_.flightTop, dark);
+  engine::SkyLook sky = SkyOf(theme_);
+  sky.zenith = Mix(sky.zenith, theme_.flightTop, dark);
+  sky.horizon = Mix(sky.horizon, Mix(theme_.flightTop, theme_.skyHorizon, 0.35f), dark);
+  sky.clouds = theme_.clouds * (1 - dark);
+  engine::RenderSettings::SetSkyLook(sky);
   if (engine::ParticleSystem* stars = stars_.get()) {
     stars->transform().SetPosition(rocket.position() + Vector3{0, 25, 50});
     if (k > 0.55f && !stars->isPlaying()) stars->Play();
@@ -441,6 +448,7 @@ void IdleSurroundings::Start() {
     light->intensity = t.lightIntensity;
   }
   engine::RenderSettings::SetAmbientLight(t.ambient);
+  engine::RenderSettings::SetSkyLook(SkyOf(t));
   if (GameObject* fields = GameObject::Find("Surroundings"))
     if (auto* r = fields->GetComponent<engine::MeshRenderer>()) {
       r->material = engine::MakeMaterial(t.land);

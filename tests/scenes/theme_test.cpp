@@ -8,6 +8,7 @@
 
 #include <set>
 
+#include "engine/render_list.h"
 #include "level/game_manager.h"
 #include "level/level_content.h"
 #include "scenes/game_scene.h"
@@ -110,6 +111,10 @@ TEST_F(ThemeSceneTest, TheGameSceneWearsTheThemeOfItsLevel) {
     engine::Camera* cam = engine::Camera::main();
     ASSERT_TRUE(cam);
     EXPECT_EQ(cam->backgroundColor, want.sky);
+    const engine::SkyLook& sky = engine::CurrentRenderList().sky;
+    EXPECT_TRUE(sky.set);
+    EXPECT_EQ(sky.zenith, want.skyTop);
+    EXPECT_EQ(sky.horizon, want.skyHorizon);
     engine::GameObject* land = engine::GameObject::Find("Land");
     ASSERT_TRUE(land);
     EXPECT_EQ(land->GetComponent<engine::MeshRenderer>()->material->color, want.land);

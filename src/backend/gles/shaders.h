@@ -260,6 +260,7 @@ uniform vec3 uGround;
 uniform vec2 uScale;
 uniform sampler2D uClouds;
 uniform sampler2D uPicture;
+uniform float uCloudAmount;
 out vec4 fragColor;
 void main() {
   vec3 dir = normalize(vFar.xyz / vFar.w - uCameraPosition);
@@ -287,7 +288,7 @@ void main() {
       vec2 uv = dir.xz / (h + 0.15) * 0.12 * uScale;
       float d = texture(uClouds, uv).r;
       float cloud = clamp((d - 0.48) * 3.3, 0.0, 1.0) * clamp((h - 0.03) * 4.0, 0.0, 1.0);
-      c = mix(c, mix(vec3(1.0), uHorizon, 0.25 * d), cloud * 0.9);
+      c = mix(c, mix(vec3(1.0), uHorizon, 0.25 * d), cloud * 0.9 * uCloudAmount);
     }
   }
 #endif

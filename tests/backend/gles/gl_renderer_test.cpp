@@ -153,6 +153,27 @@ TEST_F(GlRendererTest, TheSunCastsShadowsOnTheGround) {
   EXPECT_LT(Luma(rgba, shaded.x, shaded.y), 0.75f * Luma(rgba, lit.x, lit.y));
 }
 
+// A scene's sky look paints the sky: overhead its zenith, at the horizon its horizon colour.
+TEST_F(GlRendererTest, TheSkyLookPaintsTheGradient) {
+  engine::RenderList list;
+  list.camera.valid = true;
+  list.camera.position = {0, 0, 0};
+  list.camera.rotation = glm::angleAxis(glm::radians(-60.0f), Vector3(1, 0, 0));  // looking up
+  list.sky.set = true;
+  list.sky.zenith = Color{0.9f, 0.1f, 0.1f, 1};
+  list.sky.horizon = Color{0.1f, 0.9f, 0.1f, 1};
+  list.sky.clouds = 0;
+  const std::vector<uint8_t> up = Frame(list);
+  const uint8_t* top = &up[(static_cast<size_t>(kHeight - 2) * kWidth + kWidth / 2) * 4];
+  EXPECT_GT(top[0], 150);
+  EXPECT_LT(top[1], 110);
+  list.camera.rotation = glm::angleAxis(glm::radians(0.0f), Vector3(1, 0, 0));  // level
+  const std::vector<uint8_t> level = Frame(list);
+  const uint8_t* middle = &level[(static_cast<size_t>(kHeight / 2) * kWidth + kWidth / 2) * 4];
+  EXPECT_GT(middle[1], 180);
+  EXPECT_LT(middle[0], 80);
+}
+
 // Scenery is lit like the rest but casts no shadow, so a scenery box over the ground leaves it as
 // bright as open ground, where the same box as a plain mesh shades it.
 TEST_F(GlRendererTest, SceneryCastsNoShadow) {
