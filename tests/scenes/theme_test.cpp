@@ -5,9 +5,12 @@
 #include "scenes/theme.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <filesystem>
 #include <set>
 
+#include "engine/input.h"
 #include "engine/render_list.h"
 #include "level/game_manager.h"
 #include "level/level_content.h"
@@ -134,6 +137,53 @@ TEST_F(ThemeSceneTest, TheGameSceneWearsTheThemeOfItsLevel) {
     }
     EXPECT_GT(props, 40);
   }
+}
+
+// A content folder without a themes file plays on in the built-in look, and says so.
+TEST_F(ThemeSceneTest, AMissingThemesFileIsSaidAndTheBuiltInLookStandsIn) {
+  const std::string shipped = game::ContentDir();
+  const std::filesystem::path empty =
+      std::filesystem::temp_directory_path() / ("voltlift-no-themes-" + std::to_string(getpid()));
+  std::filesystem::create_directories(empty);
+  game::SetContentDir(empty.string());
+  const ThemeBook book = scenes::LoadThemes();
+  game::SetContentDir(shipped);
+  std::filesystem::remove_all(empty);
+  EXPECT_TRUE(book.builtIn);
+  EXPECT_EQ(book.themes.size(), 1u);
+  EXPECT_TRUE(log().Contains("themes.json: cannot be read; every level wears the built-in theme."));
+}
+
+// Lines rush past beside the track while the chain runs, and only then.
+TEST_F(ThemeSceneTest, SpeedLinesShowBesideTheTrackWhileTheChainRuns) {
+  scenes::RegisterScenes();
+  game::GameConstants::Instance().currentLevelNo = 1;
+  eng().LoadSceneNow(scenes::kGameScene);
+  Frames(3);
+  auto shownLines = [] {
+    std::vector<engine::Vector3> at;
+    for (engine::MeshRenderer* r : engine::FindObjectsOfType<engine::MeshRenderer>())
+      if (r->gameObject().name == "Line" && r->isActiveAndEnabled())
+        at.push_back(r->transform().position());
+    return at;
+  };
+  EXPECT_TRUE(shownLines().empty()) << "no lines before the run starts";
+  engine::InputWriter::TouchDown(0, {270, 300});
+  Frames(1);
+  engine::InputWriter::TouchMove(0, {275, 300});
+  Frames(1);
+  engine::InputWriter::TouchUp(0);
+  Seconds(2);
+  ASSERT_TRUE(game::GameConstants::IsPlayerMoving);
+  const std::vector<engine::Vector3> lines = shownLines();
+  ASSERT_GT(lines.size(), 8u);
+  const float headZ = game::GameManager::inst->player->position().z;
+  int ahead = 0;
+  for (const engine::Vector3& p : lines) {
+    EXPECT_GT(std::abs(p.x), 5.0f) << "a line on the track";
+    ahead += p.z > headZ && p.z < headZ + 70;
+  }
+  EXPECT_GT(ahead, 8) << "the lines keep up with the run";
 }
 
 }  // namespace
