@@ -229,6 +229,7 @@ GalleryResult MakeGallery(const Options& options, const std::string& assetsDir) 
     else if (result.failure.empty())
       result.failure = "could not draw or write " + path + (run.empty() ? "" : ": " + run);
   }
+  if (result.failure.empty()) TakeStagedPictures(options.gallery, assetsDir, result);
   return result;
 }
 

@@ -8,6 +8,10 @@
 //   unlock.png the next rocket's picture idle.png    the idle scene
 //   level_05.png, level_11.png, level_13.png, level_25.png   mid-run in each later theme
 //
+// and staged ones, each from a game set up for it: start_level2.png (the start screen with its
+// boosts and the way into the shop), pause.png (Escape in a level), shop_short.png (the shop on a
+// rocket the balance cannot pay, just after a press on its price) and idle_390x844.png.
+//
 // Runs wherever a window can be made (a desktop, Xvfb, or SDL_VIDEODRIVER=offscreen). The same
 // seed gives the same pictures.
 #pragma once
@@ -17,6 +21,10 @@
 #include <vector>
 
 #include "options.h"
+
+namespace game {
+class GameConstants;
+}
 
 namespace app {
 
@@ -33,6 +41,17 @@ GalleryResult MakeGallery(const Options& options, const std::string& assetsDir);
 // `level` other than 1 starts the fresh game at that level (the themed pictures).
 std::string PlayFirstLevel(const Options& options, const std::function<bool()>& frame,
                            int level = 1);
+
+// A fresh game in a temporary data folder, headless at `width` x `height`, with no bot: `setup`
+// edits the game state before `scene` is loaded, and `frame(n)` runs after frame n (0 the first)
+// until it returns false. An error text, or empty.
+std::string PlayStaged(int width, int height, int scene,
+                       const std::function<void(game::GameConstants&)>& setup,
+                       const std::function<bool(int)>& frame);
+
+// The staged pictures into `dir` (appended to `result`; the first failure is kept).
+void TakeStagedPictures(const std::string& dir, const std::string& assetsDir,
+                        GalleryResult& result);
 
 // The command: writes the gallery into options.gallery and prints where. Returns the exit code.
 int RunGallery(const Options& options);

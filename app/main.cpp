@@ -93,6 +93,7 @@ int main(int argc, char** argv) {
 
   engine::LaunchConfig config;
   config.seed = o.seed;
+  config.showFrameRate = o.fps;
 
 #ifdef VOLTLIFT_HAS_SDL
   if (!o.gallery.empty()) {

@@ -117,6 +117,7 @@ ParseResult ParseOptions(int argc, char** argv) {
                  "Play the first level and its idle visit, write PNGs of the key moments into "
                  "this folder, exit");
   cli.add_flag("--mute", o.mute, "No sound");
+  cli.add_flag("--fps", o.fps, "Show the frame rate on the screen (F3 switches it while playing)");
   cli.add_flag("--fps-report", o.fpsReport,
                "Print the work of a frame (mean, median, p99, max) and draw calls at the end");
   cli.add_flag("--unpaced", o.unpaced, "Draw frames back to back, without holding to 60 Hz");

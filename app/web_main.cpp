@@ -65,6 +65,7 @@ int Play(const app::Options& o) {
   app::LaunchOptions launch;
   launch.config.seed = o.seed;
   launch.config.platform = "web";
+  launch.config.showFrameRate = o.fps;
   launch.config.screenWidth = 540;
   launch.config.screenHeight = 960;
   launch.scene = o.scene;

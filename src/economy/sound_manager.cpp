@@ -30,6 +30,15 @@ void SoundManager::Awake() {
       case LevelSound::Hurdle:
         Play(&SoundManager::s_hurdle);
         break;
+      case LevelSound::BatteryJoin:
+        Play(&SoundManager::s_batteryJoin);
+        break;
+      case LevelSound::GateUp:
+        Play(&SoundManager::s_gateUp);
+        break;
+      case LevelSound::GateDown:
+        Play(&SoundManager::s_gateDown);
+        break;
     }
   });
 }

@@ -26,6 +26,12 @@ class SoundManager : public engine::Component {
   engine::AudioClipPtr s_rocketlaunch;
   engine::AudioClipPtr s_newCellRemove;
   engine::AudioClipPtr s_rocketFill;
+  // Ours: a press on a price the balance cannot pay, a battery joining the chain, and the two
+  // kinds of gate.
+  engine::AudioClipPtr s_shortOfCoins;
+  engine::AudioClipPtr s_batteryJoin;
+  engine::AudioClipPtr s_gateUp;
+  engine::AudioClipPtr s_gateDown;
 
   // Plays `clip` once over whatever the effects source is playing, only while the game state's
   // sound switch is on; nothing for a missing clip. The music is never touched.

@@ -50,6 +50,9 @@ struct LaunchConfig {
   // the same either way; off, the render list shows the poses the last step left. A backend
   // that draws turns it on (Engine::SetSmoothFixedSteps); a headless run has no use for it.
   bool smoothFixedSteps = false;
+  // A frame-rate counter on the screen, for developers (a command-line option or a key turns it
+  // on); players never see it otherwise.
+  bool showFrameRate = false;
 };
 
 class System {
@@ -94,6 +97,7 @@ class Engine {
   void SetScreenSize(int width, int height, float dpi);
   void SetReachability(NetworkReachability reachability) { reachability_ = reachability; }
   void SetSmoothFixedSteps(bool on) { config_.smoothFixedSteps = on; }
+  void SetShowFrameRate(bool on) { config_.showFrameRate = on; }
   void SetOpenUrlHandler(std::function<void(const std::string&)> handler) {
     openUrl_ = std::move(handler);
   }

@@ -4,6 +4,7 @@
 
 #include "level/battery.h"
 #include "level/game_manager.h"
+#include "level/level_sounds.h"
 #include "level/player_controller.h"
 #include "platform/haptics.h"
 
@@ -41,6 +42,7 @@ void AddCellGate::OnTriggerEnter(engine::Collider& other) {
         "A cell gate fired with no level manager registered; its cells are lost.");
   }
   platform::Haptics::Play(platform::HapticType::RigidImpact);
+  if (cellToAdd != 0) LevelSounds::Play(cellToAdd > 0 ? LevelSound::GateUp : LevelSound::GateDown);
 }
 
 }  // namespace game

@@ -10,8 +10,11 @@
 namespace game {
 
 enum class LevelSound {
-  NewCellAdd,  // a cell segment of a battery lights up
-  Hurdle,      // an obstacle knocks batteries off
+  NewCellAdd,   // a cell segment of a battery lights up
+  Hurdle,       // an obstacle knocks batteries off
+  BatteryJoin,  // a battery joins the chain (picked up, or a full one's new head)
+  GateUp,       // the chain passes a gate that adds cells
+  GateDown,     // ... or one that takes them
 };
 
 class LevelSounds {

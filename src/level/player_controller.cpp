@@ -6,6 +6,7 @@
 #include "camera/qm_advanced_cam_follow.h"
 #include "level/battery.h"
 #include "level/game_manager.h"
+#include "level/level_sounds.h"
 #include "level/player_movement.h"
 #include "platform/haptics.h"
 #include "platform/tween.h"
@@ -232,6 +233,7 @@ void PlayerController::GrowSnake(GameObject* G) {
     G->transform().SetParent(m_BodyParts.get());
     BodyParts.emplace_back(G);
     DroppedParts.erase(dropped);
+    LevelSounds::Play(LevelSound::BatteryJoin);
     return;
   }
   if (IndexOf(G) >= 0) return;  // already a link
@@ -240,6 +242,7 @@ void PlayerController::GrowSnake(GameObject* G) {
   G->transform().SetParent(m_BodyParts.get());
   BodyParts.insert(BodyParts.begin(), engine::Ref<GameObject>(G));
   if (extra) ExtraParts.emplace_back(G);
+  LevelSounds::Play(LevelSound::BatteryJoin);
 }
 
 void PlayerController::AddNewBattery() {

@@ -13,6 +13,7 @@
 #include "scenes/rocket_dressing.h"
 #include "scenes/run_dressing.h"
 #include "scenes/scene_kit.h"
+#include "scenes/screen_dressing.h"
 #include "scenes/theme_dressing.h"
 #include "scenes/view_smoothing.h"
 #include "state/game_constants.h"
@@ -200,6 +201,7 @@ void BuildGameScene() {
       Label(&canvas->transform(), "LevelText", {0.5f, 1}, {0, -150}, {700, 110}, "Level 1", 72);
   engine::Text* fps = Label(&canvas->transform(), "FpsMeter", {0, 1}, {20, -20}, {260, 60}, "", 34,
                             palette::Muted, engine::TextAlign::Left);
+  canvas->AddComponent<FrameRateShown>()->meter = &fps->gameObject();
   game::BuildCellPopup(*parts.controller, canvas->transform());
   // The screens wake before the level manager, which picks the level-3 pop-up after them.
   BuildGameScreens(&canvas->transform(),

@@ -14,6 +14,7 @@
 #include "level/game_manager.h"
 #include "scenes/scene_kit.h"
 #include "scenes/screen_dressing.h"
+#include "state/game_constants.h"
 
 namespace scenes {
 
@@ -29,7 +30,8 @@ namespace {
 constexpr Color kDim{0.02f, 0.03f, 0.08f, 0.72f};
 // The payout and unlock screens hide the flight behind them completely.
 constexpr Color kScreen{0.05f, 0.07f, 0.14f, 1};
-constexpr Color kCover{0.1f, 0.11f, 0.17f, 0.97f};
+// Opaque: nothing of the energy button under it shows through.
+constexpr Color kCover{0.1f, 0.11f, 0.17f, 1};
 constexpr Color kAdDark{0.06f, 0.05f, 0.12f,
                         1};  // dark enough for the red, orange and white amounts
 constexpr Color kTrack{0.3f, 0.33f, 0.45f, 1};
@@ -148,6 +150,13 @@ StartScreen BuildStartScreen(Transform* canvas, game::UIManager* ui) {
   Label(T(block), "EnergyBlockText", kCenter, {0, 0}, {400, 150}, "NOT ENOUGH\nCOINS", 44,
         palette::Danger);
   block->gameObject().SetActive(false);  // shown by the boosts only while the price is short
+  // A press on the cover still answers: it shakes and says so.
+  auto* short_ = panel->AddComponent<ShortOfCoins>();
+  engine::Ref<ShortOfCoins> shortRef(short_);
+  engine::Ref<Transform> blockRef(T(block));
+  block->gameObject().AddComponent<Button>()->onClick.Subscribe([shortRef, blockRef] {
+    if (ShortOfCoins* s = shortRef.get()) s->Answer(blockRef.get());
+  });
 
   Button* twice = PlainButton(p, b::kDoubleEnergy, kBottom, {250, 250}, {440, 230}, palette::Ad,
                               On(start, [](game::StartUIPanel& s) { s.AddDoubleEnergy(); }));
@@ -156,22 +165,25 @@ StartScreen BuildStartScreen(Transform* canvas, game::UIManager* ui) {
   Text* twiceText = Label(T(twice), "EnergyDoubleBtnText", kCenter, {40, 10}, {220, 100}, "+2", 84);
   Label(T(twice), "DoubleEnergyAd", kBottom, {0, 14}, {400, 56}, "WATCH AD", 40, palette::Ink);
 
-  Button* shop = PlainButton(p, b::kRocketShop, {1, 0.5f}, {-30, -120}, {230, 230}, palette::Accent,
+  // Right of the track, between the swipe hint below it and the battery offer and the level-3
+  // pop-up above it.
+  Button* shop = PlainButton(p, b::kRocketShop, {1, 0.5f}, {-30, -50}, {210, 200}, palette::Accent,
                              On(ui, [](game::UIManager& u) { u.ShowUpgradePanel(); }));
-  Icon(T(shop), "RocketShopIcon", kCenter, {0, 22}, 120, "star", Color{0.35f, 0.2f, 0.05f, 1});
-  Label(T(shop), "RocketShopText", kBottom, {0, 14}, {220, 56}, "ROCKETS", 40,
+  Icon(T(shop), "RocketShopIcon", kCenter, {0, 22}, 104, "star", Color{0.35f, 0.2f, 0.05f, 1});
+  Label(T(shop), "RocketShopText", kBottom, {0, 12}, {200, 52}, "ROCKETS", 38,
         Color{0.2f, 0.12f, 0.02f, 1});
 
-  Image* offer = Card(p, "UpgradeBatteryPanel", kCenter, {0, 330}, {860, 720});
+  // Above the ROCKETS button and under the level's name.
+  Image* offer = Card(p, "UpgradeBatteryPanel", kCenter, {0, 380}, {860, 640});
   Label(T(offer), "BatteryUpgradeTitle", kTop, {0, -50}, {860, 100}, "BATTERY UPGRADE", 72,
         palette::Accent);
-  Icon(T(offer), "BatteryUpgradeIcon", kCenter, {0, 130}, 200, "battery", palette::Go);
-  Label(T(offer), "BatteryUpgradeText", kCenter, {0, -20}, {820, 70},
+  Icon(T(offer), "BatteryUpgradeIcon", kCenter, {0, 90}, 140, "battery", palette::Go);
+  Label(T(offer), "BatteryUpgradeText", kCenter, {0, -25}, {820, 64},
         "Bigger batteries on every run", 46);
-  ButtonWithLabel(T(offer), b::kBatteryUpgradeAd, kBottom, {0, 150}, {660, 140},
+  ButtonWithLabel(T(offer), b::kBatteryUpgradeAd, kBottom, {0, 125}, {660, 130},
                   "WATCH AD TO UPGRADE", palette::Ad,
                   On(start, [](game::StartUIPanel& s) { s.UpgradeBattery(); }), 48);
-  ButtonWithLabel(T(offer), b::kBatteryUpgradeSkip, kBottom, {0, 30}, {420, 100}, "No thanks",
+  ButtonWithLabel(T(offer), b::kBatteryUpgradeSkip, kBottom, {0, 20}, {420, 90}, "No thanks",
                   palette::Muted, On(start, [](game::StartUIPanel& s) { s.SkipBatteryUpgrade(); }),
                   44);
 
@@ -239,12 +251,26 @@ UpgradeRow BuildUpgradeRow(Transform* card, const std::string& kind, const std::
   return row;
 }
 
-GameObject* BuildRocketShop(Transform* canvas, game::UIManager* ui) {
+// A notice over a panel, shown for a moment when a price cannot be paid: opaque, so nothing of
+// the panel reads through it.
+GameObject* ShortNotice(Transform* parent, Vector2 anchor, Vector2 offset) {
+  Image* card = Card(parent, "NotEnoughCoins", anchor, offset, {760, 150}, kCover);
+  card->raycastTarget = false;
+  Icon(T(card), "NotEnoughCoinsIcon", {0, 0.5f}, {40, 0}, 80, "coin");
+  Text* text = Label(T(card), "NotEnoughCoinsText", kCenter, {50, 0}, {600, 110},
+                     "NOT ENOUGH COINS", 56, palette::Danger);
+  text->raycastTarget = false;
+  card->gameObject().SetActive(false);
+  return &card->gameObject();
+}
+
+GameObject* BuildRocketShop(Transform* canvas, game::UIManager* ui,
+                            const std::vector<game::RocketEntry>& rockets) {
   GameObject* panel = Panel(canvas, "UpgradePanel");
   Transform* p = &panel->transform();
   auto* shop = panel->AddComponent<game::RocketUpgrade>();
 
-  Label(p, "ShopTitle", kTop, {0, -290}, {800, 110}, "ROCKETS", 84, palette::Accent);
+  Text* title = Label(p, "ShopTitle", kTop, {0, -290}, {800, 110}, "ROCKETS", 84, palette::Accent);
   ButtonWithLabel(p, b::kShopBack, {0, 1}, {40, -260}, {230, 120}, "BACK", palette::Muted,
                   On(ui, [](game::UIManager& u) { u.HideUpgradePanel(); }), 48);
   Button* prev =
@@ -255,27 +281,30 @@ GameObject* BuildRocketShop(Transform* canvas, game::UIManager* ui) {
                       On(shop, [](game::RocketUpgrade& s) { s.NextRocket(); }), 96);
 
   Image* card = Card(p, "ShopCard", kBottom, {0, 0}, {1080, 840});
+  // The shown rocket's name over the card, and under it whether it is still to be bought.
+  Text* rocketName =
+      Label(T(card), "ShopRocketName", kTop, {0, -40}, {900, 100}, "", 72, palette::Accent);
   GameObject* locked = Fill(T(card), "LockedPanel");
-  Label(&locked->transform(), "LockedTitle", kTop, {0, -60}, {900, 100}, "LOCKED ROCKET", 64,
-        palette::Ink);
+  Label(&locked->transform(), "LockedTitle", kTop, {0, -140}, {900, 70}, "NOT YOURS YET", 44,
+        palette::Muted);
   Button* unlock =
-      PlainButton(&locked->transform(), b::kUnlock, kCenter, {-240, -40}, {420, 190}, palette::Go,
+      PlainButton(&locked->transform(), b::kUnlock, kCenter, {-240, -80}, {420, 190}, palette::Go,
                   On(shop, [](game::RocketUpgrade& s) { s.UnlockRocket(false); }));
   Label(T(unlock), "UnlockTitle", kTop, {0, -14}, {400, 60}, "UNLOCK", 44);
   Icon(T(unlock), "UnlockPriceIcon", {0, 0.5f}, {40, -22}, 64, "coin");
   Text* unlockPrice = Label(T(unlock), "UnlockPriceText", {1, 0.5f}, {-40, -22}, {260, 80}, "0", 60,
                             palette::Ink, TextAlign::Right);
   Button* unlockAd = ButtonWithLabel(
-      &locked->transform(), b::kUnlockAd, kCenter, {240, -40}, {420, 190}, "WATCH AD", palette::Ad,
+      &locked->transform(), b::kUnlockAd, kCenter, {240, -80}, {420, 190}, "WATCH AD", palette::Ad,
       On(shop, [](game::RocketUpgrade& s) { s.UnlockRocket(true); }), 52);
 
   GameObject* unlocked = Fill(T(card), "UnlockedPanel");
   Transform* u = &unlocked->transform();
-  UpgradeRow speed = BuildUpgradeRow(u, "Speed", "SPEED", 170,
+  UpgradeRow speed = BuildUpgradeRow(u, "Speed", "SPEED", 130,
                                      On(shop, [](game::RocketUpgrade& s) { s.UpdateSpeed(false); }),
                                      On(shop, [](game::RocketUpgrade& s) { s.UpdateSpeed(true); }));
   UpgradeRow efficiency =
-      BuildUpgradeRow(u, "Efficiency", "EFFICIENCY", -150,
+      BuildUpgradeRow(u, "Efficiency", "EFFICIENCY", -170,
                       On(shop, [](game::RocketUpgrade& s) { s.UpdateEfficiency(false); }),
                       On(shop, [](game::RocketUpgrade& s) { s.UpdateEfficiency(true); }));
 
@@ -307,6 +336,28 @@ GameObject* BuildRocketShop(Transform* canvas, game::UIManager* ui) {
   shop->speedSlider = speed.bar;
   shop->efficiencySlider = efficiency.bar;
   shop->updateParticle = burst;
+
+  auto* fit = panel->AddComponent<ShopRocketFit>();
+  fit->shop = shop;
+  fit->title = &title->transform();
+
+  auto* names = panel->AddComponent<ShopRocketName>();
+  names->shop = shop;
+  names->label = rocketName;
+  for (const game::RocketEntry& r : rockets) names->names.push_back(r.name);
+
+  // Prices the balance cannot pay read as such, and a press on one says so.
+  auto* short_ = panel->AddComponent<ShortOfCoins>();
+  // Over the rocket's name on the card, near the prices it is about.
+  short_->notice = ShortNotice(p, kBottom, {0, 680});
+  engine::Ref<game::RocketUpgrade> shopRef(shop);
+  short_->Watch(speed.price, [shopRef] { return shopRef ? shopRef->speedPrice() : 0; });
+  short_->Watch(efficiency.price, [shopRef] { return shopRef ? shopRef->efficiencyPrice() : 0; });
+  short_->Watch(unlock, [shopRef] {
+    const auto& list = game::GameConstants::Instance().rocketList;
+    const int i = shopRef ? shopRef->shownRocket() : -1;
+    return i >= 0 && i < static_cast<int>(list.size()) ? list[i].price : 0;
+  });
   return panel;
 }
 
@@ -441,9 +492,11 @@ GameObject* BuildUnlockScreen(Transform* canvas, const std::vector<game::RocketE
   // unlock where it stands (the next showing continues the same picture); the code hides this
   // group once the picture is full.
   GameObject* offer = Fill(p, "UnlockOffer");
-  ButtonWithLabel(&offer->transform(), b::kUnlockRewarded, kBottom, {0, 400}, {720, 170},
-                  "WATCH AD TO UNLOCK", palette::Ad,
-                  On(unlock, [](game::NewConceptUnlock& n) { n.UnlockNewConceptRewarded(); }), 50);
+  Button* rewarded = ButtonWithLabel(
+      &offer->transform(), b::kUnlockRewarded, kBottom, {0, 400}, {720, 170},
+      UnlockRocketLook::kUnlockOffer, palette::Ad,
+      On(unlock, [](game::NewConceptUnlock& n) { n.UnlockNewConceptRewarded(); }), 50);
+  shown->offer = rewarded->transform().GetChild(0)->gameObject().GetComponent<Text>();
   ButtonWithLabel(
       &offer->transform(), b::kUnlockSkip, kBottom, {0, 230}, {440, 130}, "Continue",
       palette::Muted,
@@ -543,7 +596,9 @@ Image* Switch(Transform* card, const char* name, const std::string& title, float
 GameObject* BuildSettingPanel(Transform* canvas, game::UIManager* ui) {
   GameObject* panel = Panel(canvas, "SettingPanel", kDim);
   auto* settings = panel->AddComponent<game::Settings>();
-  Image* card = Card(&panel->transform(), "SettingsCard", kCenter, {0, 60}, {860, 760});
+  // Opaque: it opens over the pause panel too, whose words must not read through it.
+  Image* card = Card(&panel->transform(), "SettingsCard", kCenter, {0, 60}, {860, 760},
+                     Color{palette::Panel.r, palette::Panel.g, palette::Panel.b, 1});
   Label(T(card), "SettingsTitle", kTop, {0, -50}, {800, 110}, "SETTINGS", 80, palette::Accent);
   settings->soundImage = Switch(T(card), b::kSoundToggle, "Sound", 130,
                                 On(settings, [](game::Settings& s) { s.ToggleSound(); }));
@@ -553,6 +608,33 @@ GameObject* BuildSettingPanel(Transform* canvas, game::UIManager* ui) {
                   On(ui, [](game::UIManager& u) { u.HideSettingPanel(); }), 54);
   panel->SetActive(false);
   return panel;
+}
+
+// The pause panel (Escape, a phone's back gesture): back to the game, the settings, or out of it.
+// Quitting goes the ordinary way, so the game is saved as on any quit.
+GameObject* BuildPausePanel(Transform* canvas, game::UIManager* ui, PauseKey* pause) {
+  GameObject* panel = Panel(canvas, "PausePanel", Color{0.02f, 0.03f, 0.08f, 0.9f});
+  Image* card = Card(&panel->transform(), "PauseCard", kCenter, {0, 60}, {860, 820});
+  Label(T(card), "PauseTitle", kTop, {0, -50}, {800, 110}, "PAUSED", 84, palette::Accent);
+  ButtonWithLabel(T(card), b::kPauseResume, kCenter, {0, 110}, {620, 160}, "RESUME", palette::Go,
+                  On(pause, [](PauseKey& k) { k.Resume(); }), 60);
+  ButtonWithLabel(T(card), b::kPauseSettings, kCenter, {0, -90}, {620, 140}, "SETTINGS",
+                  palette::Muted, On(ui, [](game::UIManager& u) { u.ShowSettingPanel(); }), 54);
+  ButtonWithLabel(
+      T(card), b::kPauseQuit, kBottom, {0, 60}, {620, 140}, "QUIT GAME", palette::Danger,
+      [] { engine::Application::Quit(); }, 54);
+  panel->SetActive(false);
+  return panel;
+}
+
+// A short notice near the top of the screen (the sound switched by F8 or in the settings).
+GameObject* BuildSoundNotice(Transform* canvas) {
+  Image* card = Card(canvas, "SoundNotice", kTop, {0, -330}, {560, 120}, kCover);
+  card->raycastTarget = false;
+  Text* text = Label(T(card), "SoundNoticeText", kCenter, {0, 0}, {520, 100}, "SOUND ON", 56);
+  text->raycastTarget = false;
+  card->gameObject().SetActive(false);
+  return &card->gameObject();
 }
 
 // ---------------------------------------------------------------- sound
@@ -567,7 +649,7 @@ void BuildSoundManager() {
   auto* musicSource = music->AddComponent<engine::AudioSource>();
   musicSource->playOnAwake = false;
   musicSource->loop = true;
-  musicSource->volume = 0.4f;
+  musicSource->volume = 1.0f;  // the tune itself is mixed about -20 dBFS
   musicSource->clip = engine::AudioClip::Create("music_theme", 24.0f);
   sound->EffectsSource1 = effectsSource;
   sound->MusicSource = musicSource;
@@ -578,6 +660,10 @@ void BuildSoundManager() {
   sound->s_rocketlaunch = engine::AudioClip::Create("rocket_launch", 1.5f);
   sound->s_newCellRemove = engine::AudioClip::Create("cell_remove", 0.15f);
   sound->s_rocketFill = engine::AudioClip::Create("rocket_fill", 0.4f);
+  sound->s_shortOfCoins = engine::AudioClip::Create("short_of_coins", 0.3f);
+  sound->s_batteryJoin = engine::AudioClip::Create("battery_join", 0.3f);
+  sound->s_gateUp = engine::AudioClip::Create("gate_up", 0.4f);
+  sound->s_gateDown = engine::AudioClip::Create("gate_down", 0.4f);
 }
 
 }  // namespace
@@ -596,7 +682,7 @@ void BuildGameScreens(engine::Transform* canvas, const std::vector<game::RocketE
 
   GameObject* gamePlay = Panel(canvas, "GamePlayPanel");
   StartScreen start = BuildStartScreen(canvas, ui);
-  GameObject* shop = BuildRocketShop(canvas, ui);
+  GameObject* shop = BuildRocketShop(canvas, ui, rockets);
   GameObject* complete = BuildCompleteScreen(canvas);
   GameObject* unlock = BuildUnlockScreen(canvas, rockets);
   GameObject* extras = BuildExtrasPanel(canvas, ui, hooks);
@@ -606,7 +692,13 @@ void BuildGameScreens(engine::Transform* canvas, const std::vector<game::RocketE
   ButtonWithLabel(canvas, b::kSettings, {0, 1}, {40, -100}, {130, 130}, "\xE2\x9A\x99",
                   palette::Panel, On(ui, [](game::UIManager& u) { u.ShowSettingPanel(); }), 80);
   GameObject* internet = BuildInternetPanel(canvas, ui);
+  // The pause panel over every screen, the settings over the pause panel (it opens from there).
+  GameObject* keys = Empty(nullptr, "ScreenKeys");
+  auto* pause = keys->AddComponent<PauseKey>();
+  pause->panel = BuildPausePanel(canvas, ui, pause);
   GameObject* settings = BuildSettingPanel(canvas, ui);
+  pause->settings = settings;
+  keys->AddComponent<SoundSwitchNotice>()->notice = BuildSoundNotice(canvas);
 
   shop->SetActive(false);
   complete->SetActive(false);

@@ -66,6 +66,10 @@ inline constexpr const char* kRetry = "RetryBtn";
 inline constexpr const char* kSoundToggle = "SoundToggle";
 inline constexpr const char* kHapticToggle = "HapticToggle";
 inline constexpr const char* kSettingClose = "SettingCloseBtn";
+// pause (Escape)
+inline constexpr const char* kPauseResume = "PauseResumeBtn";
+inline constexpr const char* kPauseSettings = "PauseSettingsBtn";
+inline constexpr const char* kPauseQuit = "PauseQuitBtn";
 }  // namespace buttons
 
 }  // namespace scenes

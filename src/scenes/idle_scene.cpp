@@ -17,8 +17,10 @@
 #include "idle/object_pool.h"
 #include "platform/json.h"
 #include "platform/tween.h"
+#include "scenes/idle_dressing.h"
 #include "scenes/level_pieces.h"
 #include "scenes/scene_kit.h"
+#include "scenes/screen_dressing.h"
 #include "scenes/theme_dressing.h"
 #include "state/game_constants.h"
 
@@ -45,8 +47,11 @@ constexpr Color kPlayer{0.2f, 0.45f, 0.95f, 1};
 constexpr Color kAi{1.0f, 0.55f, 0.15f, 1};
 constexpr Color kLocked{0.62f, 0.64f, 0.68f, 1};
 constexpr float kCameraPitch = 52;
-// Words in the world are this many units a line: 14 pixels or more on a 960-pixel-tall phone.
-constexpr float kCaption = 0.8f;
+// Words in the world are this many units a line: 14 pixels or more on the narrowest phone we
+// support (360 wide), where the far row of the framed board is about 17 pixels a unit.
+constexpr float kCaption = 1.05f;
+// The bold face's characters are at most this wide, a share of the line.
+constexpr float kCharWidth = 0.68f;
 constexpr float kPad = 3.8f;  // the step-on pads' side
 // The pool shrinks batteries to 0.06; the models are authored at this size so they read at
 // about 0.9 units tall.
@@ -68,6 +73,24 @@ engine::TextMesh* WorldLabel(Transform* parent, std::string name, Vector3 localP
   return t;
 }
 
+// Words on a dark board of their own, sized to them, leaning back to face the camera: they read
+// on the light floor and the grey locked stations alike.
+engine::TextMesh* Sign(Transform* parent, std::string name, Vector3 localPosition,
+                       const std::string& text, float size, Color color = palette::Ink) {
+  size_t longest = 0, lines = 1;
+  for (size_t from = 0, to; from <= text.size(); from = to + 1, ++lines) {
+    to = std::min(text.find('\n', from), text.size());
+    longest = std::max(longest, to - from);
+  }
+  --lines;
+  GameObject* sign = Empty(parent, name + "Sign", localPosition);
+  sign->transform().SetRotation(engine::Quat::Euler(kCameraPitch, 0, 0));
+  Mesh(&sign->transform(), "Board", PrimitiveMesh::Cube, palette::Panel, {0, 0, 0.06f},
+       {kCharWidth * size * static_cast<float>(longest) + 0.4f,
+        size * static_cast<float>(lines) + 0.25f, 0.06f});
+  return WorldLabel(&sign->transform(), std::move(name), {0, 0, 0}, text, size, color);
+}
+
 engine::BoxCollider* Trigger(GameObject* go, Vector3 size, Vector3 center) {
   auto* c = go->AddComponent<engine::BoxCollider>();
   c->isTrigger = true;
@@ -75,34 +98,6 @@ engine::BoxCollider* Trigger(GameObject* go, Vector3 size, Vector3 center) {
   c->center = center;
   return c;
 }
-
-// Keeps a screen element over a point of the world, and shows its first child only while
-// `shownWhile` is active (the locked look of a station) and the point is in front of the camera.
-class ScreenAnchor : public engine::Component {
- public:
-  Ref<Transform> target;
-  Vector3 worldOffset{0, 0, 0};
-  Ref<GameObject> shownWhile;
-
-  void LateUpdate() override {
-    if (!camera_) camera_ = engine::Camera::main();  // looked up once, not every frame
-    engine::Camera* cam = camera_.get();
-    Transform* t = target.get();
-    Transform& self = transform();
-    if (self.childCount() == 0) return;
-    bool visible = cam && t && (!shownWhile || shownWhile->activeInHierarchy());
-    if (visible) {
-      Vector3 screen = cam->WorldToScreenPoint(t->position() + worldOffset);
-      visible = screen.z > 0;
-      if (visible) self.SetPosition(Vector3(screen.x, screen.y, 0));
-    }
-    GameObject& content = self.children()[0]->gameObject();
-    if (content.activeSelf() != visible) content.SetActive(visible);
-  }
-
- private:
-  Ref<engine::Camera> camera_;
-};
 
 // A battery of the idle scene: the level run's battery (models, cells, trigger box and kinematic
 // body, so machines see it pass), its models and box grown to stay readable at the pool's scale.
@@ -168,11 +163,13 @@ game::IdleUpgrade* BuildPad(Transform* parent, const std::string& name, Vector3 
     longest = std::max(longest, to - from);
   }
   --lines;
-  const float size = std::min(kCaption, (kPad - 0.3f) / (0.68f * static_cast<float>(longest)));
+  // As large as the board's other words; a long one may stand out past the pad's edges.
+  const float size = std::min(kCaption, (kPad + 1.6f) / (kCharWidth * static_cast<float>(longest)));
   GameObject* sign = Empty(&go->transform(), "Sign", {0, 0.9f, 0});
   sign->transform().SetRotation(engine::Quat::Euler(kCameraPitch, 0, 0));
   Mesh(&sign->transform(), "Board", PrimitiveMesh::Cube, palette::Panel, {0, 0, 0.06f},
-       {kPad, size * static_cast<float>(lines) + 0.3f, 0.06f});
+       {std::max(kPad, kCharWidth * size * static_cast<float>(longest) + 0.4f),
+        size * static_cast<float>(lines) + 0.3f, 0.06f});
   WorldLabel(&sign->transform(), "Caption", {0, 0, 0}, caption, size);
   return go->AddComponent<game::IdleUpgrade>();
 }
@@ -282,9 +279,8 @@ Yard BuildYard(const IdleLayout& layout) {
     m->isFiller = r.filler;
     // Machines stand close together: every other caption a step higher, so none run into
     // each other.
-    const float captionY = 2.2f + 0.9f * static_cast<float>(i % 2);
-    WorldLabel(&m->transform(), "Caption", {0, captionY, 0}, r.filler ? "CHARGER" : "CONVEYOR",
-               kCaption);
+    const float captionY = 2.4f + 1.5f * static_cast<float>(i % 2);
+    Sign(&m->transform(), "Caption", {0, captionY, 0}, r.filler ? "CHARGER" : "CONVEYOR", kCaption);
     relays.push_back(m);
     yard.intakes.push_back(intake);
   }
@@ -292,7 +288,7 @@ Yard BuildYard(const IdleLayout& layout) {
   store->isStore = true;
   store->nextPos = Slots(&store->transform(), "Shelf", std::max(1, layout.storeSlots), 4,
                          {0, 1.15f, -0.5f}, 0.6f);
-  WorldLabel(&store->transform(), "Caption", {0, 2.2f, 0}, "STORE", kCaption);
+  Sign(&store->transform(), "Caption", {0, 2.4f, 0}, "STORE", kCaption);
   // The AI character's stop lies inside the store's volume.
   yard.aiStop = &Empty(&store->transform(), "AIStop", {0, 0, -1.2f})->transform();
   for (size_t i = 0; i < relays.size(); ++i)
@@ -304,7 +300,7 @@ Yard BuildYard(const IdleLayout& layout) {
   finalMachine->isFinal = true;
   finalMachine->nextPos = Slots(&finalMachine->transform(), "Table", std::max(1, layout.finalSlots),
                                 4, {0, 1.15f, -0.5f}, 0.6f);
-  WorldLabel(&finalMachine->transform(), "Caption", {0, 2.2f, 0}, "PICK UP", kCaption);
+  Sign(&finalMachine->transform(), "Caption", {0, 2.4f, 0}, "PICK UP", kCaption);
   // The AI character's home lies inside the final machine's volume.
   yard.aiHome = &Empty(&finalMachine->transform(), "AIHome", {0, 0, 1.2f})->transform();
   yard.batteryPos = Empty(nullptr, "BatteryPos", layout.finalPosition);
@@ -367,6 +363,20 @@ void BuildIdleRocket(const IdleLayout& layout) {
   idleRocket->cashPos = cashSlots;
   idleRocket->batteryText = count;
   idleRocket->rocketAnimator = rocketAnim;
+  // While cash waits, a glow on the pad and a sign over it say where it is collected (stepping on
+  // the bills themselves does nothing).
+  GameObject* hintRoot = Empty(&rocketRoot->transform(), "CashHint");
+  GameObject* hint = Empty(&hintRoot->transform(), "Shown");
+  GameObject* glow = Mesh(&hint->transform(), "Glow", PrimitiveMesh::Cylinder,
+                          Color{1.0f, 0.85f, 0.25f, 0.55f}, {0, 0.12f, 0}, {4.0f, 0.02f, 4.0f});
+  if (auto* r = glow->GetComponent<engine::MeshRenderer>(); r && r->material) {
+    r->material->unlit = true;
+    r->material->transparent = true;
+  }
+  Sign(&hint->transform(), "CashHintText", {0, 5.6f, 0}, "STAND HERE\nFOR CASH", kCaption,
+       palette::Accent);
+  hint->SetActive(false);
+  hintRoot->AddComponent<CashHint>()->rocket = idleRocket;
 }
 
 // The screen's canvas, with the coin counter and the coin system that counts on it.
@@ -400,7 +410,7 @@ std::vector<Ref<game::ItemIdle>> BuildStations(const IdleLayout& layout, const S
     // Neighbouring stations stand close: their names go one word a line.
     std::string lines = r.name;
     std::replace(lines.begin(), lines.end(), ' ', '\n');
-    WorldLabel(&before->transform(), "Name", {0, 1.3f, -1.4f}, lines, kCaption * 0.9f);
+    Sign(&before->transform(), "Name", {0, 1.3f, -1.4f}, lines, kCaption * 0.9f);
     GameObject* content = Empty(&go->transform(), "Unlocked");
     Mesh(&content->transform(), "Base", PrimitiveMesh::Cube, Rgb(r.color), {0, 0.6f, 0},
          {2.0f, 1.2f, 2.0f});
@@ -489,15 +499,17 @@ Player BuildPlayer(const IdleLayout& layout, const game::GameConstants& gc) {
   mover->center = {0, 1, 0};
   mover->radius = 0.5f;
   mover->height = 2;
-  Mesh(&player->transform(), "Body", PrimitiveMesh::Capsule, kPlayer, {0, 1, 0}, {0.9f, 1, 0.9f});
-  Mesh(&player->transform(), "Visor", PrimitiveMesh::Cube, kShell, {0, 1.5f, 0.4f},
-       {0.55f, 0.18f, 0.1f});
+  // Drawn a little larger than it walks, so it reads on a small phone.
+  Mesh(&player->transform(), "Body", PrimitiveMesh::Capsule, kPlayer, {0, 1.3f, 0},
+       {1.2f, 1.3f, 1.2f});
+  Mesh(&player->transform(), "Visor", PrimitiveMesh::Cube, kShell, {0, 2.0f, 0.55f},
+       {0.75f, 0.24f, 0.12f});
   // Enough carry slots for the largest capacity the upgrades can reach from the saved values.
   const int carry = SlotsFor(
       std::max({layout.carrySlots, gc.PlayerCapacity,
                 game::SaturatingAdd(gc.playerMaxCapacity, game::UpgradeMeta::kCapacityStep - 1)}),
       "the player's carry slots");
-  GameObject* holder = Empty(&player->transform(), "HolderBattery", {0, 0.5f, -0.7f});
+  GameObject* holder = Empty(&player->transform(), "HolderBattery", {0, 0.5f, -0.9f});
   for (int k = 0; k < carry; ++k)
     Empty(&holder->transform(), "Slot " + std::to_string(k), {0, 0.9f * k, 0});
   GameObject* playerCash = Empty(&player->transform(), "PlayerCash", {0, 1.5f, 0});
@@ -516,10 +528,13 @@ void BuildCamera(const IdleLayout& layout, Transform* player) {
   GameObject* cam = Empty(nullptr, "Main Camera", {0, 24, -17});
   cam->tag = "MainCamera";
   cam->transform().SetEulerAngles({kCameraPitch, 0, 0});
-  cam->AddComponent<engine::Camera>()->fieldOfView = 50;
+  cam->AddComponent<engine::Camera>()->fieldOfView = 34;
   auto* framing = cam->AddComponent<game::camera::BoardFraming>();
   framing->pitch = kCameraPitch;
   ItemBounds(layout, framing->boundsMin, framing->boundsMax);
+  // The fence too: the whole board shows, never cut at a side.
+  framing->boundsMin = glm::min(framing->boundsMin, layout.areaMin - Vector3(1, 0, 1));
+  framing->boundsMax = glm::max(framing->boundsMax, layout.areaMax + Vector3(1, 1, 1));
   framing->player = player;
 }
 
@@ -540,11 +555,11 @@ void BuildJoystick(const IdleLayout& layout, const Screen& screen,
   movement->_joystick = joystick;
 }
 
-// The manager, with the buttons that call it: the exit button, pause, and the quit panel.
+// The manager, with the buttons that call it: the exit button and pause (the quit panel comes
+// last, over the other panels).
 struct Manager {
   game::IdleManager* manager = nullptr;
   engine::Button* exit = nullptr;
-  GameObject* quitPanel = nullptr;
 };
 
 Manager BuildManager(const Screen& screen) {
@@ -560,21 +575,8 @@ Manager BuildManager(const Screen& screen) {
                                             if (m) m->ShowExitPanel();
                                           });
   (void)pause;
-  GameObject* quitPanel = Fill(screen.canvas, "QuitPanel");
-  quitPanel->AddComponent<engine::Image>()->color = palette::Panel;  // blocks the screen under it
-  Label(&quitPanel->transform(), "Title", {0.5f, 0.5f}, {0, 260}, {900, 140}, "Leave the game?",
-        80);
-  ButtonWithLabel(&quitPanel->transform(), "ResumeButton", {0.5f, 0.5f}, {0, 40}, {520, 150},
-                  "RESUME", palette::Go, [m] {
-                    if (m) m->HideExitPanel();
-                  });
-  ButtonWithLabel(&quitPanel->transform(), "QuitButton", {0.5f, 0.5f}, {0, -160}, {520, 150},
-                  "QUIT", palette::Danger, [m] {
-                    if (m) m->QuitGame();
-                  });
-  quitPanel->SetActive(false);
 
-  return {manager, exit, quitPanel};
+  return {manager, exit};
 }
 
 GameObject* BuildUpgradePanel(const Screen& screen) {
@@ -660,6 +662,60 @@ GameObject* BuildMoreBatteriesPanel(const Screen& screen, GameObject* upgradePan
   return morePanel;
 }
 
+// The quit panel (Leave the game?), made after the upgrade and more-batteries panels so that it
+// opens over them; Escape (a phone's back gesture) opens and closes it as the pause button does.
+GameObject* BuildQuitPanel(const Screen& screen, game::IdleManager* manager) {
+  Ref<game::IdleManager> m(manager);
+  GameObject* quitPanel = Fill(screen.canvas, "QuitPanel");
+  quitPanel->AddComponent<engine::Image>()->color = palette::Panel;  // blocks the screen under it
+  Label(&quitPanel->transform(), "Title", {0.5f, 0.5f}, {0, 260}, {900, 140}, "Leave the game?",
+        80);
+  ButtonWithLabel(&quitPanel->transform(), "ResumeButton", {0.5f, 0.5f}, {0, 40}, {520, 150},
+                  "RESUME", palette::Go, [m] {
+                    if (m) m->HideExitPanel();
+                  });
+  ButtonWithLabel(&quitPanel->transform(), "QuitButton", {0.5f, 0.5f}, {0, -160}, {520, 150},
+                  "QUIT", palette::Danger, [m] {
+                    if (m) m->QuitGame();
+                  });
+  quitPanel->SetActive(false);
+  auto* back = quitPanel->transform().parent()->gameObject().AddComponent<IdleBackKey>();
+  back->manager = manager;
+  back->panel = quitPanel;
+
+  return quitPanel;
+}
+
+// F8, the sound switch (the same as the game scene's Settings' Sound), and its notice.
+void BuildSoundNotice(const Screen& screen) {
+  engine::Image* card = Picture(screen.canvas, "SoundNotice", {0.5f, 1}, {0, -330}, {560, 120},
+                                Color{0.1f, 0.11f, 0.17f, 1}, "panel");
+  card->raycastTarget = false;
+  Label(&card->transform(), "SoundNoticeText", {0.5f, 0.5f}, {0, 0}, {520, 100}, "SOUND ON", 56)
+      ->raycastTarget = false;
+  card->gameObject().SetActive(false);
+  Empty(nullptr, "SoundKey")->AddComponent<SoundSwitchNotice>()->notice = &card->gameObject();
+}
+
+// The upgrade panel's prices the balance cannot pay read as such, and a press on one says so.
+void BuildShortPrices(const Screen& screen, GameObject* upgradePanel) {
+  auto* meta = upgradePanel->GetComponent<game::UpgradeMeta>();
+  auto* short_ = upgradePanel->AddComponent<ShortOfCoins>();
+  GameObject* notice = &Picture(screen.canvas, "NotEnoughCoins", {0.5f, 0}, {0, 1060}, {760, 130},
+                                Color{0.1f, 0.11f, 0.17f, 1}, "panel")
+                            ->gameObject();
+  notice->GetComponent<engine::Image>()->raycastTarget = false;
+  Label(&notice->transform(), "NotEnoughCoinsText", {0.5f, 0.5f}, {0, 0}, {700, 100},
+        "NOT ENOUGH COINS", 56, palette::Danger)
+      ->raycastTarget = false;
+  notice->SetActive(false);
+  short_->notice = notice;
+  short_->Watch(meta->speedPriceBtn.get(),
+                [] { return game::GameConstants::Instance().playerSpeedPrice; });
+  short_->Watch(meta->efficiencyPriceBtn.get(),
+                [] { return game::GameConstants::Instance().playerCapacityPrice; });
+}
+
 }  // namespace
 
 void BuildIdleScene() {
@@ -687,6 +743,15 @@ void BuildIdleScene(const IdleLayout& layout) {
   const Manager m = BuildManager(screen);
   GameObject* upgradePanel = BuildUpgradePanel(screen);
   BuildMoreBatteriesPanel(screen, upgradePanel);
+  GameObject* quitPanel = BuildQuitPanel(screen, m.manager);
+  BuildShortPrices(screen, upgradePanel);
+  BuildSoundNotice(screen);
+  // The price badges step above the character rather than lie over it.
+  for (ScreenAnchor* badge : engine::FindObjectsOfType<ScreenAnchor>()) {
+    badge->avoid = player.transform;
+    badge->avoidHeight = 2.6f;
+    badge->avoidHalfWidth = 0.7f;
+  }
 
   // ---- the manager's references ----
   game::IdleManager* manager = m.manager;
@@ -697,7 +762,7 @@ void BuildIdleScene(const IdleLayout& layout) {
   manager->character = player.movement;
   manager->playerCash = player.cash;
   manager->holderBattery = player.holder;
-  manager->ui_ExitPanel = m.quitPanel;
+  manager->ui_ExitPanel = quitPanel;
   manager->cashPref = pool->prefabCash;
   manager->AiCharacter = aiCharacter;
   manager->spawnPoints = yard.spawn;

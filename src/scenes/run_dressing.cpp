@@ -20,12 +20,25 @@ constexpr float kGather = 0.15f;  // changes this close together show as one num
 constexpr float kRise = 1.2f;     // world units a number climbs
 constexpr float kPunch = 0.18f;   // seconds of the pop-in
 constexpr float kAside = 1.6f;    // world units beside the head, towards the track's middle
+constexpr float kSwell = 0.35f;   // the pop-in grows a number by this share
+// Numbers up at once stack on their side of the head, newest lowest, a line and a gap apart
+// (a swollen line included), so none lands on another.
+constexpr float kLine = 1.5f;  // of the text's size, as seen from the camera looking down
+// Words are laid out this wide a character at most (the bold face's widest capitals), for
+// keeping a number inside the screen.
+constexpr float kWidest = 0.78f;  // of the text's size
+constexpr float kEdge = 6;        // pixels kept free at the screen's edges
 
 }  // namespace
 
 void ChainPops::Update() {
+  Watch();
+  // Placed after a new number is launched, so it never shows a frame on top of another.
+  Animate(engine::Time::deltaTime());
+}
+
+void ChainPops::Watch() {
   const float dt = engine::Time::deltaTime();
-  Animate(dt);
   game::PlayerController* pc = player.get();
   if (!pc || !game::GameConstants::LevelStarted || game::GameConstants::reachEnd) {
     links_ = -1;
@@ -77,7 +90,7 @@ void ChainPops::Launch(int amount, bool battery) {
   const float side = head.x > 0 ? -kAside : kAside;
   text->transform().SetPosition(head + engine::Vector3{side, height, 0});
   text->gameObject().SetActive(true);
-  flights_[i] = {0, color, side};
+  flights_[i] = {0, color, side, height, 0};
   if (engine::ParticleSystem* burst = sparks.get()) {
     burst->transform().SetPosition(head + engine::Vector3{0, 1.0f, 0});
     burst->startColor = color;
@@ -86,6 +99,7 @@ void ChainPops::Launch(int amount, bool battery) {
 }
 
 void ChainPops::Animate(float dt) {
+  order_.clear();
   for (size_t i = 0; i < flights_.size() && i < pops.size(); ++i) {
     Flight& f = flights_[i];
     engine::TextMesh* text = pops[i].get();
@@ -96,21 +110,39 @@ void ChainPops::Animate(float dt) {
       text->gameObject().SetActive(false);
       continue;
     }
+    order_.push_back(i);
+  }
+  // Newest first, each side's stack from the bottom up.
+  std::sort(order_.begin(), order_.end(),
+            [this](size_t a, size_t b) { return flights_[a].age < flights_[b].age; });
+  game::PlayerController* pc = player.get();
+  const bool headThere = pc && !pc->BodyParts.empty() && pc->BodyParts.front();
+  const engine::Vector3 head =
+      headThere ? pc->BodyParts.front()->transform().position() : engine::Vector3{0, 0, 0};
+  const engine::Camera* cam = engine::Camera::main();
+  float below[2] = {-1e9f, -1e9f};  // per side: the lowest height the next number may take
+  for (size_t i : order_) {
+    Flight& f = flights_[i];
+    engine::TextMesh* text = pops[i].get();
     // Swells, settles back to its size, climbs, and fades at the end.
     const float in = std::min(1.0f, f.age / kPunch);
     const float scale =
-        in < 1 ? 1.0f + 0.35f * in : 1.0f + 0.35f * std::max(0.0f, 1 - (f.age - kPunch) * 6);
+        in < 1 ? 1.0f + kSwell * in : 1.0f + kSwell * std::max(0.0f, 1 - (f.age - kPunch) * 6);
     text->transform().SetLocalScale({scale, scale, scale});
-    // Rides along with the head, so it reads while the run goes on.
-    if (game::PlayerController* pc = player.get();
-        pc && !pc->BodyParts.empty() && pc->BodyParts.front()) {
-      const engine::Vector3 head = pc->BodyParts.front()->transform().position();
-      text->transform().SetPosition(head +
-                                    engine::Vector3{f.side, height + kRise * f.age / kLife, 0});
-    }
     engine::Color c = f.color;
     c.a = std::clamp((kLife - f.age) / 0.3f, 0.0f, 1.0f);
     text->color = c;
+    if (!headThere) continue;
+    // Climbs as it ages, but never into the number below it on its side: a newer one pushes it
+    // up a line.
+    const float step = text->characterSize * (1 + kSwell) * kLine;
+    float& floor = below[f.side < 0 ? 0 : 1];
+    f.y = std::max(height + kRise * f.age / kLife, floor);
+    floor = f.y + step;
+    // Rides along with the head, so it reads while the run goes on.
+    engine::Vector3 at = head + engine::Vector3{f.side + f.shift, f.y, 0};
+    if (cam) f.shift += InsideScreen(*cam, *text, at, scale);
+    text->transform().SetPosition(head + engine::Vector3{f.side + f.shift, f.y, 0});
   }
 }
 
@@ -186,6 +218,26 @@ void ChainLook::LateUpdate() {
   text->transform().SetPosition(head->transform().position() +
                                 engine::Vector3{0, counterHeight, 0});
   text->color = kCount;
+}
+
+float ChainPops::InsideScreen(const engine::Camera& cam, const engine::TextMesh& text,
+                              engine::Vector3 at, float scale) const {
+  // The line's ends, as wide as its characters can be, along the camera's right.
+  const float half = 0.5f * kWidest * text.characterSize * scale *
+                     static_cast<float>(std::max<size_t>(1, text.text.size()));
+  const engine::Vector3 right = cam.transform().right();
+  const engine::Vector3 a = cam.WorldToScreenPoint(at - right * half);
+  const engine::Vector3 b = cam.WorldToScreenPoint(at + right * half);
+  if (a.z <= 0 || b.z <= 0 || b.x - a.x <= 1) return 0;
+  const float perUnit = (b.x - a.x) / (2 * half);  // pixels a world unit, at the number's depth
+  const float w = static_cast<float>(engine::Screen::width());
+  float move = 0;  // pixels
+  if (a.x < kEdge)
+    move = kEdge - a.x;
+  else if (b.x > w - kEdge)
+    move = (w - kEdge) - b.x;
+  // Along the camera's right, which the track's x follows closely enough at this view.
+  return move / perUnit * (right.x != 0 ? 1 / right.x : 1);
 }
 
 }  // namespace scenes

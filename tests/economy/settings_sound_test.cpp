@@ -159,10 +159,18 @@ TEST_F(SettingsSoundTest, TheLevelPiecesSoundThroughTheSoundManager) {
   game::LevelSounds::Play(game::LevelSound::NewCellAdd);
   EXPECT_EQ(Effects("cell_add"), 0);
   GameConstants::Instance().Sound = true;
-  game::LevelSounds::Play(game::LevelSound::NewCellAdd);
-  game::LevelSounds::Play(game::LevelSound::Hurdle);
-  EXPECT_EQ(Effects("cell_add"), 1);
-  EXPECT_EQ(Effects("hurdle"), 1);
+  // Each piece its own sound.
+  const std::pair<game::LevelSound, const char*> table[] = {
+      {game::LevelSound::NewCellAdd, "cell_add"},
+      {game::LevelSound::Hurdle, "hurdle"},
+      {game::LevelSound::BatteryJoin, "battery_join"},
+      {game::LevelSound::GateUp, "gate_up"},
+      {game::LevelSound::GateDown, "gate_down"}};
+  for (const auto& [sound, clip] : table) {
+    game::LevelSounds::Play(sound);
+    EXPECT_EQ(Effects(clip), 1) << clip;
+  }
+  EXPECT_EQ(AudioRecorder::Count(engine::AudioCommand::Action::PlayOneShot), 5);
 }
 
 TEST_F(SettingsSoundTest, TheFirstSoundManagerServesEveryLoad) {

@@ -91,20 +91,74 @@ TEST_P(IdleViewTest, EveryItemOfTheBoardIsOnScreenWithMarginWhereverThePlayerWal
   }
 }
 
-// A phone turned while the scene runs: the board is framed again for the new screen.
+// A window resized while the scene runs: the board is framed again for the new screen. It
+// starts as a narrow strip, where the board's width decides how far back the camera stands (the
+// lens's height is the same whatever the screen, so a tall board may be framed alike either way
+// up).
 TEST_P(IdleViewTest, AScreenThatChangesSizeHasTheBoardFramedAgain) {
-  eng().SetScreenSize(GetParam().height, GetParam().width, 160);
+  eng().SetScreenSize(std::min(GetParam().width, GetParam().height) / 3, GetParam().height, 160);
   LoadScene(scenes::kIdleScene, [] { scenes::BuildIdleScene(); });
   Frames(30);
   const Vector3 before = engine::Camera::main()->transform().position();
   eng().SetScreenSize(GetParam().width, GetParam().height, 160);
   Frames(120);
   EXPECT_GT(glm::length(engine::Camera::main()->transform().position() - before), 0.5f);
-  ExpectEveryItemInView("after the turn");
+  ExpectEveryItemInView("after the resize");
+}
+
+// Walking about the board: the character stands large enough to read, the price tags over the
+// stations never lie over it, and the rocket's pad says where cash is collected while some
+// waits.
+TEST_P(IdleViewTest, TheCharacterReadsAndNoPriceTagCoversIt) {
+  eng().SetScreenSize(GetParam().width, GetParam().height, 160);
+  LoadScene(scenes::kIdleScene, [] { scenes::BuildIdleScene(); });
+  Frames(2);
+  const engine::Camera* cam = engine::Camera::main();
+  ASSERT_NE(cam, nullptr);
+  const float shortSide = static_cast<float>(std::min(GetParam().width, GetParam().height));
+  std::vector<Vector3> spots{Player().transform().position()};
+  for (size_t i = 0; i < Manager().AllItems.size(); ++i) {
+    // Beside each station, and just in front of it, where its tag stands over the character.
+    const Vector3 at = Station(static_cast<int>(i)).transform().position();
+    spots.push_back(at + Vector3(0, 0, -2.2f));
+    spots.push_back(at + Vector3(-2.2f, 0, 0));
+    spots.push_back(at + Vector3(0, 0, -3.4f));
+  }
+  for (const Vector3& spot : spots) {
+    Teleport(spot);
+    Frames(60);
+    const ScreenRect figure = testing_support::ScreenRectOf(*cam, Player().transform());
+    SCOPED_TRACE("the player at (" + std::to_string(spot.x) + ", " + std::to_string(spot.z) +
+                 "): " + figure.Describe());
+    // At least a twentieth of the screen's short side tall: about 20 px on a 390-wide phone.
+    EXPECT_GE(figure.height(), shortSide / 20);
+    for (engine::GameObject* badge :
+         {engine::GameObject::Find("Badge 0"), engine::GameObject::Find("Badge 1"),
+          engine::GameObject::Find("Badge 2")}) {
+      if (!badge || badge->transform().childCount() == 0 ||
+          !badge->transform().GetChild(0)->gameObject().activeSelf())
+        continue;
+      const engine::Rect r = engine::RectTransform::On(*badge)->screenRect();
+      const bool apart = r.max.x <= figure.minX || r.min.x >= figure.maxX ||
+                         r.max.y <= figure.minY || r.min.y >= figure.maxY;
+      EXPECT_TRUE(apart) << badge->name << " lies over the character";
+    }
+  }
+  // Cash waiting: the pad's hint shows; collected, it goes.
+  engine::GameObject* hint = engine::GameObject::Find("CashHint");
+  ASSERT_NE(hint, nullptr);
+  EXPECT_FALSE(hint->transform().GetChild(0)->gameObject().activeSelf());
+  Rocket().cashIndex = 3;
+  Frames(1);
+  EXPECT_TRUE(hint->transform().GetChild(0)->gameObject().activeInHierarchy());
+  Rocket().cashIndex = 0;
+  Frames(1);
+  EXPECT_FALSE(hint->transform().GetChild(0)->gameObject().activeSelf());
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, IdleViewTest,
-                         ::testing::Values(Screen{540, 960}, Screen{1080, 2400}, Screen{1280, 720}),
+                         ::testing::Values(Screen{360, 800}, Screen{390, 844}, Screen{540, 960},
+                                           Screen{1080, 2400}, Screen{1280, 720}),
                          [](const ::testing::TestParamInfo<Screen>& screen) {
                            return std::to_string(screen.param.width) + "x" +
                                   std::to_string(screen.param.height);

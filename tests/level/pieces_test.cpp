@@ -2,6 +2,8 @@
 // pop-up, cell boxes, robots, the battery upgrade reset and the finish.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "chain_scene.h"
 #include "level/add_cell_gate.h"
 #include "level/robot.h"
@@ -42,7 +44,10 @@ TEST_F(PiecesTest, FiveCellBatteryLightsSegmentsFromTheLastAndGrowsANewHeadWhenF
   ASSERT_EQ(pc->BodyParts.size(), 2u) << "the fifth fill made a new empty head";
   EXPECT_EQ(pc->currentBattery.get(), Head());
   EXPECT_EQ(Head()->charge(), 0);
-  EXPECT_EQ(sounds.size(), 5u);
+  // A cell's sound for each segment, then the new head's own.
+  EXPECT_EQ(std::count(sounds.begin(), sounds.end(), game::LevelSound::NewCellAdd), 5);
+  ASSERT_EQ(sounds.size(), 6u);
+  EXPECT_EQ(sounds.back(), game::LevelSound::BatteryJoin);
 
   // A full battery asked to fill again grows the chain without lighting anything.
   b->FillBatteryCell();
@@ -156,6 +161,7 @@ TEST_F(PiecesTest, PositiveGateShowsItsValueAddsOverTimeAndPopsUp) {
   EXPECT_EQ(TotalCells(), 4) << "the batteries behind the head did not fire it again";
   EXPECT_TRUE(gate->consumed());
   EXPECT_EQ(haptics->Count(platform::HapticType::RigidImpact), 1u);
+  EXPECT_EQ(std::count(sounds.begin(), sounds.end(), game::LevelSound::GateUp), 1);
 }
 
 TEST_F(PiecesTest, CellPopUpShowsTheCountAndFliesIconsToThePlayer) {
@@ -206,6 +212,7 @@ TEST_F(PiecesTest, NegativeGateRemovesAtZeroPoint2AndPoint4WithoutPopUp) {
   EXPECT_NEAR(times[2] - times[0], 0.4, 0.02);
   EXPECT_EQ(TotalCells(), 1);
   EXPECT_FALSE(PopupLabel()->gameObject().activeSelf());
+  EXPECT_EQ(std::count(sounds.begin(), sounds.end(), game::LevelSound::GateDown), 1);
 }
 
 TEST_F(PiecesTest, ZeroGateShowsNothingKeepsItsPlaneAndOnlyBuzzes) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 
 namespace backend {
 
@@ -27,9 +28,13 @@ bool Contains(std::string_view text, std::string_view word) {
   return false;
 }
 
-float Oscillator(Wave wave, double phase) {
+float Oscillator(Wave wave, double phase, uint32_t& noise) {
   constexpr double kTau = 6.283185307179586;
   switch (wave) {
+    case Wave::Noise:
+      // A cheap generator; its hiss does not need to be good, only to be the same every time.
+      noise = noise * 1664525u + 1013904223u;
+      return static_cast<float>(noise >> 8) / static_cast<float>(1u << 23) - 1.0f;
     case Wave::Sine:
       return static_cast<float>(std::sin(kTau * phase));
     case Wave::Triangle:
@@ -40,9 +45,57 @@ float Oscillator(Wave wave, double phase) {
   return 0.0f;
 }
 
+// The game's own clips.
+struct Named {
+  std::string_view clip;
+  ToneRecipe recipe;
+};
+
+ToneRecipe Notes(Wave wave, float frequency, std::initializer_list<int8_t> steps, float seconds,
+                 float gain, float slide = 1.0f) {
+  ToneRecipe r;
+  r.wave = wave;
+  r.frequency = frequency;
+  r.notes = 0;
+  for (int8_t step : steps) r.steps[static_cast<size_t>(r.notes++)] = step;
+  r.noteSeconds = seconds;
+  r.gain = gain;
+  r.slide = slide;
+  r.decay = 1.5f;  // fuller than the made-up tones: these carry the game's feel
+  return r;
+}
+
+const Named* FindNamed(std::string_view clip) {
+  static const Named kNamed[] = {
+      // A cell lights up: a short bright blip that rises.
+      {"cell_add", Notes(Wave::Sine, 1046.5f, {0}, 0.09f, 0.9f, 1.35f)},
+      // A battery joins the chain: two notes up a fifth.
+      {"battery_join", Notes(Wave::Triangle, 659.3f, {0, 7}, 0.1f, 1.0f)},
+      // Gates: three notes up a major chord, or down a minor one.
+      {"gate_up", Notes(Wave::Square, 523.3f, {0, 4, 7}, 0.08f, 0.75f)},
+      {"gate_down", Notes(Wave::Triangle, 587.3f, {0, -3, -7}, 0.09f, 1.0f)},
+      // An obstacle: a low thud that falls.
+      {"hurdle", Notes(Wave::Square, 196.0f, {0}, 0.18f, 0.9f, 0.5f)},
+      // The pour: each battery a rising sweep into the rocket.
+      {"rocket_fill", Notes(Wave::Sine, 330.0f, {0}, 0.3f, 0.9f, 2.5f)},
+      // The launch: a long hiss of thrust.
+      {"rocket_launch", Notes(Wave::Noise, 1.0f, {0}, 1.4f, 0.5f)},
+      // The payout: a coin's two bright pings.
+      {"coin_reward", Notes(Wave::Sine, 1318.5f, {0, 5}, 0.12f, 0.9f)},
+      {"level_complete", Notes(Wave::Triangle, 523.3f, {0, 4, 7, 12}, 0.12f, 1.0f)},
+      // A price the balance cannot pay: a low, short "uh-uh".
+      {"short_of_coins", Notes(Wave::Square, 233.1f, {0, -1}, 0.11f, 0.7f)},
+      {"cell_remove", Notes(Wave::Sine, 784.0f, {0}, 0.09f, 0.9f, 0.7f)},
+  };
+  for (const Named& n : kNamed)
+    if (n.clip == clip) return &n;
+  return nullptr;
+}
+
 }  // namespace
 
 ToneRecipe RecipeFor(std::string_view clip) {
+  if (const Named* named = FindNamed(clip)) return named->recipe;
   ToneRecipe r;
   uint32_t h = Hash(clip);
   if (Contains(clip, "music") || Contains(clip, "theme") || Contains(clip, "bgm")) {
@@ -54,10 +107,10 @@ ToneRecipe RecipeFor(std::string_view clip) {
     for (int i = 0; i < r.notes; ++i)
       r.steps[static_cast<size_t>(i)] = kPentatonic[(h >> (i % 16)) % 8];
     r.noteSeconds = 0.22f;
-    r.gain = 0.22f;
+    r.gain = 0.58f;
     return r;
   }
-  r.wave = static_cast<Wave>(h % 3);
+  r.wave = static_cast<Wave>(h % 3);  // tones only: the hiss is for the launch
   r.notes = 1 + static_cast<int>((h >> 2) % 3);
   r.frequency = 330.0f + static_cast<float>((h >> 4) % 40) * 18.0f;  // 330..1032 Hz
   r.noteSeconds = 0.06f + static_cast<float>((h >> 10) % 7) * 0.02f;
@@ -70,7 +123,7 @@ ToneRecipe RecipeFor(std::string_view clip) {
   // Single notes slide up or down, which reads as "pick-up" or "hit".
   if (r.notes == 1) r.slide = ((h >> 20) & 1) ? 1.5f : 0.6f;
   r.gapSeconds = 0.25f;
-  r.gain = r.wave == Wave::Sine ? 0.5f : 0.35f;
+  r.gain = r.wave == Wave::Sine ? 0.62f : 0.45f;
   return r;
 }
 
@@ -162,8 +215,11 @@ void ToneSynth::Mix(float* out, int frames) {
         v.phase -= std::floor(v.phase);
         // 4 ms attack, then an exponential fall to silence at the end of the note.
         double attack = std::min(1.0, inNote / 0.004);
-        double envelope = attack * std::exp(-4.0 * progress) * (1.0 - progress);
-        sample = Oscillator(r.wave, v.phase) * static_cast<float>(envelope) * r.gain * v.volume;
+        double envelope = attack * std::exp(-r.decay * progress) * (1.0 - progress);
+        // The hiss swells and dies away instead of plucking.
+        if (r.wave == Wave::Noise) envelope = attack * std::sin(3.14159265 * progress);
+        sample =
+            Oscillator(r.wave, v.phase, v.noise) * static_cast<float>(envelope) * r.gain * v.volume;
       }
       v.time += dt;
       if (!muted_) {

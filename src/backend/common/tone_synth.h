@@ -1,6 +1,11 @@
 // Sounds without sound files: every clip name maps to a short synthesised tone (one to three
 // notes with a plucky envelope), and clips that loop and name music become a gentle arpeggio.
-// The same name always gives the same sound, and different names usually sound different.
+// The game's own clips have recipes of their own (each pick-up, gate, pour, launch and payout
+// sounds like itself); any other name is made from the name, so the same name always gives the
+// same sound, and different names usually sound different.
+//
+// Levels, as a phone game's: the music about -20 dBFS RMS, effects over it, and a soft limit at
+// the end so that many at once never clip.
 //
 // Pure code with no device: the audio device's callback calls Mix under the device lock, the
 // main thread calls Apply between frames. Nothing allocates after construction (voices sit in
@@ -15,7 +20,7 @@
 
 namespace backend {
 
-enum class Wave : uint8_t { Sine, Triangle, Square };
+enum class Wave : uint8_t { Sine, Triangle, Square, Noise };
 
 struct ToneRecipe {
   Wave wave = Wave::Sine;
@@ -26,6 +31,8 @@ struct ToneRecipe {
   float noteSeconds = 0.12f;
   float gapSeconds = 0.0f;  // silence before a looping recipe repeats
   float gain = 0.5f;
+  // How fast a note dies away: its envelope falls as e^(-decay x) (1 - x) over the note.
+  float decay = 4.0f;
   float totalSeconds() const { return static_cast<float>(notes) * noteSeconds; }
 };
 
@@ -59,6 +66,7 @@ class ToneSynth {
     double time = 0;   // seconds into the recipe
     double phase = 0;  // 0..1
     float volume = 1, pitch = 1;
+    uint32_t noise = 22222;  // the hiss's generator
   };
   Voice* FreeVoice();
   void Start(const engine::AudioCommand& command, bool oneShot);

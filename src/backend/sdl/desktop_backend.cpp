@@ -206,10 +206,10 @@ DesktopResult RunDesktop(engine::Engine& engine, const DesktopOptions& options, 
   if (opened.result == DesktopResult::NoDisplay && why) *why = opened.why;
   if (opened.result != DesktopResult::Finished) return opened.result;
 
-  // Muted from the start: the device is not opened at all (F8 opens it later).
+  // Muted: the device is not opened at all. F8 is the game's own sound switch, the same as
+  // Settings' Sound (the game reads the key), so there is one switch and the game shows it.
   SdlAudio audio;
-  bool muted = options.mute;
-  if (!muted) audio.Open();
+  if (!options.mute) audio.Open();
 
   // Web pages open in the desktop's browser; the handler lives only as long as this loop.
   UrlOpener urls(options.urlHandler);
@@ -239,12 +239,7 @@ DesktopResult RunDesktop(engine::Engine& engine, const DesktopOptions& options, 
     life.Resize(drawW, drawH, DisplayDpi(s.window, windowW, drawW));
   };
   refreshSize();
-  auto switchSound = [&] {
-    muted = !muted;
-    if (!muted && !audio.isOpen()) audio.Open();
-    audio.SetMuted(muted);
-  };
-  DesktopEvents events(input, life, switchSound, refreshSize);
+  DesktopEvents events(input, life, refreshSize);
   DesktopInstruments instruments(options.fpsReport);
 
   uint64_t frames = 0;

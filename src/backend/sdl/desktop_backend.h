@@ -35,7 +35,7 @@ struct DesktopOptions {
   // Hold frames to the display's rate (vsync, or a 60 Hz sleep without it). Off runs every
   // frame as soon as the last one is done, to see how much headroom there is.
   bool paced = true;
-  bool mute = false;  // start muted; F8 switches sound on and off
+  bool mute = false;  // no sound this run: the audio device is never opened
   // Print, at the end, the work of a frame apart from pacing (see FrameReport) and the paced
   // frame time. Each frame then waits for the GPU to finish, so GPU time counts as work.
   bool fpsReport = false;

@@ -4,12 +4,8 @@
 
 namespace backend {
 
-DesktopEvents::DesktopEvents(SdlInput& input, WindowLife& life, std::function<void()> switchSound,
-                             std::function<void()> refreshSize)
-    : input_(input),
-      life_(life),
-      switchSound_(std::move(switchSound)),
-      refreshSize_(std::move(refreshSize)) {}
+DesktopEvents::DesktopEvents(SdlInput& input, WindowLife& life, std::function<void()> refreshSize)
+    : input_(input), life_(life), refreshSize_(std::move(refreshSize)) {}
 
 void DesktopEvents::Pump() {
   SDL_Event e;
@@ -21,8 +17,6 @@ void DesktopEvents::Pump() {
 }
 
 void DesktopEvents::Handle(const SDL_Event& e) {
-  // The player's sound switch, whatever the game does with F8.
-  if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_F8 && !e.key.repeat) switchSound_();
   if (input_.Handle(e)) return;
   if (e.type == SDL_QUIT) {
     life_.Close();

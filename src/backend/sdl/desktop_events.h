@@ -1,5 +1,5 @@
-// The desktop loop's event handling: SDL's queue read each pass, input events to SdlInput,
-// F8 to the player's sound switch, and the window's life (close, focus, minimise and restore,
+// The desktop loop's event handling: SDL's queue read each pass, input events to SdlInput (F8,
+// the game's sound switch, among them), and the window's life (close, focus, minimise and restore,
 // the system taking the screen away, resizes) to WindowLife.
 #pragma once
 
@@ -14,9 +14,8 @@ namespace backend {
 
 class DesktopEvents {
  public:
-  // `switchSound` runs on F8; `refreshSize` when the window's size changes.
-  DesktopEvents(SdlInput& input, WindowLife& life, std::function<void()> switchSound,
-                std::function<void()> refreshSize);
+  // `refreshSize` runs when the window's size changes.
+  DesktopEvents(SdlInput& input, WindowLife& life, std::function<void()> refreshSize);
   // Handles every pending event. Minimised (nothing visible, the game paused) it first sleeps
   // on the queue for up to 100 ms.
   void Pump();
@@ -27,7 +26,7 @@ class DesktopEvents {
 
   SdlInput& input_;
   WindowLife& life_;
-  std::function<void()> switchSound_, refreshSize_;
+  std::function<void()> refreshSize_;
 };
 
 }  // namespace backend

@@ -113,10 +113,10 @@ void UnlockAudio(void* user) {
   if (!l.options.mute) l.audio.Unlock();
 }
 
+// F8 is the game's own sound switch, the same as Settings' Sound: the game reads the key. Here
+// it is a gesture like any other, which lets sound start.
 void SwitchSound(void* user) {
-  auto& l = *static_cast<Loop*>(user);
-  l.audio.SetMuted(!l.audio.muted());
-  if (!l.audio.muted()) l.audio.Unlock();
+  UnlockAudio(user);
 }
 
 void Stop(Loop& l) {

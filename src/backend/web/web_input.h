@@ -33,8 +33,8 @@ class WebInput {
 
   double lastTouchMs = -1e9;
   bool mouseHeld = false;
-  // Called after each key press, touch or click (sound may start only after one), and for F8,
-  // the player's sound switch as on the desktop; both get `gestureContext`.
+  // Called after each key press, touch or click (sound may start only after one), and for F8
+  // (the game's sound switch, which the game reads as a key); both get `gestureContext`.
   void (*onGesture)(void*) = nullptr;
   void (*onSoundKey)(void*) = nullptr;
   void* gestureContext = nullptr;

@@ -111,3 +111,26 @@ TEST(ToneSynth, NamesGiveStableAndMostlyDistinctSounds) {
 }
 
 }  // namespace
+
+namespace {
+
+// The game's own clips each sound like themselves: no two share a recipe, each is short, and
+// each sounds (the launch's hiss included).
+TEST(ToneSynth, EachOfTheGamesSoundsHasARecipeOfItsOwn) {
+  const char* clips[] = {"cell_add",    "battery_join",   "gate_up",       "gate_down",
+                         "hurdle",      "rocket_fill",    "rocket_launch", "coin_reward",
+                         "cell_remove", "short_of_coins", "level_complete"};
+  std::set<std::tuple<int, int, int, int>> distinct;
+  for (const char* clip : clips) {
+    const backend::ToneRecipe r = RecipeFor(clip);
+    distinct.insert({static_cast<int>(r.frequency), r.notes, static_cast<int>(r.wave),
+                     static_cast<int>(r.slide * 100)});
+    EXPECT_LT(r.totalSeconds(), 1.5f) << clip;
+    ToneSynth synth(kRate);
+    synth.Apply(Cmd(Action::PlayOneShot, 1, clip));
+    EXPECT_GT(Peak(synth, r.totalSeconds()), 0.1f) << clip;
+  }
+  EXPECT_EQ(distinct.size(), std::size(clips));
+}
+
+}  // namespace

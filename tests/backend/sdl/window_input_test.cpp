@@ -14,9 +14,11 @@
 #include "economy/economy_fixture.h"
 #include "economy/rocket_upgrade.h"
 #include "economy/start_ui_panel.h"
+#include "idle/idle_ui_manager.h"
 #include "level/game_manager.h"
 #include "level/level_content.h"
 #include "level/player_controller.h"
+#include "scenes/idle_scene.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/lsan_interface.h>
@@ -66,6 +68,14 @@ void PushFinger(Uint32 type, SDL_Point at) {
   e.tfinger.x = static_cast<float>(at.x) / static_cast<float>(ww);
   e.tfinger.y = static_cast<float>(at.y) / static_cast<float>(wh);
   e.tfinger.pressure = 1;
+  SDL_PushEvent(&e);
+}
+
+void PushKey(Uint32 type, SDL_Keycode key) {
+  SDL_Event e{};
+  e.type = type;
+  e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+  e.key.keysym.sym = key;
   SDL_PushEvent(&e);
 }
 
@@ -145,6 +155,11 @@ class WindowInputTest : public economy_test::EconomyFixture {
                           PushFinger(SDL_FINGERUP, *at);
                       }});
     Then("count " + label, [this, name, label] { EXPECT_EQ(clicks_[name], 1) << label; });
+  }
+  // A key pressed and released a frame apart, as the keyboard (or a phone's back gesture) gives it.
+  void Press(SDL_Keycode key) {
+    Then("key down", [key] { PushKey(SDL_KEYDOWN, key); });
+    Then("key up", [key] { PushKey(SDL_KEYUP, key); });
   }
   // A drag across the lower part of the screen, `dx` window points in ten moves.
   void Drag(Via via, int dx) {
@@ -275,6 +290,52 @@ TEST_F(WindowInputTest, OneClickOrTapOnEachButtonPressesItOnceAndADragSteers) {
   Then("note the unlock", [=, &gc] { *unlockIndex = gc.rocketUnlockIndex; });
   Click(b::kUnlockNext);
   Then("one unlock step", [=, &gc] { EXPECT_EQ(gc.rocketUnlockIndex, *unlockIndex + 1); });
+
+  Play();
+}
+
+// The screens that answer: a price the balance cannot pay says so, Escape pauses the level and
+// the pause panel's buttons take clicks, with the settings opened over it; in the idle scene
+// Escape opens the quit panel over an open upgrade panel, and its RESUME takes the click.
+TEST_F(WindowInputTest, AShortPriceTheEscapePauseAndTheIdleQuitPanelAnswerClicks) {
+  GameConstants& gc = GameConstants::Instance();
+  gc.currentLevelNo = 3;
+  gc.Coins = 77;
+  EnterGame();
+
+  Click(b::kRocketShop);
+  Click(b::kNextRocket);
+  Click(b::kUnlock);
+  Then("not enough coins, said", [&] {
+    EXPECT_TRUE(Visible("NotEnoughCoins"));
+    EXPECT_EQ(gc.Coins, 77);
+  });
+  Click(b::kShopBack);
+  Wait(
+      "the start screen again", [] { return !Visible("UpgradePanel"); }, 0.6f);
+  Press(SDLK_ESCAPE);
+  Wait("paused", [] { return Visible("PausePanel") && engine::Time::timeScale() == 0; });
+  Click(b::kPauseSettings);
+  Click(b::kSettingClose);
+  Click(b::kPauseResume);
+  Then("playing again", [] {
+    EXPECT_FALSE(Visible("PausePanel"));
+    EXPECT_EQ(engine::Time::timeScale(), 1);
+  });
+
+  Then("to the idle scene", [this] {
+    eng().LoadSceneNow(scenes::kIdleScene);
+    game::IdleUIManager::Instance->ShowUpgradePanel();
+  });
+  Wait(
+      "the idle scene", [] { return Visible("UpgradePanel"); }, 0.3f);
+  Press(SDLK_AC_BACK);
+  Wait("the quit panel", [] { return Visible("QuitPanel"); });
+  Click("ResumeButton");
+  Then("back in the idle scene", [] {
+    EXPECT_FALSE(Visible("QuitPanel"));
+    EXPECT_EQ(engine::Time::timeScale(), 1);
+  });
 
   Play();
 }

@@ -1,0 +1,44 @@
+// Small pieces of life for the idle scene's board. They only change how things look: positions,
+// colours and visibility of their own objects.
+#pragma once
+
+#include "platform/engine.h"
+
+namespace game {
+class IdleRocket;
+}
+
+namespace scenes {
+
+// Keeps a screen element over a point of the world, and shows its first child only while
+// `shownWhile` is active (the locked look of a station) and the point is in front of the camera.
+// It never lies over the character: while the character's screen rectangle would reach under it,
+// it stands just above the character's head instead.
+class ScreenAnchor : public engine::Component {
+ public:
+  engine::Ref<engine::Transform> target;
+  engine::Vector3 worldOffset{0, 0, 0};
+  engine::Ref<engine::GameObject> shownWhile;
+  engine::Ref<engine::Transform> avoid;  // the character
+  float avoidHeight = 2.0f;              // world units from its feet to the top of its head
+  float avoidHalfWidth = 0.6f;           // world units
+  void LateUpdate() override;
+
+ private:
+  engine::Ref<engine::Camera> camera_;
+};
+
+// Shows where the idle rocket's cash is collected: while bundles wait, its first child (a glow
+// on the rocket's pad and a "COLLECT" sign) is shown, pulsing.
+class CashHint : public engine::Component {
+ public:
+  engine::Ref<game::IdleRocket> rocket;
+  void Update() override;
+};
+
+// The screen rectangle (pixels) of a standing figure `height` tall and `halfWidth` from its
+// middle to every side, standing at `feet`.
+engine::Rect FigureOnScreen(const engine::Camera& cam, engine::Vector3 feet, float height,
+                            float halfWidth);
+
+}  // namespace scenes

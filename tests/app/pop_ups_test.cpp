@@ -1,0 +1,120 @@
+// The run's pick-up numbers ("+1", "-1 BATTERY", ...) over a dragged run of level 11, where
+// pieces come thick and the chain sweeps from edge to edge: every live number lies inside the
+// screen and no two overlap, measured as drawn: the frame's world texts laid out with the shipped
+// font and projected through the game camera.
+#ifdef VOLTLIFT_HAS_SDL
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "backend/gles/font_atlas.h"
+#include "engine/input.h"
+#include "engine/render_list.h"
+#include "level/game_manager.h"
+#include "scenes/game_scene.h"
+#include "scenes/scenes.h"
+#include "state/game_constants.h"
+#include "support/phone_fixture.h"
+
+namespace {
+
+using engine::Vector2;
+using engine::Vector3;
+using game::GameConstants;
+
+struct Box {
+  std::string text;
+  float minX, minY, maxX, maxY;
+};
+
+class PopUpsTest : public testing_support::PhoneFixture {
+ protected:
+  // The screen box of each of the frame's pick-up numbers (the pops' own texts).
+  std::vector<Box> Boxes() {
+    std::vector<Box> boxes;
+    const engine::Camera* cam = engine::Camera::main();
+    engine::GameObject* pops = engine::GameObject::Find("ChainPops");
+    if (!cam || !pops) return boxes;
+    std::vector<Vector3> live;  // where the live numbers stand
+    for (engine::TextMesh* t : pops->GetComponentsInChildren<engine::TextMesh>())
+      if (t->color.a > 0.05f) live.push_back(t->transform().position());
+    for (const engine::TextRun& run : engine::CurrentRenderList().worldTexts) {
+      const Vector3 centre(run.world[3]);
+      const bool pop = std::any_of(live.begin(), live.end(), [&](const Vector3& p) {
+        return glm::length(p - centre) < 0.05f;
+      });
+      if (run.color.a <= 0.05f || !pop) continue;
+      // The line's centre, its width in world units from the font at a large size.
+      const backend::TextBlock block =
+          font.Layout(run.text, 100, 0, 0, engine::TextAlign::Center, glyphs);
+      const float w = block.width / 100 * run.fontSize, h = run.fontSize;
+      Box b{run.text, 1e9f, 1e9f, -1e9f, -1e9f};
+      for (float sx : {-0.5f, 0.5f})
+        for (float sy : {-0.5f, 0.5f}) {
+          const Vector3 p(run.world * engine::Vector4(sx * w, sy * h, 0, 1));
+          const Vector3 s = cam->WorldToScreenPoint(p);
+          b.minX = std::min(b.minX, s.x);
+          b.maxX = std::max(b.maxX, s.x);
+          b.minY = std::min(b.minY, s.y);
+          b.maxY = std::max(b.maxY, s.y);
+        }
+      boxes.push_back(b);
+    }
+    return boxes;
+  }
+
+  backend::FontAtlas font;
+  std::vector<backend::GlyphQuad> glyphs;
+};
+
+TEST_F(PopUpsTest, ADraggedRunOfLevelElevenKeepsItsNumbersOnScreenAndApart) {
+  ASSERT_TRUE(font.Load(std::string(VOLTLIFT_BUILD_ASSETS) + "/fonts/DejaVuSans-Bold.ttf"));
+  scenes::RegisterScenes();
+  GameConstants::Instance().currentLevelNo = 11;
+  eng().LoadSceneNow(scenes::kGameScene);
+  Seconds(1);
+  ASSERT_TRUE(game::GameManager::inst);
+  const Vector2 start{270, 290};
+  engine::InputWriter::TouchDown(0, start);
+  Frames(1);
+  std::vector<std::string> outside, overlapping;
+  int measured = 0, crowded = 0;
+  for (int frame = 0; frame < 60 * 90 && !GameConstants::reachEnd; ++frame) {
+    // Edge to edge and back every four seconds; the drag clamps at the track's edges.
+    const float t = static_cast<float>(frame) / 60.0f;
+    engine::InputWriter::TouchMove(0, start + Vector2{265.0f * std::sin(t * 1.57f) + 1, 0});
+    Frames(1);
+    const std::vector<Box> boxes = Boxes();
+    if (boxes.empty()) continue;
+    ++measured;
+    crowded += boxes.size() > 1;
+    const std::string when = " at " + std::to_string(engine::Time::time()) + " s";
+    for (size_t i = 0; i < boxes.size(); ++i) {
+      const Box& a = boxes[i];
+      if ((a.minX < 0 || a.maxX > 540 || a.minY < 0 || a.maxY > 960) && outside.size() < 6)
+        outside.push_back("\"" + a.text + "\"" + when + ": x " + std::to_string(a.minX) + ".." +
+                          std::to_string(a.maxX));
+      for (size_t j = i + 1; j < boxes.size(); ++j) {
+        const Box& c = boxes[j];
+        const bool apart =
+            a.maxX <= c.minX || c.maxX <= a.minX || a.maxY <= c.minY || c.maxY <= a.minY;
+        if (!apart && overlapping.size() < 6)
+          overlapping.push_back("\"" + a.text + "\" and \"" + c.text + "\"" + when);
+      }
+    }
+  }
+  engine::InputWriter::TouchUp(0);
+  EXPECT_TRUE(GameConstants::reachEnd) << "the run did not reach the finish";
+  EXPECT_GT(measured, 60) << "too few numbers to judge";
+  EXPECT_GT(crowded, 5) << "never two numbers at once: the run does not test piling";
+  std::string report;
+  for (const std::string& s : outside) report += "\n  outside the screen: " + s;
+  for (const std::string& s : overlapping) report += "\n  overlapping: " + s;
+  EXPECT_TRUE(outside.empty() && overlapping.empty()) << report;
+}
+
+}  // namespace
+#endif
