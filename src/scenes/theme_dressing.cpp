@@ -171,7 +171,10 @@ void SceneryBelt::LateUpdate() {
   const Vector3 at = target->position();
   const float along = vertical ? at.y : at.z;
   const auto n = static_cast<int64_t>(items.size());
-  const auto first = static_cast<int64_t>(std::floor((along - behind) / spacing));
+  // Far beyond any track, or not a number: leave the props where they are.
+  const double slot = std::floor((static_cast<double>(along) - behind) / spacing);
+  if (!(std::abs(slot) < 1e12)) return;
+  const auto first = static_cast<int64_t>(slot);
   slots_.resize(items.size(), INT64_MIN);
   for (int64_t i = 0; i < n; ++i) {
     const int64_t k = first + (((i - first) % n) + n) % n;

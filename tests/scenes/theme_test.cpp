@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <limits>
 #include <set>
 
 #include "engine/input.h"
@@ -137,6 +138,45 @@ TEST_F(ThemeSceneTest, TheGameSceneWearsTheThemeOfItsLevel) {
     }
     EXPECT_GT(props, 40);
   }
+}
+
+// The pooled props leapfrog to stay ahead of what they follow: every slot of the window is
+// dressed once, a slot looks the same whenever it comes round again, and a position that is not a
+// number leaves the props where they were.
+TEST_F(ThemeSceneTest, ABeltOfPropsDressesTheWindowAheadAndASlotAlwaysTheSame) {
+  engine::GameObject* target = engine::GameObject::Create("Target");
+  auto* belt = engine::GameObject::Create("Belt")->AddComponent<scenes::SceneryBelt>();
+  belt->follow = &target->transform();
+  belt->spacing = 10;
+  belt->behind = 15;
+  for (int i = 0; i < 8; ++i)
+    belt->items.emplace_back(&engine::GameObject::Create("Prop")->transform());
+  belt->place = [](engine::Transform& item, int64_t slot, uint32_t hash, const engine::Vector3&) {
+    item.SetPosition({scenes::HashUnit(hash, 1), 0, static_cast<float>(slot) * 10});
+  };
+  auto placed = [&] {
+    std::vector<engine::Vector3> at;
+    for (auto& item : belt->items) at.push_back(item->position());
+    return at;
+  };
+  std::vector<engine::Vector3> atStart;
+  for (float z : {0.0f, 137.0f, 1e7f, 0.0f}) {
+    SCOPED_TRACE(z);
+    target->transform().SetPosition({0, 0, z});
+    Frames(1);
+    std::set<float> slots;
+    for (const engine::Vector3& p : placed()) {
+      EXPECT_GE(p.z, z - 15 - 10);
+      EXPECT_LT(p.z, z - 15 + 80);
+      slots.insert(p.z);
+    }
+    EXPECT_EQ(slots.size(), 8u) << "every slot of the window once";
+    if (z == 0 && atStart.empty()) atStart = placed();
+  }
+  EXPECT_EQ(placed(), atStart) << "back at the start, the same props in the same places";
+  target->transform().SetPosition({0, 0, std::numeric_limits<float>::quiet_NaN()});
+  Frames(1);
+  EXPECT_EQ(placed(), atStart);
 }
 
 // A content folder without a themes file plays on in the built-in look, and says so.
