@@ -218,7 +218,14 @@ class LevelBook {
   std::vector<LevelRow> rows_;
 };
 
+// On a terminal a bar redrawn in place; into a file or a pipe one line per level played, so a
+// log holds no carriage returns.
 void ProgressBar(int done, int total) {
+  const bool terminal = isatty(STDERR_FILENO) != 0;
+  if (!terminal) {
+    if (done > 0) std::fprintf(stderr, "%d/%d levels played\n", done, total);
+    return;
+  }
   const int width = 30;
   const int filled = total > 0 ? done * width / total : width;
   std::fprintf(stderr, "\r[%s%s] %d/%d levels", std::string(filled, '#').c_str(),

@@ -233,8 +233,8 @@ GalleryResult MakeGallery(const Options& options, const std::string& assetsDir) 
   return result;
 }
 
-int RunGallery(const Options& options) {
-  GalleryResult result = MakeGallery(options, backend::DefaultAssetsDir());
+int RunGallery(const Options& options, const std::string& assetsDir) {
+  GalleryResult result = MakeGallery(options, assetsDir);
   for (const std::string& path : result.written) std::printf("%s\n", path.c_str());
   if (!result.failure.empty()) {
     std::fprintf(stderr, "voltlift: the gallery is not complete: %s\n", result.failure.c_str());

@@ -53,7 +53,8 @@ std::string PlayStaged(int width, int height, int scene,
 void TakeStagedPictures(const std::string& dir, const std::string& assetsDir,
                         GalleryResult& result);
 
-// The command: writes the gallery into options.gallery and prints where. Returns the exit code.
-int RunGallery(const Options& options);
+// The command: writes the gallery into options.gallery and prints where, drawing with the fonts
+// and pictures in `assetsDir`. Returns the exit code.
+int RunGallery(const Options& options, const std::string& assetsDir);
 
 }  // namespace app

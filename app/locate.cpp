@@ -4,7 +4,18 @@
 #include <filesystem>
 #include <system_error>
 
-#include "state/content_files.h"
+#ifndef VOLTLIFT_BUILD_APP_DIR
+#define VOLTLIFT_BUILD_APP_DIR ""
+#endif
+#ifndef VOLTLIFT_SOURCE_CONTENT_DIR
+#define VOLTLIFT_SOURCE_CONTENT_DIR ""
+#endif
+#ifndef VOLTLIFT_BUILD_ASSETS_DIR
+#define VOLTLIFT_BUILD_ASSETS_DIR ""
+#endif
+#ifndef VOLTLIFT_DATA_FROM_BIN
+#define VOLTLIFT_DATA_FROM_BIN "../share/voltlift"
+#endif
 
 namespace app {
 
@@ -12,16 +23,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-fs::path ExecutableDir(const char* argv0) {
+fs::path Executable(const char* argv0) {
   std::error_code error;
   fs::path self = fs::read_symlink("/proc/self/exe", error);
   if (error && argv0) self = fs::absolute(argv0, error);
-  return error ? fs::path() : self.parent_path();
-}
-
-bool IsDir(const fs::path& p) {
-  std::error_code error;
-  return !p.empty() && fs::is_directory(p, error);
+  return error ? fs::path() : self;
 }
 
 std::string FromEnv(const char* name) {
@@ -29,18 +35,33 @@ std::string FromEnv(const char* name) {
   return v && *v ? std::string(v) : std::string();
 }
 
+bool SameFolder(const fs::path& a, const fs::path& b) {
+  std::error_code error;
+  return !a.empty() && !b.empty() && fs::equivalent(a, b, error) && !error;
+}
+
 }  // namespace
 
-GameFiles LocateGameFiles(const char* argv0) {
+GameFiles GameFilesOf(const std::string& executable) {
   GameFiles files;
-  const fs::path bin = ExecutableDir(argv0);
-  const fs::path share = bin.empty() ? fs::path() : bin.parent_path() / "share" / "voltlift";
-  files.content = FromEnv("VOLTLIFT_CONTENT_DIR");
-  if (files.content.empty() && IsDir(share / "content"))
-    files.content = (share / "content").string();
-  if (files.content.empty()) files.content = game::ContentDir();  // the source tree of this build
-  files.assets = FromEnv("VOLTLIFT_ASSETS_DIR");
-  if (files.assets.empty() && IsDir(share / "assets")) files.assets = (share / "assets").string();
+  const fs::path bin = fs::path(executable).parent_path();
+  if (SameFolder(bin, VOLTLIFT_BUILD_APP_DIR)) {
+    files.content = VOLTLIFT_SOURCE_CONTENT_DIR;  // the source tree this build was made from
+    files.assets = VOLTLIFT_BUILD_ASSETS_DIR;
+    return files;
+  }
+  files.installed = true;
+  const fs::path data = (bin / VOLTLIFT_DATA_FROM_BIN).lexically_normal();
+  files.content = (data / "content").string();
+  files.assets = (data / "assets").string();
+  return files;
+}
+
+GameFiles LocateGameFiles(const char* argv0) {
+  const fs::path self = Executable(argv0);
+  GameFiles files = GameFilesOf(self.string());
+  if (std::string dir = FromEnv("VOLTLIFT_CONTENT_DIR"); !dir.empty()) files.content = dir;
+  if (std::string dir = FromEnv("VOLTLIFT_ASSETS_DIR"); !dir.empty()) files.assets = dir;
   return files;
 }
 

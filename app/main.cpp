@@ -2,6 +2,7 @@
 // a person plays; without one, or with --headless, a bot plays a campaign (see campaign.h).
 // --demo and --scene are for development: the renderer showcase, or a chosen scene.
 #include <cstdio>
+#include <optional>
 #include <string>
 
 #include "backend/headless/headless_backend.h"
@@ -20,6 +21,7 @@
 #include "services.h"
 #include "showcase.h"
 #include "tuning.h"
+#include "window_size.h"
 #ifdef VOLTLIFT_HAS_SDL
 #include "backend/sdl/desktop_backend.h"
 #endif
@@ -103,7 +105,7 @@ int main(int argc, char** argv) {
                    "SDL_VIDEODRIVER=offscreen)\n");
       return 1;
     }
-    return app::RunGallery(o);
+    return app::RunGallery(o, files.assets);
   }
   if (!o.headless) {
     engine::LaunchConfig windowed = config;
@@ -128,7 +130,17 @@ int main(int argc, char** argv) {
       app::Services services;
       engine::Engine* eng = Launch(windowed, o, services);
       if (!eng) return 1;
-      backend::DesktopResult result = backend::RunDesktop(*eng, options, &why);
+      // A window for playing opens at the size the player left it at; pictures never do.
+      const bool remember = o.screenshot.empty() && !services.dataDirectory.empty();
+      if (remember)
+        if (std::optional<app::WindowSize> kept = app::LoadWindowSize(services.dataDirectory)) {
+          options.width = kept->width;
+          options.height = kept->height;
+        }
+      backend::DesktopReport report;
+      backend::DesktopResult result = backend::RunDesktop(*eng, options, &why, &report);
+      if (remember && result != backend::DesktopResult::NoDisplay && report.windowWidth > 0)
+        app::SaveWindowSize(services.dataDirectory, {report.windowWidth, report.windowHeight});
       app::EndLaunch();
       if (result != backend::DesktopResult::NoDisplay) {
         if (backend::StopSignals::Received()) return Stopped();

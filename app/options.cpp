@@ -121,6 +121,8 @@ ParseResult ParseOptions(int argc, char** argv) {
   cli.add_flag("--fps-report", o.fpsReport,
                "Print the work of a frame (mean, median, p99, max) and draw calls at the end");
   cli.add_flag("--unpaced", o.unpaced, "Draw frames back to back, without holding to 60 Hz");
+  cli.set_version_flag("--version", std::string("voltlift ") + VOLTLIFT_VERSION,
+                       "Print the version and exit");
   // Given twice, which one would count? Neither: the line is refused below. Only --config is
   // meant to be given once per value.
   auto repeatable = [](const CLI::Option* option) { return option->get_name() == "--config"; };
@@ -132,6 +134,9 @@ ParseResult ParseOptions(int argc, char** argv) {
       cli.parse(argc, argv);
     } catch (const CLI::CallForHelp&) {
       std::printf("%s", cli.help().c_str());
+      return {std::nullopt, 0};
+    } catch (const CLI::CallForVersion& e) {
+      std::printf("%s\n", e.what());
       return {std::nullopt, 0};
     } catch (const CLI::ParseError& e) {
       Refuse(OneLine(e.what()) + " (see --help)");

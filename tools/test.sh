@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Sets everything up, builds with warnings as errors, and runs the whole test suite.
+# Sets up what developing needs (tools/setup.sh), builds with warnings as errors, and runs the
+# whole test suite.
 # Extra arguments go to ctest (for instance -R RoutineTest).
 set -euo pipefail
 cd "$(dirname "$0")/.."

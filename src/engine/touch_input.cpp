@@ -5,6 +5,7 @@
 #include "engine/application.h"
 #include "engine/engine.h"
 #include "engine/input.h"
+#include "engine/time.h"
 
 namespace engine {
 namespace {
@@ -73,9 +74,18 @@ float FingerDrag::TrackMouse() {
   return dx;
 }
 
+float FingerDrag::TrackStick() const {
+  if (!stickAxis || !*stickAxis || source_ != Source::None) return 0;
+  const float deflection = Input::GetAxisRaw(stickAxis);
+  if (deflection == 0) return 0;
+  return deflection * stickScreensPerSecond * static_cast<float>(Screen::width()) *
+         Time::unscaledDeltaTime();
+}
+
 void FingerDrag::Update() {
   float dx = TrackTouch();
   dx += TrackMouse();
+  dx += TrackStick();
   lastDelta_ = dx;
   if (dx == 0) return;
   float pixels =

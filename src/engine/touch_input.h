@@ -11,8 +11,12 @@
 //    are ignored, and the mouse counts only while no finger is down;
 //  - a press that starts over UI (see TouchInput::SetPointerOverUiTest, or the component's own
 //    test) moves nothing until it is released;
-//  - only x changes, and only while a pointer drags (then clamped when clampX is set); the
-//    component never allocates per frame.
+//  - only x changes, and only while a pointer drags or the stick is held (then clamped when
+//    clampX is set); the component never allocates per frame;
+//  - the stick (the `stickAxis` input axis: a game controller's left stick, or the keys behind
+//    the axis) moves x while no pointer drags, as a drag of `stickScreensPerSecond` screen
+//    widths a second would at full deflection, in real time (a slowed or paused game does not
+//    change how far a held stick goes).
 #pragma once
 
 #include <functional>
@@ -45,6 +49,9 @@ class FingerDrag : public Component {
   // the screen moves the object as far on every device. 0 counts real pixels.
   float referenceWidth = 0;
   bool useMouse = true;
+  // The stick: the axis read (empty: none) and how fast full deflection drags.
+  const char* stickAxis = "Horizontal";
+  float stickScreensPerSecond = 0.75f;
   // When set, the moved x stays within [minX, maxX] (in the chosen space).
   bool clampX = false;
   float minX = 0;
@@ -64,6 +71,7 @@ class FingerDrag : public Component {
   bool OverUi(Vector2 point) const;
   float TrackTouch();
   float TrackMouse();
+  float TrackStick() const;
 
   Source source_ = Source::None;
   int fingerId_ = 0;

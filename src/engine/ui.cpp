@@ -11,6 +11,9 @@
 namespace engine {
 namespace {
 
+// Round the button a game controller's A would press.
+constexpr Color kFocusFrameColor{1.0f, 0.86f, 0.25f, 1.0f};
+
 Color Mul(const Color& a, const Color& b) {
   return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a};
 }
@@ -398,6 +401,48 @@ void UI::SetPictureSize(std::string_view picture, Vector2 size) {
   UISystem::Get().pictureSizes_[std::string(picture)] = size;
 }
 
+void UI::MoveFocus(Vector2 direction) {
+  UISystem& ui = UISystem::Get();
+  const UISystem::Hit* from = ui.Reachable(ui.focused_.get());
+  if (!from) {
+    ui.FocusDefault();
+    return;
+  }
+  const float length = glm::length(direction);
+  if (!(length > 0)) return;
+  const Vector2 dir = direction / length;
+  const UISystem::Hit* best = nullptr;
+  float bestScore = 0;
+  for (const UISystem::Hit& h : ui.hits_) {
+    if (h.handler.get() == from->handler.get() || ui.Reachable(h.handler.get()) != &h) continue;
+    const Vector2 d = h.center - from->center;
+    const float along = glm::dot(d, dir);
+    if (along <= 1.0f) continue;  // not that way
+    // Straight ahead beats nearer but off to the side.
+    const float score = along + 2.0f * std::abs(d.x * dir.y - d.y * dir.x);
+    if (!best || score < bestScore) {
+      best = &h;
+      bestScore = score;
+    }
+  }
+  if (best) ui.focused_ = best->handler;
+}
+
+bool UI::PressFocused() {
+  UISystem& ui = UISystem::Get();
+  if (!ui.Reachable(ui.focused_.get())) {
+    ui.FocusDefault();
+    return false;
+  }
+  auto* button = dynamic_cast<Button*>(ui.focused_.get());
+  return button && button->Press();
+}
+
+Button* UI::FocusedButton() {
+  UISystem& ui = UISystem::Get();
+  return ui.Reachable(ui.focused_.get()) ? dynamic_cast<Button*>(ui.focused_.get()) : nullptr;
+}
+
 // ---------------------------------------------------------------- UISystem
 
 UISystem::UISystem() {
@@ -425,6 +470,27 @@ UISystem::HitResult UISystem::HitTest(Vector2 point) const {
   return {};
 }
 
+const UISystem::Hit* UISystem::Reachable(const Selectable* button) const {
+  if (!button || !button->IsInteractable() || !dynamic_cast<const Button*>(button)) return nullptr;
+  for (const Hit& h : hits_)
+    if (h.handler.get() == button && HitTest(h.center).handler == button) return &h;
+  return nullptr;
+}
+
+bool UISystem::FocusDefault() {
+  const Hit* best = nullptr;
+  for (const Hit& h : hits_) {
+    if (Reachable(h.handler.get()) != &h) continue;
+    const float area = h.halfSize.x * h.halfSize.y;
+    const float bestArea = best ? best->halfSize.x * best->halfSize.y : 0;
+    if (!best || area > bestArea * 1.01f ||
+        (area > bestArea * 0.99f && h.center.y < best->center.y))
+      best = &h;
+  }
+  focused_ = best ? best->handler : Ref<Selectable>();
+  return best != nullptr;
+}
+
 UISystem::Pointer* UISystem::FindPointer(int id) {
   for (auto& p : pointers_)
     if (p.id == id) return &p;
@@ -441,6 +507,7 @@ void UISystem::Begin(int id, Vector2 position) {
   p->id = id;
   p->position = position;
   p->released = false;
+  focused_ = nullptr;  // the pointer is in use: no frame on a button it is not on
   p->beganOverUI = hit.graphic != nullptr;
   p->pressed = hit.handler && hit.handler->IsInteractable() ? hit.handler : nullptr;
   if (auto* slider = dynamic_cast<Slider*>(p->pressed.get())) slider->DragTo(position);
@@ -563,6 +630,17 @@ void UISystem::Walk(Transform& t, const Rect& rect, Selectable* handler, RenderL
     // When nothing draws, only the hit list is wanted.
     if (list.drawn && g->HasUIRole(Component::kImageRole)) {
       auto* image = static_cast<Image*>(g);
+      if (Selectable* f = focused_.get(); f && f->targetGraphic.get() == g && f->IsInteractable()) {
+        // The focus frame: the button's own shape, a little larger, under it.
+        constexpr float kFrame = 6;
+        list.uiOrder.push_back(static_cast<int>(list.quads.size()));
+        UIQuad& frame = list.quads.emplace_back();
+        frame.min = center - half - Vector2(kFrame, kFrame);
+        frame.max = center + half + Vector2(kFrame, kFrame);
+        frame.color = kFocusFrameColor;
+        frame.picture = image->sprite;
+        frame.rotation = at->angle * Mathf::Rad2Deg;
+      }
       list.uiOrder.push_back(static_cast<int>(list.quads.size()));
       UIQuad& q = list.quads.emplace_back();
       q.min = center - half;

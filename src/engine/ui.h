@@ -30,6 +30,12 @@
 //  - UI::IsPointerOverUI() tells game code, from the input step on, whether any pointer is over a
 //    raycast target, or holds a press that began over one (so a drag that starts on a button
 //    never steers the game).
+//  - Focus (game controllers). UI::MoveFocus and UI::PressFocused let a controller's pad and A
+//    button work the buttons: the focus goes only to an interactable button that a click at its
+//    centre would reach in last frame's drawing, and the focused button is drawn with a frame
+//    round it. With no focus yet (or once the focused button is gone, hidden or covered), the
+//    first move or press puts it on the largest such button (the lower one of equal size)
+//    without pressing anything, so the player sees what A will press. A pointer press drops it.
 //  - No allocation per frame once the vectors have grown (texts and picture ids longer than the
 //    small-string buffer excepted, because the render list is cleared each frame).
 #pragma once
@@ -276,6 +282,13 @@ class UI {
   static bool PressButton(std::string_view name);
   // Pixel size of a picture, for Image::SetNativeSize.
   static void SetPictureSize(std::string_view picture, Vector2 size);
+  // Controller navigation (see the top of this file). MoveFocus takes a screen direction (y up)
+  // and moves to the nearest reachable button that way, staying put when there is none.
+  // PressFocused presses the focused button and returns whether it did.
+  static void MoveFocus(Vector2 direction);
+  static bool PressFocused();
+  // The focused button while it is reachable, else nullptr.
+  static Button* FocusedButton();
 };
 
 // The launch's UI service: canvas registry, layout and drawing, pointer routing.
@@ -311,6 +324,10 @@ class UISystem final : public System, public RenderContributor {
   };
 
   HitResult HitTest(Vector2 point) const;
+  // The hit of `button` if a click at its centre reaches it, else nullptr.
+  const Hit* Reachable(const Selectable* button) const;
+  // Focuses the default button (see the top of this file); false when none is reachable.
+  bool FocusDefault();
   void Begin(int id, Vector2 position);
   void Move(int id, Vector2 position);
   void End(int id, Vector2 position, bool cancelled);
@@ -328,6 +345,7 @@ class UISystem final : public System, public RenderContributor {
   std::vector<Hit> hits_, building_;
   std::vector<Pointer> pointers_;
   std::unordered_map<std::string, Vector2> pictureSizes_;
+  Ref<Selectable> focused_;
 };
 
 }  // namespace engine

@@ -85,11 +85,52 @@ TEST(VoltliftOptions, WithoutADisplayItFallsBackToHeadlessWithOneLine) {
   EXPECT_EQ(Count(run.output, "running headless"), 1u) << run.output;
 #endif
   EXPECT_NE(run.output.find("Ran 3 frames headless."), std::string::npos) << run.output;
+#ifdef VOLTLIFT_HAS_SDL
+  // A DISPLAY that names no running server is no display either, not a window nobody sees
+  // (SDL would draw off screen): the same one line, and the bot plays.
+  Outcome nobody =
+      Voltlift("--frames 3",
+               "env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER DISPLAY=:987 " + kDriverLeaksAreNotOurs);
+  EXPECT_EQ(nobody.status, 0) << nobody.output;
+  EXPECT_EQ(Count(nobody.output, "running headless"), 1u) << nobody.output;
+  EXPECT_NE(nobody.output.find("Ran 3 frames headless."), std::string::npos) << nobody.output;
+#endif
   // A screenshot cannot fall back: there is nothing to draw into.
   const ScratchDir pictures("voltlift-app-shot");
   Outcome shot = Voltlift("--screenshot '" + (pictures / "never.png").string() + "'", kNoDisplay);
   EXPECT_EQ(shot.status, 1) << shot.output;
   EXPECT_FALSE(std::filesystem::exists(pictures / "never.png"));
+}
+
+// The progress bar is redrawn in place only on a terminal; into a file or a pipe each level
+// played is one line, and no carriage return reaches the log.
+TEST(VoltliftOptions, TheProgressBarIsDrawnOnATerminalAndOneLineALevelElsewhere) {
+  if (std::system("command -v script > /dev/null 2>&1") != 0)
+    GTEST_SKIP() << "script (util-linux) is not installed, so no terminal can be lent";
+  const ScratchDir scratch("voltlift-progress");
+  const std::string run = "'" VOLTLIFT_EXE "' --headless --levels 2 --seed 4 --mute";
+  struct Case {
+    const char* where;
+    std::string command;
+    bool bar;
+  };
+  const Case cases[] = {
+      {"a pipe", "env XDG_DATA_HOME='" + (scratch / "pipe").string() + "' " + run, false},
+      {"a terminal",
+       "env XDG_DATA_HOME='" + (scratch / "tty").string() + "' script -qefc \"" + run +
+           "\" /dev/null",
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.where);
+    const Outcome out = Shell(c.command);
+    EXPECT_EQ(out.status, 0) << out.output;
+    EXPECT_EQ(Count(out.output, "##] 2/2 levels"), c.bar ? 1u : 0u) << out.output;
+    EXPECT_EQ(Count(out.output, "levels played\n"), c.bar ? 0u : 2u) << out.output;
+    if (!c.bar) {
+      EXPECT_EQ(out.output.find('\r'), std::string::npos) << out.output;
+    }
+  }
 }
 
 #ifdef VOLTLIFT_HAS_SDL

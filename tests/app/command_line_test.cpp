@@ -107,4 +107,36 @@ TEST(CommandLine, EveryBadValueExitsWithTwoInOneLineNamingTheOptionAndWritesNoth
   }
 }
 
+TEST(CommandLine, VersionAndHelpAnswerOnStdoutWithExitZeroAndWriteNothing) {
+  const testing_support::ScratchDir scratch("voltlift-command-line");
+  struct Case {
+    const char* args;
+    std::string expected;  // the whole output, or its start
+    bool whole;
+  };
+  const Case cases[] = {
+      {"--version", std::string("voltlift ") + VOLTLIFT_VERSION + "\n", true},
+      {"--help", "Voltlift: ", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args);
+    const fs::path root = scratch.Fresh("run");
+    fs::create_directories(root / "home");
+    const testing_support::Outcome run = testing_support::Shell(
+        "cd '" + root.string() + "' && env HOME='" + (root / "home").string() +
+        "' XDG_DATA_HOME='" + (root / "home").string() + "' '" + VOLTLIFT_EXE + "' " + c.args +
+        " 2>/dev/null");
+    EXPECT_EQ(run.status, 0) << run.output;
+    if (c.whole)
+      EXPECT_EQ(run.output, c.expected);
+    else
+      EXPECT_EQ(run.output.rfind(c.expected, 0), 0u) << run.output;
+    EXPECT_EQ(std::distance(fs::recursive_directory_iterator(root), {}), 1)
+        << "something was written";
+  }
+  EXPECT_NE(
+      testing_support::Shell(std::string("'") + VOLTLIFT_EXE + "' --help").output.find("--version"),
+      std::string::npos);
+}
+
 }  // namespace

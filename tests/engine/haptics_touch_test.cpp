@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <stdexcept>
 #include <vector>
 
@@ -189,6 +190,51 @@ TEST_F(FingerDragTest, ClampsAndCanMoveWorldX) {
   float before = player->transform().position().x;
   DragFinger(0, 100, {200});
   EXPECT_NEAR(player->transform().position().x - before, 1.0f, 1e-4f);
+}
+
+// The stick drags as a finger would at its speed, in real time, and only while no pointer does:
+// a held stick crosses stickScreensPerSecond screen widths a second at full deflection.
+TEST_F(FingerDragTest, TheStickDragsAtItsSpeedWhileNoPointerDoes) {
+  drag->unitsPerPixel = 0.01f;
+  drag->stickScreensPerSecond = 0.5f;
+  const float screen = static_cast<float>(engine::Screen::width());
+  struct Case {
+    float deflection;
+    float timeScale;
+    float seconds;
+  };
+  const Case cases[] = {{1.0f, 1.0f, 1.0f}, {-0.5f, 1.0f, 2.0f}, {1.0f, 0.0f, 1.0f}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.deflection);
+    player->transform().SetLocalPosition({0, 0, 0});
+    engine::Time::SetTimeScale(c.timeScale);
+    InputWriter::SetAxis("Horizontal", c.deflection);
+    Seconds(c.seconds);
+    InputWriter::SetAxis("Horizontal", NAN);
+    Frames(1);
+    engine::Time::SetTimeScale(1.0f);
+    const float expected = c.deflection * 0.5f * screen * c.seconds * 0.01f;
+    EXPECT_NEAR(x(), expected, std::fabs(expected) * 0.03f + 1e-4f);
+  }
+  // A finger that drags wins over the stick.
+  player->transform().SetLocalPosition({0, 0, 0});
+  InputWriter::SetAxis("Horizontal", 1.0f);
+  InputWriter::TouchDown(0, {100, 500});
+  Frames(1);
+  const float atPress = x();
+  InputWriter::TouchMove(0, {150, 500});
+  Frames(1);
+  EXPECT_NEAR(x() - atPress, 0.5f, 1e-5f);
+  InputWriter::TouchUp(0);
+  InputWriter::SetAxis("Horizontal", NAN);
+  Frames(1);
+  // No stick axis: a deflection moves nothing.
+  drag->stickAxis = "";
+  player->transform().SetLocalPosition({0, 0, 0});
+  InputWriter::SetAxis("Horizontal", 1.0f);
+  Frames(30);
+  InputWriter::SetAxis("Horizontal", NAN);
+  EXPECT_EQ(x(), 0.0f);
 }
 
 TEST_F(FingerDragTest, APressOverUiOrWhileDisabledMovesNothing) {

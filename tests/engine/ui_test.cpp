@@ -308,6 +308,75 @@ TEST_F(UITest, FillAmountIsClamped) {
   EXPECT_TRUE(log().Contains("not a number"));
 }
 
+// A game controller works the buttons through the focus: the first press only shows which
+// button A will press (the largest reachable one), the pad moves the focus to the nearest
+// reachable button that way (never to a covered or non-interactable one), A presses it, and a
+// pointer press drops the focus and its frame.
+TEST_F(UITest, AControllerFocusesReachableButtonsMovesByThePadAndPressesWithA) {
+  MakeCanvas();
+  Button* big = MakeButton("Big", {0, -300}, {600, 200});
+  MakeButton("Left", {-300, 200}, {300, 150});
+  MakeButton("Right", {250, 200}, {300, 150});
+  MakeButton("Covered", {0, 600}, {300, 150});
+  Button* off = MakeButton("Off", {-300, 450}, {300, 150});
+  off->interactable = false;
+  GameObject* cover = GameObject::Create("Cover", &canvas_->transform());
+  cover->AddComponent<Image>();
+  RectTransform::Of(*cover).sizeDelta = {400, 200};
+  RectTransform::Of(*cover).SetAnchoredPosition({0, 600});
+  Frames(1);
+  auto focused = [] {
+    Button* b = UI::FocusedButton();
+    return b ? b->gameObject().name : std::string("none");
+  };
+  auto frames = [] {  // quads in the focus frame's colour
+    int n = 0;
+    for (const UIQuad& q : CurrentRenderList().quads)
+      if (q.color == Color{1.0f, 0.86f, 0.25f, 1.0f}) ++n;
+    return n;
+  };
+  EXPECT_EQ(focused(), "none");
+  EXPECT_FALSE(UI::PressFocused());  // shows the focus, presses nothing
+  Frames(1);
+  EXPECT_EQ(focused(), "Big");
+  EXPECT_TRUE(clicks.empty());
+  EXPECT_EQ(frames(), 1);
+  EXPECT_TRUE(UI::PressFocused());
+  EXPECT_EQ(clicks, std::vector<std::string>{"Big"});
+
+  struct Move {
+    Vector2 direction;
+    const char* expected;
+  };
+  const Move moves[] = {
+      {{0, 1}, "Right"},  // straight up beats the same distance off to the side
+      {{-1, 0}, "Left"},  //
+      {{0, 1}, "Left"},   // above: only a non-interactable and a covered button
+      {{1, 0}, "Right"},  //
+      {{0, -1}, "Big"},   //
+      {{0, -1}, "Big"},   // nothing below: it stays
+      {{0, 0}, "Big"},    // no direction
+  };
+  for (const Move& m : moves) {
+    UI::MoveFocus(m.direction);
+    EXPECT_EQ(focused(), m.expected) << m.direction.x << ", " << m.direction.y;
+  }
+
+  // The focused button gone: A first focuses another without pressing.
+  big->gameObject().SetActive(false);
+  Frames(1);
+  clicks.clear();
+  EXPECT_FALSE(UI::PressFocused());
+  EXPECT_NE(focused(), "Big");
+  EXPECT_TRUE(clicks.empty());
+
+  // A pointer press anywhere drops the focus.
+  Tap({20, 20});
+  EXPECT_EQ(focused(), "none");
+  Frames(1);
+  EXPECT_EQ(frames(), 0);
+}
+
 TEST_F(UITest, RenderListHoldsUIInHierarchyOrder) {
   MakeCanvas();
   GameObject* panel = GameObject::Create("Panel", &canvas_->transform());

@@ -2,6 +2,10 @@
 
 #include <sys/stat.h>
 
+#include <cstdlib>
+
+#include "engine/log.h"
+
 namespace backend {
 
 namespace {
@@ -37,6 +41,31 @@ std::string AssetPath(const std::string& root, std::string_view folder, std::str
 bool FileExists(const std::string& path) {
   struct stat info {};
   return !path.empty() && stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+std::string FindFont(const std::string& assetsDir) {
+  const char* faces[] = {"DejaVuSans-Bold.ttf", "DejaVuSans.ttf"};
+  for (const char* face : faces)
+    if (std::string path = assetsDir + "/fonts/" + face; FileExists(path)) return path;
+  const char* dirs = std::getenv("XDG_DATA_DIRS");
+  const std::string list = dirs && *dirs ? dirs : "/usr/local/share:/usr/share";
+  for (const char* face : faces)
+    for (size_t start = 0; start <= list.size();) {
+      size_t end = list.find(':', start);
+      if (end == std::string::npos) end = list.size();
+      const std::string dir = list.substr(start, end - start);
+      start = end + 1;
+      if (dir.empty() || dir[0] != '/') continue;  // a relative folder would depend on where we run
+      if (std::string path = dir + "/fonts/truetype/dejavu/" + face; FileExists(path)) {
+        engine::Debug::Log("The game's own font is not in " + assetsDir +
+                           "/fonts; drawing text with the system's " + path + ".");
+        return path;
+      }
+    }
+  engine::Debug::LogError("No font in " + assetsDir +
+                          "/fonts nor among the system's DejaVu fonts (fonts-dejavu-core, "
+                          "fonts/truetype/dejavu/ under $XDG_DATA_DIRS); text will not be drawn.");
+  return "";
 }
 
 }  // namespace backend

@@ -15,4 +15,11 @@ std::string AssetPath(const std::string& root, std::string_view folder, std::str
 
 bool FileExists(const std::string& path);
 
+// The font text is drawn with, and the one place that looks for it: the game's own bold face in
+// `assetsDir`/fonts, else its regular face, else the system's DejaVu fonts (fonts-dejavu-core)
+// in fonts/truetype/dejavu/ under each absolute folder of $XDG_DATA_DIRS
+// (/usr/local/share:/usr/share when unset), bold first. A system font is said in the log; no
+// font at all is an error line (text will not be drawn) and gives "".
+std::string FindFont(const std::string& assetsDir);
+
 }  // namespace backend

@@ -43,9 +43,8 @@ void UiPass::CreateResources(const std::string& assetsDir) {
   EnsureQuadIndices(256);
   glBindVertexArray(0);
 
-  // Our shipped face: the bold cut reads better on small phone screens.
-  std::string bold = assetsDir + "/fonts/DejaVuSans-Bold.ttf";
-  font_.Load(FileExists(bold) ? bold : assetsDir + "/fonts/DejaVuSans.ttf");
+  // Our shipped face (the bold cut reads better on small phone screens), else the system's.
+  if (const std::string face = FindFont(assetsDir); !face.empty()) font_.Load(face);
   glyphTexture_ = MakeTexture(GL_R8, GL_RED, FontAtlas::kAtlasSize, FontAtlas::kAtlasSize,
                               font_.pixels(), false, false);
   int first = 0, last = 0;

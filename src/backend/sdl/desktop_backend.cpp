@@ -1,6 +1,7 @@
 #include "backend/sdl/desktop_backend.h"
 
 #include <SDL.h>
+#include <stb/stb_image.h>
 #include <stb/stb_image_write.h>
 #include <sys/stat.h>
 
@@ -21,6 +22,7 @@
 #include "backend/sdl/sdl_audio.h"
 #include "backend/sdl/sdl_input.h"
 #include "backend/sdl/url_opener.h"
+#include "backend/sdl/window_fit.h"
 #include "engine/application.h"
 #include "engine/engine.h"
 #include "engine/log.h"
@@ -48,6 +50,14 @@ struct Session {
   }
 };
 
+// The usable area of the display the window opens on (the screen less panels and docks), or
+// nothing when SDL cannot tell.
+SDL_Rect UsableBounds() {
+  SDL_Rect r{0, 0, 0, 0};
+  if (SDL_GetDisplayUsableBounds(0, &r) != 0) r = {0, 0, 0, 0};
+  return r;
+}
+
 SDL_Window* CreateWindow(const DesktopOptions& o) {
   SDL_GL_ResetAttributes();
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
@@ -60,9 +70,67 @@ SDL_Window* CreateWindow(const DesktopOptions& o) {
   SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
   SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, 0);
   SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, 0);
-  return SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                          std::max(64, o.width), std::max(64, o.height),
-                          SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  // A screenshot is always the size asked for; a window for playing fits the screen.
+  const bool fit = o.screenshot.empty();
+  const SDL_Rect usable = fit ? UsableBounds() : SDL_Rect{0, 0, 0, 0};
+  WindowBox size = FitWindow({o.width, o.height}, {usable.w, usable.h}, {0, 0});
+  SDL_Window* window = SDL_CreateWindow(
+      o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width, size.height,
+      SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  return window;
+}
+
+// The title bar and frame are known only once a window manager has framed the window, a little
+// after it opens: then the window is fitted again with them, shrunk (and centred) when it would
+// reach off the usable area. True once that is done, or known to need nothing.
+bool FitToFrame(SDL_Window* window) {
+  int top = 0, left = 0, bottom = 0, right = 0;
+  if (SDL_GetWindowBordersSize(window, &top, &left, &bottom, &right) != 0 || top + bottom <= 0)
+    return false;
+  const SDL_Rect usable = UsableBounds();
+  if (usable.w <= 0) return true;
+  int w = 0, h = 0;
+  SDL_GetWindowSize(window, &w, &h);
+  const WindowBox framed = FitWindow({w, h}, {usable.w, usable.h}, {left + right, top + bottom});
+  if (framed.width != w || framed.height != h) {
+    SDL_SetWindowSize(window, framed.width, framed.height);
+    SDL_SetWindowPosition(window, usable.x + left + (usable.w - left - right - framed.width) / 2,
+                          usable.y + top + (usable.h - top - bottom - framed.height) / 2);
+  }
+  return true;
+}
+
+// The window's own icon, from the assets folder; without it the window keeps the system's.
+void SetWindowIcon(SDL_Window* window, const std::string& assets) {
+  const std::string path = assets + "/icon.png";
+  int w = 0, h = 0, channels = 0;
+  unsigned char* pixels = stbi_load(path.c_str(), &w, &h, &channels, 4);
+  if (!pixels) {
+    engine::Debug::LogWarning("The window's icon " + path + " cannot be read; it has none.");
+    return;
+  }
+  if (SDL_Surface* icon =
+          SDL_CreateRGBSurfaceWithFormatFrom(pixels, w, h, 32, w * 4, SDL_PIXELFORMAT_RGBA32)) {
+    SDL_SetWindowIcon(window, icon);
+    SDL_FreeSurface(icon);
+  }
+  stbi_image_free(pixels);
+}
+
+// Whether SDL_VIDEODRIVER names `driver` (it may list several, comma-separated).
+bool AskedFor(const std::string& driver) {
+  const char* asked = std::getenv("SDL_VIDEODRIVER");
+  if (!asked) return false;
+  const std::string list = std::string(",") + asked + ",";
+  return list.find("," + driver + ",") != std::string::npos;
+}
+
+std::string NoServer() {
+  std::string where;
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"})
+    if (const char* v = std::getenv(name); v && *v)
+      where += std::string(where.empty() ? " at " : " or ") + name + "=" + v;
+  return "no display server answers" + where;
 }
 
 float DisplayDpi(SDL_Window* window, int windowWidth, int drawableWidth) {
@@ -158,12 +226,22 @@ Opened OpenWindow(Session& s, GlRenderer& renderer, const DesktopOptions& option
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
     return noDisplay(std::string("the video system did not start (") + SDL_GetError() + ")");
   s.sdl = true;
+  // When the display named does not answer, SDL falls back to a driver that draws nowhere.
+  const char* driver = SDL_GetCurrentVideoDriver();
+  const std::string current = driver ? driver : "";
+  if ((current == "offscreen" || current == "dummy") && !AskedFor(current))
+    return noDisplay(NoServer());
+  // Controllers are a bonus: without them the game plays on.
+  if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
+    engine::Debug::LogWarning(std::string("Game controllers cannot be used : ") + SDL_GetError());
   // A plain window: the renderer multisamples off screen where that is worth its cost, which it
   // can only tell once it knows the GL renderer.
   s.window = CreateWindow(options);
   if (s.window) s.context = SDL_GL_CreateContext(s.window);
   if (!s.window || !s.context)
     return noDisplay(std::string("no OpenGL ES 3.0 window (") + SDL_GetError() + ")");
+  const std::string assets = options.assetsDir.empty() ? DefaultAssetsDir() : options.assetsDir;
+  SetWindowIcon(s.window, assets);
 
   const bool vsync = options.vsync && options.paced;
   o.synced = vsync && SDL_GL_SetSwapInterval(1) == 0;
@@ -171,7 +249,6 @@ Opened OpenWindow(Session& s, GlRenderer& renderer, const DesktopOptions& option
   engine::Debug::Log(std::string("Window open: ") +
                      reinterpret_cast<const char*>(glGetString(GL_RENDERER)) + ", " +
                      reinterpret_cast<const char*>(glGetString(GL_VERSION)) + ".");
-  std::string assets = options.assetsDir.empty() ? DefaultAssetsDir() : options.assetsDir;
   if (!renderer.Init(assets)) o.result = DesktopResult::Failed;
   return o;
 }
@@ -232,22 +309,44 @@ DesktopResult RunDesktop(engine::Engine& engine, const DesktopOptions& options, 
       {[&input] { input.ReleaseAll(); }, [&audio](bool paused) { audio.SetPaused(paused); },
        [&pacer] { pacer.Restart(); }});
   int windowW = 0, windowH = 0, drawW = 0, drawH = 0;
+  int windowedW = 0, windowedH = 0;  // the size while not full screen
+  auto fullScreen = [&] {
+    return (SDL_GetWindowFlags(s.window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+  };
   auto refreshSize = [&] {
     SDL_GetWindowSize(s.window, &windowW, &windowH);
     SDL_GL_GetDrawableSize(s.window, &drawW, &drawH);
     input.SetSizes(windowW, windowH, drawW, drawH);
     life.Resize(drawW, drawH, DisplayDpi(s.window, windowW, drawW));
+    if (!fullScreen()) {
+      windowedW = windowW;
+      windowedH = windowH;
+    }
   };
   refreshSize();
-  DesktopEvents events(input, life, refreshSize);
+  auto switchFullScreen = [&] {
+    const bool leaving = fullScreen();
+    if (SDL_SetWindowFullscreen(s.window, leaving ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
+      engine::Debug::LogWarning(std::string("The window cannot switch to full screen : ") +
+                                SDL_GetError());
+      return;
+    }
+    // Back to the size it had: a desktop without a window manager would leave it screen-sized.
+    if (leaving && windowedW > 0) SDL_SetWindowSize(s.window, windowedW, windowedH);
+    refreshSize();
+  };
+  DesktopEvents events(input, life, refreshSize, switchFullScreen);
   DesktopInstruments instruments(options.fpsReport);
 
   uint64_t frames = 0;
   int drawCalls = 0;
   DesktopResult result = DesktopResult::Finished;
+  // Without a window manager there is no frame to wait for: two seconds of frames at most.
+  bool fitPending = options.screenshot.empty();
   pacer.Restart();
   while (!engine.hasQuit()) {
     events.Pump();
+    if (fitPending && (FitToFrame(s.window) || frames > 120)) fitPending = false;
     if (options.stopRequested && !life.closing() && options.stopRequested()) life.Close();
     // Minimised: nothing is visible and the game is paused. A close request still runs a frame
     // so the engine can quit properly.
@@ -280,7 +379,7 @@ DesktopResult RunDesktop(engine::Engine& engine, const DesktopOptions& options, 
     instruments.Frame(frames, pacer.Seconds(now, workEnd), pacer.Seconds(now, stepped), dt,
                       drawCalls);
     pacer.Hold(now);
-    if (report) *report = {frames, drawCalls, drawW, drawH};
+    if (report) *report = {frames, drawCalls, drawW, drawH, windowedW, windowedH};
     if (lastFrame) break;
     if (options.afterFrame) options.afterFrame(frames);
   }

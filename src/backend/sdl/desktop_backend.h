@@ -11,6 +11,11 @@
 // once the engine has quit), through the mapping the browser uses too (common/window_life.h).
 // The loop's parts: desktop_events.h (the event queue), frame_pacer.h (frame times and the
 // 60 Hz hold) and desktop_instruments.h (what --fps-report prints).
+//
+// The window carries the game's icon (`assetsDir`/icon.png), F11 switches it to full screen and
+// back, and game controllers are opened as they connect (sdl_input.h). A display server that
+// does not answer is no display: SDL would otherwise draw off screen, a window nobody sees and
+// nobody can close, so that counts as a window only when SDL_VIDEODRIVER asked for it.
 #pragma once
 
 #include <cstdint>
@@ -25,7 +30,10 @@ class Engine;
 namespace backend {
 
 struct DesktopOptions {
-  int width = 540;  // window size in points; portrait like a phone
+  // Window size in points, portrait like a phone. It opens smaller, in the same shape, when the
+  // display's usable area (less the title bar) cannot hold it (see window_fit.h); not so for a
+  // screenshot, whose picture is always this size.
+  int width = 540;
   int height = 960;
   uint64_t frames = 0;  // stop after this many frames; 0 runs until the window closes
   // When set: PNG of the last frame, written before returning. The frames then step a fixed
@@ -70,6 +78,9 @@ struct DesktopReport {
   uint64_t frames = 0;        // frames run
   int drawCalls = 0;          // of the last frame drawn
   int width = 0, height = 0;  // drawable pixels at the end
+  // The window's size in points when it was last a window (not full screen): what the player
+  // left it at, for the next run to open at.
+  int windowWidth = 0, windowHeight = 0;
 };
 
 enum class DesktopResult {
@@ -78,8 +89,9 @@ enum class DesktopResult {
   Failed,     // a window opened but rendering or the screenshot failed (logged)
 };
 
-// A cheap check before trying: is there an X11 or Wayland display to talk to, or has SDL been
-// told to draw off screen (SDL_VIDEODRIVER=offscreen, which needs no display server)?
+// A cheap check before trying: is there an X11 or Wayland display named, or has SDL been told to
+// draw off screen (SDL_VIDEODRIVER=offscreen, which needs no display server)? Whether the named
+// display answers is only known once SDL starts (RunDesktop).
 bool DisplayAvailable();
 
 // Runs the launch in a window. On NoDisplay, `why` says what was missing and nothing was

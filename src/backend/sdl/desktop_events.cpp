@@ -4,8 +4,12 @@
 
 namespace backend {
 
-DesktopEvents::DesktopEvents(SdlInput& input, WindowLife& life, std::function<void()> refreshSize)
-    : input_(input), life_(life), refreshSize_(std::move(refreshSize)) {}
+DesktopEvents::DesktopEvents(SdlInput& input, WindowLife& life, std::function<void()> refreshSize,
+                             std::function<void()> switchFullScreen)
+    : input_(input),
+      life_(life),
+      refreshSize_(std::move(refreshSize)),
+      switchFullScreen_(std::move(switchFullScreen)) {}
 
 void DesktopEvents::Pump() {
   SDL_Event e;
@@ -17,6 +21,9 @@ void DesktopEvents::Pump() {
 }
 
 void DesktopEvents::Handle(const SDL_Event& e) {
+  // The window's full-screen switch, whatever the game does with F11.
+  if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_F11 && !e.key.repeat && switchFullScreen_)
+    switchFullScreen_();
   if (input_.Handle(e)) return;
   if (e.type == SDL_QUIT) {
     life_.Close();

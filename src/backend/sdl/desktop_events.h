@@ -1,6 +1,7 @@
 // The desktop loop's event handling: SDL's queue read each pass, input events to SdlInput (F8,
-// the game's sound switch, among them), and the window's life (close, focus, minimise and restore,
-// the system taking the screen away, resizes) to WindowLife.
+// the game's sound switch, among them), F11 to the window's full-screen switch, and the window's
+// life (close, focus, minimise and restore, the system taking the screen away, resizes) to
+// WindowLife.
 #pragma once
 
 #include <SDL.h>
@@ -14,8 +15,9 @@ namespace backend {
 
 class DesktopEvents {
  public:
-  // `refreshSize` runs when the window's size changes.
-  DesktopEvents(SdlInput& input, WindowLife& life, std::function<void()> refreshSize);
+  // `refreshSize` runs when the window's size changes, `switchFullScreen` on F11.
+  DesktopEvents(SdlInput& input, WindowLife& life, std::function<void()> refreshSize,
+                std::function<void()> switchFullScreen = {});
   // Handles every pending event. Minimised (nothing visible, the game paused) it first sleeps
   // on the queue for up to 100 ms.
   void Pump();
@@ -26,7 +28,7 @@ class DesktopEvents {
 
   SdlInput& input_;
   WindowLife& life_;
-  std::function<void()> refreshSize_;
+  std::function<void()> refreshSize_, switchFullScreen_;
 };
 
 }  // namespace backend

@@ -1,6 +1,11 @@
 #include "backend/sdl/sdl_input.h"
 
 #include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "engine/log.h"
+#include "engine/ui.h"
 
 namespace backend {
 
@@ -40,6 +45,57 @@ KeyCode MapKey(SDL_Keycode key) {
     default:
       return KeyCode::None;
   }
+}
+
+namespace {
+// A stick at rest is never quite centred: this much of its travel counts as none.
+constexpr float kDeadZone = 0.2f;
+}  // namespace
+
+SdlInput::~SdlInput() {
+  // After SDL_Quit the controllers are gone already.
+  if (SDL_WasInit(SDL_INIT_GAMECONTROLLER))
+    for (SDL_GameController* c : controllers_) SDL_GameControllerClose(c);
+}
+
+void SdlInput::OpenController(int deviceIndex) {
+  SDL_GameController* c = SDL_GameControllerOpen(deviceIndex);
+  if (!c) {
+    engine::Debug::LogWarning(std::string("A game controller could not be opened : ") +
+                              SDL_GetError());
+    return;
+  }
+  controllers_.push_back(c);
+  const char* name = SDL_GameControllerName(c);
+  engine::Debug::Log(std::string("Game controller connected: ") + (name ? name : "unnamed") + ".");
+}
+
+void SdlInput::CloseController(SDL_JoystickID instance) {
+  for (auto it = controllers_.begin(); it != controllers_.end(); ++it)
+    if (SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(*it)) == instance) {
+      SDL_GameControllerClose(*it);
+      controllers_.erase(it);
+      break;
+    }
+  stickX_ = stickY_ = 0;  // a stick that went away lets go
+  Steer();
+}
+
+void SdlInput::Steer() {
+  const float length = std::sqrt(stickX_ * stickX_ + stickY_ * stickY_);
+  if (length <= kDeadZone) {
+    if (steering_) {  // let go: the keys have the axes again
+      InputWriter::SetAxis("Horizontal", NAN);
+      InputWriter::SetAxis("Vertical", NAN);
+      steering_ = false;
+    }
+    return;
+  }
+  // Counted from the dead zone's edge, so a stick just past it moves slowly.
+  const float scale = std::min(1.0f, (length - kDeadZone) / (1.0f - kDeadZone)) / length;
+  InputWriter::SetAxis("Horizontal", stickX_ * scale);
+  InputWriter::SetAxis("Vertical", -stickY_ * scale);  // the game's y is up
+  steering_ = true;
 }
 
 void SdlInput::SetSizes(int windowWidth, int windowHeight, int drawableWidth, int drawableHeight) {
@@ -115,6 +171,46 @@ bool SdlInput::Handle(const SDL_Event& e) {
       if (key != KeyCode::None) InputWriter::Key(key, e.type == SDL_KEYDOWN);
       return true;
     }
+    case SDL_CONTROLLERDEVICEADDED:
+      OpenController(e.cdevice.which);
+      return true;
+    case SDL_CONTROLLERDEVICEREMOVED:
+      CloseController(e.cdevice.which);
+      return true;
+    case SDL_CONTROLLERAXISMOTION: {
+      const float v = std::clamp(static_cast<float>(e.caxis.value) / 32767.0f, -1.0f, 1.0f);
+      if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX)
+        stickX_ = v;
+      else if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTY)
+        stickY_ = v;
+      else
+        return true;
+      Steer();
+      return true;
+    }
+    case SDL_CONTROLLERBUTTONDOWN:
+      switch (e.cbutton.button) {
+        case SDL_CONTROLLER_BUTTON_A:
+          engine::UI::PressFocused();
+          break;
+        case SDL_CONTROLLER_BUTTON_DPAD_UP:
+          engine::UI::MoveFocus({0, 1});
+          break;
+        case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
+          engine::UI::MoveFocus({0, -1});
+          break;
+        case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
+          engine::UI::MoveFocus({-1, 0});
+          break;
+        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
+          engine::UI::MoveFocus({1, 0});
+          break;
+        default:
+          break;
+      }
+      return true;
+    case SDL_CONTROLLERBUTTONUP:
+      return true;
     default:
       return false;
   }

@@ -2,9 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "engine/input.h"
 #include "engine/ui.h"
-#include "support/launch_fixture.h"
+#include "scenes/game_scene.h"
+#include "scenes/scenes.h"
+#include "state/game_constants.h"
+#include "support/game_fixture.h"
 
 namespace {
 
@@ -67,10 +74,11 @@ TEST(SdlKeys, MapToTheEngineKeys) {
   for (auto [sdl, key] : cases) EXPECT_EQ(MapKey(sdl), key) << SDL_GetKeyName(sdl);
 }
 
-class SdlInputTest : public testing_support::LaunchFixture {
+// A fresh launch of the game's statics too: the controller test plays in the game scene.
+class SdlInputTest : public testing_support::GameFixture {
  protected:
   void SetUp() override {
-    LaunchFixture::SetUp();
+    GameFixture::SetUp();
     input.SetSizes(540, 960, 1080, 1920);  // a high-DPI window: two pixels per point
   }
   void Feed(const SDL_Event& e) { EXPECT_TRUE(input.Handle(e)); }
@@ -215,6 +223,125 @@ TEST_F(SdlInputTest, EveryKindOfClickOrTapPressesAButtonOnce) {
     EXPECT_EQ(clicks, 1);
     EXPECT_EQ(Input::touchCount(), 0);
   }
+}
+
+// A game controller as SDL itself makes one (a virtual controller, whose events come through
+// SDL's own game-controller mapping): the left stick drives the axes the idle character walks
+// by and the chain steers by, a stick at rest gives them back to the keys, the pad moves the
+// focus and A presses the focused button.
+class SdlControllerTest : public SdlInputTest {
+ protected:
+  void SetUp() override {
+    SdlInputTest::SetUp();
+    SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+    ASSERT_EQ(SDL_Init(SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS), 0) << SDL_GetError();
+    device_ = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX,
+                                        SDL_CONTROLLER_BUTTON_MAX, 0);
+    ASSERT_GE(device_, 0) << SDL_GetError();
+    Pump();
+    joystick_ = SDL_JoystickFromInstanceID(SDL_JoystickGetDeviceInstanceID(device_));
+    ASSERT_NE(joystick_, nullptr) << "the controller was not opened";
+  }
+  void TearDown() override {
+    SDL_JoystickDetachVirtual(device_);
+    Pump();
+    SDL_Quit();
+    SdlInputTest::TearDown();
+  }
+  // SDL's queue into the backend's input, as the window's loop does.
+  void Pump() {
+    SDL_JoystickUpdate();
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) input.Handle(e);
+  }
+  void Stick(Sint16 x, Sint16 y) {
+    SDL_JoystickSetVirtualAxis(joystick_, SDL_CONTROLLER_AXIS_LEFTX, x);
+    SDL_JoystickSetVirtualAxis(joystick_, SDL_CONTROLLER_AXIS_LEFTY, y);
+    Pump();
+    Frames(1);
+  }
+  void Button(SDL_GameControllerButton button) {
+    SDL_JoystickSetVirtualButton(joystick_, button, 1);
+    Pump();
+    Frames(1);
+    SDL_JoystickSetVirtualButton(joystick_, button, 0);
+    Pump();
+    Frames(1);
+  }
+  int device_ = -1;
+  SDL_Joystick* joystick_ = nullptr;
+};
+
+TEST_F(SdlControllerTest, TheLeftStickDrivesTheAxesAndGivesThemBackAtRest) {
+  struct Case {
+    Sint16 x, y;
+    float horizontal, vertical;  // SDL's y is down, the game's up
+  };
+  const Case cases[] = {
+      {32767, 0, 1.0f, 0.0f},    {-32768, 0, -1.0f, 0.0f}, {0, -32768, 0.0f, 1.0f},
+      {0, 32767, 0.0f, -1.0f},   {16384, 0, 0.375f, 0.0f},  // half way: from the dead zone on
+      {3000, -3000, 0.0f, 0.0f},                            // resting near the centre is no push
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.x) + ", " + std::to_string(c.y));
+    Stick(c.x, c.y);
+    EXPECT_NEAR(Input::GetAxisRaw("Horizontal"), c.horizontal, 0.02f);
+    EXPECT_NEAR(Input::GetAxisRaw("Vertical"), c.vertical, 0.02f);
+  }
+  // At rest the keys have the axes again.
+  Stick(0, 0);
+  engine::InputWriter::Key(KeyCode::D, true);
+  Frames(1);
+  EXPECT_EQ(Input::GetAxisRaw("Horizontal"), 1.0f);
+  engine::InputWriter::Key(KeyCode::D, false);
+}
+
+TEST_F(SdlControllerTest, ThePadMovesTheFocusAndAPressesTheFocusedButton) {
+  std::vector<std::string> clicks;
+  LoadScene(1, [&] {
+    auto* canvas = engine::GameObject::Create("Canvas");
+    canvas->AddComponent<engine::Canvas>();
+    for (auto [name, y] : {std::pair{"Top", 300.0f}, std::pair{"Bottom", -300.0f}}) {
+      auto* b = engine::GameObject::Create(name, &canvas->transform());
+      engine::RectTransform& rt = engine::RectTransform::Of(*b);
+      rt.sizeDelta = {std::string(name) == "Bottom" ? 500.0f : 400.0f, 200};
+      rt.SetAnchoredPosition({0, y});
+      b->AddComponent<engine::Image>();
+      b->AddComponent<engine::Button>()->onClick.Subscribe(
+          [&clicks, name = std::string(name)] { clicks.push_back(name); });
+    }
+  });
+  Frames(1);
+  Button(SDL_CONTROLLER_BUTTON_A);  // shows the focus on the larger button
+  EXPECT_TRUE(clicks.empty());
+  Button(SDL_CONTROLLER_BUTTON_A);
+  Button(SDL_CONTROLLER_BUTTON_DPAD_UP);
+  Button(SDL_CONTROLLER_BUTTON_A);
+  Button(SDL_CONTROLLER_BUTTON_B);  // no meaning: nothing
+  EXPECT_EQ(clicks, (std::vector<std::string>{"Bottom", "Top"}));
+}
+
+// On the track the stick is the thumb: held right it starts the run and steers the chain right,
+// held left it steers it back, at rest the chain keeps its lane.
+TEST_F(SdlControllerTest, TheLeftStickStartsTheRunAndSteersTheChain) {
+  scenes::RegisterScenes();
+  eng().LoadSceneNow(scenes::kGameScene);
+  Seconds(1);
+  auto playerX = [] { return engine::GameObject::Find("Player")->transform().position().x; };
+  const float start = playerX();
+  EXPECT_FALSE(game::GameConstants::LevelStarted);
+  Stick(32767, 0);
+  Seconds(0.3);
+  EXPECT_TRUE(game::GameConstants::LevelStarted);
+  const float right = playerX();
+  EXPECT_GT(right, start + 0.5f);
+  Stick(-32768, 0);
+  Seconds(0.3);
+  const float left = playerX();
+  EXPECT_LT(left, right - 0.5f);
+  Stick(0, 0);
+  Seconds(0.3);
+  EXPECT_NEAR(playerX(), left, 1e-4f);
 }
 
 }  // namespace
