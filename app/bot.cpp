@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "economy/rocket_upgrade.h"
+#include "economy/start_ui_panel.h"
 #include "economy/win_multiplier.h"
 #include "idle/character_movement.h"
 #include "idle/idle_machine.h"
@@ -53,7 +54,9 @@ constexpr float kBodyHalfWidth = 0.7f;
 // Extra room the bot keeps from hazards.
 constexpr float kHazardMargin = 0.5f;
 // Energy purchases per level, at most.
-constexpr int kEnergyPerLevel = 2;
+// The rewarded offers, as the draw of whether to take one names them.
+enum Offer : size_t { kBatteryOffer, kExtrasOffer, kBoosterOffer, kPayoutOffer, kStationOffer };
+constexpr size_t kOfferDraws = 1000000;  // past any piece index, so offers draw apart from pieces
 // Purchases per visit of the rocket shop, at most.
 constexpr int kShopBuysPerVisit = 3;
 // How long the bot waits for an advert it asked for before it takes the other way.
@@ -101,6 +104,8 @@ void Bot::Configure(const Options& options) {
   acceptAds_ = options.botAds == "accept";
   seed_ = options.seed;
   mistakes_ = options.botMistakes;
+  energyPerLevel_ = options.botEnergy;
+  adShare_ = options.botAdShare;
 }
 
 bool Bot::Overlooks(uint64_t seed, int level, size_t index, double mistakes) {
@@ -112,6 +117,13 @@ bool Bot::Overlooks(uint64_t seed, int level, size_t index, double mistakes) {
   z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
   z ^= z >> 31;
   return static_cast<double>(z >> 11) * 0x1.0p-53 < mistakes;
+}
+
+bool Bot::Takes(size_t offer) const {
+  if (!acceptAds_) return false;
+  if (adShare_ >= 1) return true;
+  // The same offers taken for the same seed and level, whatever else happened.
+  return Overlooks(seed_, GameConstants::Instance().currentLevelNo, kOfferDraws + offer, adShare_);
 }
 
 int Bot::ChainLength() const {
@@ -141,6 +153,7 @@ void Bot::ScanScene() {
     buttons_[button->gameObject().name].emplace_back(button);
   // And the few screens and places it reads, found once.
   shop_ = engine::FindObjectOfType<game::RocketUpgrade>(true);
+  startPanel_ = engine::FindObjectOfType<game::StartUIPanel>(true);
   pay_ = engine::FindObjectOfType<game::WinMultiplier>(true);
   idleRocket_ = engine::FindObjectOfType<game::IdleRocket>(true);
   final_ = nullptr;
@@ -264,14 +277,18 @@ void Bot::StartScreen() {
   if (Shown(b::kBatteryUpgradeAd) || Shown(b::kBatteryUpgradeSkip)) {
     // The battery offer covers the screen: take it for an advert, or skip it.
     const double shownFor = engine::Time::timeAsDouble() - sceneTime_;
-    if (acceptAds_ && shownFor < 0.6 + kAdvertPatience + kTapInterval) {
+    if (Takes(kBatteryOffer) && shownFor < 0.6 + kAdvertPatience + kTapInterval) {
       if (Press(b::kBatteryUpgradeAd)) ++offersTaken_;
     } else {
       Press(b::kBatteryUpgradeSkip);
     }
     return;
   }
-  if (energyBought_ < kEnergyPerLevel && Shown(b::kEnergy)) {
+  // Energy, like the idle character's upgrades, only with what the next rocket does not need.
+  const game::StartUIPanel* panel = startPanel_.get();
+  const GameConstants& gc = GameConstants::Instance();
+  if (energyBought_ < energyPerLevel_ && Shown(b::kEnergy) && panel &&
+      gc.Coins - panel->energyPriceValue() >= SavingFor(gc)) {
     if (Press(b::kEnergy)) ++energyBought_;
     return;
   }
@@ -288,11 +305,20 @@ void Bot::StartScreen() {
   Steer();
 }
 
+int Bot::BestOwned(const GameConstants& gc) {
+  int best = -1;
+  for (size_t i = 0; i < gc.rocketList.size(); ++i)
+    if (gc.rocketList[i].unlocked) best = static_cast<int>(i);
+  return best;
+}
+
 int Bot::SavingFor(const GameConstants& gc) {
   const std::vector<game::Rocket>& rockets = gc.rocketList;
   const int at = gc.selectedRocketIndex;
   if (at < 0 || at >= static_cast<int>(rockets.size())) return 0;
-  const size_t sel = static_cast<size_t>(at);
+  // The rocket it flies is its best one: the unlock picture may have selected an older one,
+  // which it goes back from in the shop.
+  const size_t sel = static_cast<size_t>(std::max(at, BestOwned(gc)));
   if (!rockets[sel].unlocked) return rockets[sel].price;
   if (sel + 1 < rockets.size() && !rockets[sel + 1].unlocked) return rockets[sel + 1].price;
   return 0;
@@ -309,6 +335,8 @@ bool Bot::ShopHasSomething() const {
   const game::Rocket& r = rockets[static_cast<size_t>(at)];
   const int saving = SavingFor(gc);
   if (saving > 0 && gc.Coins >= saving) return true;
+  if (!r.unlocked && gc.Coins >= r.price) return true;
+  if (BestOwned(gc) > at) return true;  // back to its best rocket
   if (!r.unlocked) return false;
   const int top = game::RocketUpgrade::kTopLevel;
   return (r.speed < top && gc.Coins >= r.speedPrice * (r.speed + 1)) ||
@@ -339,11 +367,18 @@ void Bot::Shop() {
     // the balance pays for.
     const game::Rocket& r = rockets[static_cast<size_t>(at)];
     const size_t next = static_cast<size_t>(at) + 1;
+    if (!r.unlocked && coins >= r.price && Shown(b::kUnlock)) {
+      if (Press(b::kUnlock)) ++shopBuys_;
+      return;
+    }
+    if (at < BestOwned(gc)) {
+      // The shop opens on the selected rocket; the bot pages on to the best it owns, which
+      // paging selects.
+      Press(b::kNextRocket);
+      return;
+    }
     if (!r.unlocked) {
-      if (coins >= r.price && Shown(b::kUnlock)) {
-        if (Press(b::kUnlock)) ++shopBuys_;
-        return;
-      }
+      // Locked and beyond the balance: nothing to do here.
     } else if (!paged_ && next < rockets.size() && !rockets[next].unlocked &&
                coins >= rockets[next].price) {
       if (Press(b::kNextRocket)) paged_ = true;
@@ -612,14 +647,14 @@ void Bot::EndOfRun() {
   // The finale's offers.
   if (Shown(b::kExtrasAd) || Shown(b::kExtrasDecline)) {
     if (extrasSince_ < 0) extrasSince_ = now;
-    if (acceptAds_ && now - extrasSince_ < kAdvertPatience + kTapInterval) {
+    if (Takes(kExtrasOffer) && now - extrasSince_ < kAdvertPatience + kTapInterval) {
       if (Press(b::kExtrasAd)) ++offersTaken_;
     } else {
       Press(b::kExtrasDecline);
     }
     return;
   }
-  if (acceptAds_ && Shown(b::kBooster)) {
+  if (Takes(kBoosterOffer) && Shown(b::kBooster)) {
     if (Press(b::kBooster)) ++offersTaken_;
     return;
   }
@@ -627,7 +662,7 @@ void Bot::EndOfRun() {
   if (Shown(b::kClaim) || Shown(b::kClaimMultiplied)) {
     if (completeSince_ < 0) completeSince_ = now;
     game::WinMultiplier* pay = pay_.get();
-    if (acceptAds_ && !claimTried_) {
+    if (Takes(kPayoutOffer) && !claimTried_) {
       // Wait for the sweeping pointer to reach a good zone, but not for ever.
       if ((pay && pay->multiplyVal >= 4) || now - completeSince_ > 2.0) {
         if (Press(b::kClaimMultiplied)) {
@@ -639,7 +674,7 @@ void Bot::EndOfRun() {
       return;
     }
     // Declined, or the advert never came: the plain coins.
-    if (!acceptAds_ || now - completeSince_ > kAdvertPatience) {
+    if (!Takes(kPayoutOffer) || now - completeSince_ > kAdvertPatience) {
       if (!pay || !pay->once) Press(b::kClaim);
     }
     return;
@@ -751,7 +786,7 @@ void Bot::IdleScene() {
       for (size_t i = 0; i < m->AllItems.size(); ++i) {
         game::ItemIdle* item = m->AllItems[i].get();
         if (!item || !item->gameObject().activeInHierarchy() || item->unlocked) continue;
-        const bool affordable = item->withAd ? acceptAds_ : item->itemPrice <= gc.Coins;
+        const bool affordable = item->withAd ? Takes(kStationOffer) : item->itemPrice <= gc.Coins;
         if (affordable) {
           stationTarget_ = static_cast<int>(i);
           break;

@@ -5,10 +5,12 @@
 //
 // What it does, by screen:
 //  - launch gate: accepts the policy (only shown on a first launch);
-//  - start screen: skips or takes (advert) the battery offer, buys energy while it is affordable
-//    (two purchases at most), visits the rocket shop when it sells something the balance pays
-//    for (the selected rocket while it is locked, else the next rocket, else the cheaper upgrade
-//    of the one it flies; three purchases at most), then starts the run with its first drag;
+//  - start screen: skips or takes (advert) the battery offer, buys energy with what is left
+//    beyond the price of the rocket it saves for (Options::botEnergy purchases at most), visits the
+//    rocket shop when it sells something the balance pays for (the selected rocket while it is
+//    locked, else the next rocket, else the cheaper upgrade of the one it flies; three purchases at
+//    most) or when the unlock picture selected an older rocket than its best (it pages back to that
+//    one), then starts the run with its first drag;
 //  - run: steers towards batteries, cells, cell boxes, charging zones and the best gate, away
 //    from obstacles, negative gates, robots and discharging zones, reading the active level's
 //    pieces just ahead of the player; a careless bot (Options::botMistakes) overlooks a share of
@@ -21,6 +23,8 @@
 //    buys a station it can afford, steps onto the upgrade pad to buy the character's speed or
 //    capacity with what the next rocket does not need, and leaves by the exit pad;
 //  - full-screen adverts: one that accepts adverts watches to the end; else it closes them.
+// One that accepts adverts takes a share (Options::botAdShare) of the rewarded offers: the same
+// ones for the same seed.
 #pragma once
 
 #include <cstdint>
@@ -36,6 +40,7 @@ class GameConstants;
 class IdleMachine;
 class IdleRocket;
 class RocketUpgrade;
+class StartUIPanel;
 class WinMultiplier;
 }  // namespace game
 
@@ -117,11 +122,19 @@ class Bot final : public engine::System {
   // The price of the rocket the bot saves for: the selected one while it is locked, else the next
   // one while that is locked; 0 when there is none.
   static int SavingFor(const game::GameConstants& gc);
+  // The highest rocket it owns (-1: none).
+  static int BestOwned(const game::GameConstants& gc);
   // The idle character's upgrade the bot buys now, by its price button's name: the cheaper step
   // that the balance pays without touching the savings for the next rocket; null for none.
   static const char* MetaStep(const game::GameConstants& gc);
 
+  // Whether it takes the rewarded offer `offer` shown now (it takes adverts, and this one falls in
+  // its share).
+  bool Takes(size_t offer) const;
+
   bool acceptAds_ = true;
+  int energyPerLevel_ = 2;
+  double adShare_ = 1;
   uint64_t seed_ = 1;
   double mistakes_ = 0;
 
@@ -130,6 +143,7 @@ class Bot final : public engine::System {
   int scene_ = -1;
   std::unordered_map<std::string, std::vector<engine::Ref<engine::Button>>> buttons_;
   engine::Ref<game::RocketUpgrade> shop_;
+  engine::Ref<game::StartUIPanel> startPanel_;
   engine::Ref<game::WinMultiplier> pay_;
   engine::Ref<game::IdleRocket> idleRocket_;
   engine::Ref<game::IdleMachine> final_;

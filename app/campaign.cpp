@@ -490,6 +490,8 @@ std::string ReportJson(const Options& o, const CampaignResult& r) {
   doc["botAds"] = o.botAds;
   doc["consent"] = o.consent;
   doc["botMistakes"] = o.botMistakes;
+  doc["botEnergy"] = o.botEnergy;
+  doc["botAdShare"] = o.botAdShare;
   doc["config"] = nlohmann::ordered_json::object();
   for (const auto& [key, value] : o.config) doc["config"][key] = value;
   doc["content"] = o.content;

@@ -23,6 +23,10 @@ struct Options {
   // How often the bot overlooks a piece: misses what it wanted, drives into a hazard (0 .. 1;
   // --bot-skill careful is 0, careless 0.3).
   double botMistakes = 0;
+  // How the bot's player spends: energy purchases a level at most, and the share of the rewarded
+  // offers it takes when it takes adverts (the same offers for the same seed).
+  int botEnergy = 2;
+  double botAdShare = 1;
   // Designer overrides for one run (see tuning.h): remote-configuration values and game-state
   // fields by name, and a content folder to play instead of the shipped one.
   std::vector<std::pair<std::string, std::string>> config;

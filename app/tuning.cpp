@@ -29,6 +29,7 @@ struct Key {
   // Writes the value into the game state; null when the game state has no field of its own for
   // it (the version-gated keys, which the fetch resolves against the app's version).
   std::function<void(GameConstants&, const std::string&)> write;
+  int lowest = 0;  // counts: the smallest value taken
 };
 
 bool AsBool(const std::string& v) {
@@ -66,6 +67,8 @@ const std::vector<Key>& Keys() {
       {"Off_AppOpen", Type::Bool, true, Into(&GameConstants::offAppOpenAd)},
       // Not fetched: the game keeps the value it had when the remote object was made.
       {"adPerMeta", Type::Count, false, Into(&GameConstants::adPerMeta)},
+      // Where the campaign begins: the level tools play one level of a folder this way.
+      {"currentLevelNo", Type::Count, false, Into(&GameConstants::currentLevelNo), 1},
   };
   return keys;
 }
@@ -101,9 +104,9 @@ std::string CheckConfig(const std::string& key, const std::string& value) {
     case Type::Count: {
       int n = -1;
       auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), n);
-      if (value.empty() || ec != std::errc() || end != value.data() + value.size() || n < 0)
-        return key + " is a whole number from 0 to " + std::to_string(INT_MAX) + ", not '" + value +
-               "'";
+      if (value.empty() || ec != std::errc() || end != value.data() + value.size() || n < k->lowest)
+        return key + " is a whole number from " + std::to_string(k->lowest) + " to " +
+               std::to_string(INT_MAX) + ", not '" + value + "'";
       break;
     }
     case Type::Text:
@@ -130,6 +133,29 @@ void AddTuningOptions(CLI::App& cli, Options& o) {
             return {};
           },
           "SKILL"));
+  cli.add_option_function<std::string>(
+         "--bot-energy", [&o](const std::string& v) { o.botEnergy = std::stoi(v); },
+         "Energy purchases a level the bot makes at most (0 to 10; default 2)")
+      ->check(CLI::Validator(
+          [](std::string& v) -> std::string {
+            if (v.empty() || v.size() > 2 ||
+                v.find_first_not_of("0123456789") != std::string::npos || std::stoi(v) > 10)
+              return "a whole number from 0 to 10, not '" + v + "'";
+            return {};
+          },
+          "N"));
+  cli.add_option_function<std::string>(
+         "--bot-ad-share",
+         [&o](const std::string& v) { o.botAdShare = engine::ParseDouble(v).value_or(1); },
+         "Share of the rewarded offers the bot takes when it takes adverts (0 to 1; default 1)")
+      ->check(CLI::Validator(
+          [](std::string& v) -> std::string {
+            const std::optional<double> share = engine::ParseDouble(v);
+            if (!share || !(*share >= 0 && *share <= 1))  // NaN too
+              return "a share from 0 to 1, not '" + v + "'";
+            return {};
+          },
+          "SHARE"));
   cli.add_option_function<std::vector<std::string>>(
          "--config",
          [&o](const std::vector<std::string>& all) {

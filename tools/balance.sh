@@ -5,21 +5,23 @@
 #
 #   ./tools/balance.sh [--players N] [--levels L] [--out DIR] [--ads always|flaky|never]
 #                      [--seed S] [--jobs J] [--variant 'NAME=voltlift options'] ...
-#                      [--voltlift PATH]
+#                      [--voltlift PATH] [--scheduler tcp://HOST:PORT]
 #
+# The campaigns play on a local Dask cluster (Debian's python3-distributed), on the running
+# cluster --scheduler names, or on a local process pool when Dask is missing.
 # Every variant plays the same players (profiles and seeds), so two settings compare side by
 # side: --variant 'late-inter=--config StartInter=5' --variant 'shipped='.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 
-players=64 levels=30 out=balance ads=flaky seed=1 jobs=$(nproc) voltlift=""
+players=64 levels=100 out=balance ads=flaky seed=1 jobs=$(nproc) voltlift="" scheduler=""
 variants=()
-usage() { sed -n '2,12p' "$0" | sed 's/^# \{0,1\}//'; }
+usage() { sed -n '2,15p' "$0" | sed 's/^# \{0,1\}//'; }
 fail() { echo "balance: $*" >&2; exit 2; }
 whole() { [[ "$2" =~ ^[0-9]+$ ]] && (( $2 >= $3 )) || fail "$1 takes a whole number from $3 up, not '$2'"; }
 while (( $# )); do
   case "$1" in
-    --players|--levels|--out|--ads|--seed|--jobs|--variant|--voltlift)
+    --players|--levels|--out|--ads|--seed|--jobs|--variant|--voltlift|--scheduler)
       (( $# >= 2 )) || fail "$1 needs a value"
       case "$1" in
         --players) whole "$1" "$2" 1; players=$2 ;;
@@ -32,6 +34,9 @@ while (( $# )); do
                      fail "--variant is NAME=OPTIONS with a name of letters, digits, '.', '_' or '-', not '$2'"
                    variants+=("$2") ;;
         --voltlift) voltlift=$2 ;;
+        --scheduler) [[ "$2" =~ ^(tcp|tls)://[^[:space:]]+:[0-9]+$ ]] ||
+                       fail "--scheduler is tcp://HOST:PORT, not '$2'"
+                     scheduler=$2 ;;
       esac
       shift 2 ;;
     -h|--help) usage; exit 0 ;;
@@ -58,43 +63,47 @@ for v in "${variants[@]}"; do
   fi
 done
 
+# Debian's interpreter, which has Debian's matplotlib and Dask, before any other on the PATH.
+python=/usr/bin/python3
+[[ -x "$python" ]] || python=python3
+
 mkdir -p "$out"
 rm -rf "$out/players"
 mkdir -p "$out/players"
 manifest="$out/players.csv"
 profiles=(accept:careful decline:careful accept:careless decline:careless)
-echo "player,variant,profile,botAds,botSkill,ads,seed,levels,options" > "$manifest"
-tasks=()
+# Within a profile players differ beyond their seed: how many energy purchases a level they make
+# at most, and (taking adverts) the share of rewarded offers they watch.
+energies=(2 1 3 2)
+shares=(1 0.75 1 0.5)
+echo "player,variant,profile,botAds,botSkill,botEnergy,botAdShare,ads,seed,levels,options" > "$manifest"
+tasks="$out/tasks.json"
 n=0
-for v in "${variants[@]}"; do
-  name=${v%%=*} opts=${v#*=}
-  for (( i = 0; i < players; i++ )); do
-    profile=${profiles[i % 4]}
-    botAds=${profile%%:*} skill=${profile#*:}
-    id=$(printf "p%04d" "$n")
-    s=$(( seed + i ))
-    echo "$id,$name,$botAds-$skill,$botAds,$skill,$ads,$s,$levels,\"${opts//\"/\"\"}\"" >> "$manifest"
-    tasks+=("$id|$s|$botAds|$skill|$opts")
-    n=$(( n + 1 ))
+{
+  echo "["
+  for v in "${variants[@]}"; do
+    name=${v%%=*} opts=${v#*=}
+    for (( i = 0; i < players; i++ )); do
+      profile=${profiles[i % 4]}
+      botAds=${profile%%:*} skill=${profile#*:}
+      energy=${energies[(i / 4) % 4]} share=${shares[(i / 4) % 4]}
+      [[ "$botAds" == decline ]] && share=0
+      id=$(printf "p%04d" "$n")
+      s=$(( seed + i ))
+      echo "$id,$name,$botAds-$skill,$botAds,$skill,$energy,$share,$ads,$s,$levels,\"${opts//\"/\"\"}\"" >> "$manifest"
+      (( n == 0 )) || echo ","
+      # shellcheck disable=SC2086
+      "$python" -c 'import json, shlex, sys; print(json.dumps({"id": sys.argv[1], "args": sys.argv[2:-1] + shlex.split(sys.argv[-1])}))' \
+        "$id" --headless --quiet --levels "$levels" --seed "$s" --ads "$ads" --bot-ads "$botAds" \
+        --bot-skill "$skill" --bot-energy "$energy" --bot-ad-share "$share" "$opts"
+      n=$(( n + 1 ))
+    done
   done
-done
-
-play() {
-  IFS='|' read -r id s botAds skill opts <<< "$1"
-  dir="$OUT/players/$id"
-  mkdir -p "$dir"
-  # shellcheck disable=SC2086
-  "$VOLTLIFT" --headless --quiet --levels "$LEVELS" --seed "$s" --ads "$ADS" --bot-ads "$botAds" \
-    --bot-skill "$skill" --data-dir "$dir" --report "$dir/report.json" $opts 2> "$dir/stderr.txt"
-  echo $? > "$dir/exit.txt"
-}
-export -f play
-export OUT="$out" VOLTLIFT="$voltlift" LEVELS="$levels" ADS="$ads"
+  echo "]"
+} > "$tasks"
 echo "Playing $n players x $levels levels, $jobs at a time..." >&2
 start=$(date +%s)
-printf '%s\0' "${tasks[@]}" | xargs -0 -n 1 -P "$jobs" bash -c 'play "$1"' _
+"$python" "$root/tools/balance_run.py" "$tasks" "$out" "$voltlift" "$jobs" $scheduler || exit 2
+rm -f "$tasks"
 echo "Played in $(( $(date +%s) - start )) s." >&2
-# Debian's interpreter, which has Debian's matplotlib, before any other on the PATH.
-python=/usr/bin/python3
-[[ -x "$python" ]] || python=python3
 "$python" "$root/tools/balance_report.py" "$out"

@@ -29,6 +29,7 @@ COLOURS = {"accept-careful": "#1f77b4", "decline-careful": "#2ca02c",
 LINESTYLES = ["-", "--", ":", "-."]
 # The goals the shipped content is tuned for.
 SECOND_ROCKET_BY = 5
+SECOND_ROCKET_OWNED_BY = 6
 NOTHING_TO_BUY_STRETCH = 3
 CAREFUL_BATTERIES = 3
 CARELESS_BATTERIES = 1
@@ -116,18 +117,19 @@ def items_for(report):
     first = report["levels"][0]
     for i, r in enumerate(first["rockets"]):
         if not r["unlocked"]:
-            items.append((f"rocket {i + 1} unlock", r["price"]))
+            items.append((f"rocket {i + 1} unlock", r["price"], ("unlocked", i, 1)))
     for i, r in enumerate(first["rockets"]):
         for k in range(1, UPGRADE_STEPS + 1):
-            items.append((f"rocket {i + 1} speed {k}", r["speedPrice"] * k))
-            items.append((f"rocket {i + 1} efficiency {k}", r["efficiencyPrice"] * k))
+            items.append((f"rocket {i + 1} speed {k}", r["speedPrice"] * k, ("speed", i, k)))
+            items.append((f"rocket {i + 1} efficiency {k}", r["efficiencyPrice"] * k,
+                          ("efficiency", i, k)))
     # The row holds each upgrade's next price at its close; the steps bought in it come off.
     for name, field, event in (("speed", "metaSpeedPrice", "Update_MetaSpeed: "),
                                ("capacity", "metaCapacityPrice", "Update_MetaCapacity: ")):
         bought = sum(1 for p in first["purchases"] if p.startswith(event))
         price = first.get(field, 0) >> bought  # 0 once at the cap: nothing to list
         for k in range(1, META_STEPS + 1) if price > 0 else ():
-            items.append((f"character {name} {k}", price))
+            items.append((f"character {name} {k}", price, (event, None, k)))
             price *= 2
     return items
 
@@ -139,6 +141,24 @@ def affordable_level(report, price):
         return 0
     for lv in report["levels"]:
         if lv["coinsBalance"] >= price:
+            return lv["level"]
+    return None
+
+
+def item_bought_level(report, what):
+    """The level in which an item of items_for was bought, or None: a rocket's unlock or its
+    k-th upgrade step from the rockets' state, the idle character's k-th step from the purchases."""
+    field, rocket, k = what
+    if rocket is None:
+        steps = 0
+        for lv in report["levels"]:
+            steps += sum(1 for p in lv["purchases"] if p.startswith(field))
+            if steps >= k:
+                return lv["level"]
+        return None
+    for lv in report["levels"]:
+        rs = lv["rockets"]
+        if rocket < len(rs) and int(rs[rocket][field]) >= k:
             return lv["level"]
     return None
 
@@ -195,9 +215,15 @@ def longest_idle_stretch(report):
 
 # ------------------------------------------------------------------------------------ goals
 
+def counted(failing, of, noun="players"):
+    """"14 of 16 players" for the ones a goal holds for, and who it fails for."""
+    return f"{of - len(failing)} of {of} {noun}"
+
+
 def goals(players):
-    """Each goal: (text, holds, detail). A goal holds when it holds for every player it is about
-    (players of the variant named "shipped", or of the first variant when none is)."""
+    """Each goal: (text, holds, detail, failing), failing being (player, why) for every player
+    it fails for. A goal holds when it holds for every player it is about (players of the
+    variant named "shipped", or of the first variant when none is)."""
     variants = []
     for p in players:
         if p["variant"] not in variants:
@@ -207,39 +233,47 @@ def goals(players):
     ok = [p for p in mine if p["report"] and p["report"]["levels"]]
     results = []
 
-    broken = [p for p in mine if not p["report"] or not p["report"].get("finished")]
-    results.append((
-        "every campaign plays all its levels", not broken,
-        "all did" if not broken else "; ".join(
-            f'{p["player"]} ({p["profile"]}): ' +
-            (p["report"].get("failure", "?") if p["report"] else p.get("error", "?"))
-            for p in broken[:5]) + (f" and {len(broken) - 5} more" if len(broken) > 5 else "")))
+    broken = [(p, p["report"].get("failure", "?") if p["report"] else p.get("error", "?"))
+              for p in mine if not p["report"] or not p["report"].get("finished")]
+    results.append(("every campaign plays all its levels", not broken,
+                    counted(broken, len(mine)) + "".join(
+                        f'; {p["player"]} ({p["profile"]}): {why}' for p, why in broken[:3]) +
+                    (f" and {len(broken) - 3} more" if len(broken) > 3 else ""), broken))
 
     # The player meant is one who steers well; how careless decliners fare is told beside it.
     notes = []
     for skill in ("careful", "careless"):
         decliners = [p for p in ok if p["profile"] == "decline-" + skill]
-        late, when = [], []
+        late, when, unowned = [], [], []
         for p in decliners:
             rockets = p["report"]["levels"][0]["rockets"]
             at = affordable_level(p["report"], rockets[1]["price"]) if len(rockets) > 1 else None
             when.append(at)
             if at is None or at > SECOND_ROCKET_BY:
-                late.append((p, at))
-        detail = f"{len(decliners) - len(late)} of {len(decliners)} players" + (
+                late.append((p, "affordable " + ("never" if at is None else f"at level {at}")))
+            got = bought_level(p["report"], 1) if len(rockets) > 1 else None
+            if got is None or got > SECOND_ROCKET_OWNED_BY:
+                unowned.append((p, "bought " + ("never" if got is None else f"at level {got}")))
+        detail = counted(late, len(decliners)) + (
             "" if not late else "; late: " + ", ".join(
-                f'{p["player"]} ({"never" if at is None else "level " + str(at)})'
-                for p, at in late[:5]))
+                f'{p["player"]} ({why})' for p, why in late[:5]))
+        owned = counted(unowned, len(decliners)) + (
+            "" if not unowned else "; late: " + ", ".join(
+                f'{p["player"]} ({why})' for p, why in unowned[:5]))
         if skill == "careful":
             results.append((
                 "a careful player who declines adverts can afford the second rocket by level "
-                f"{SECOND_ROCKET_BY}", bool(decliners) and not late, detail))
+                f"{SECOND_ROCKET_BY}", bool(decliners) and not late, detail, late))
+            results.append((
+                "a careful player who declines adverts owns the second rocket by level "
+                f"{SECOND_ROCKET_OWNED_BY}", bool(decliners) and not unowned, owned, unowned))
         elif decliners:
             reached = [a for a in when if a is not None]
             notes.append(
                 f"careless players who decline adverts afford the second rocket by level "
                 f"{SECOND_ROCKET_BY}: {detail}" +
-                (f"; all by level {max(reached)}" if len(reached) == len(when) else ""))
+                (f"; all by level {max(reached)}" if len(reached) == len(when) else "") +
+                f"; own it by level {SECOND_ROCKET_OWNED_BY}: {owned}")
 
     in_reach = []
     checked = 0
@@ -256,46 +290,57 @@ def goals(players):
             before = [lv["coinsBalance"] for lv in rep["levels"]
                       if bought is None or lv["level"] < bought]
             if not before or min(before) >= r["price"]:
-                in_reach.append((p, i))
+                in_reach.append((p, f"rocket {i + 1} never out of reach"))
     results.append((
         "every rocket is out of reach at least once before it is bought", checked > 0 and not in_reach,
-        f"{checked - len(in_reach)} of {checked} player-rockets" +
+        counted(in_reach, checked, "player-rockets") +
         ("" if not in_reach else "; never out of reach: " + ", ".join(
-            f'{p["player"]} rocket {i + 1}' for p, i in in_reach[:5]))))
+            f'{p["player"]} {why.split(" never")[0]}' for p, why in in_reach[:5])), in_reach))
 
     careful = [p for p in ok if p["profile"].endswith("-careful")]
     stretches = [(p, *longest_idle_stretch(p["report"])) for p in careful]
-    long_ones = [s for s in stretches if s[1] >= NOTHING_TO_BUY_STRETCH]
+    long_ones = [(p, f"{n} levels from level {at} with nothing to buy")
+                 for p, n, at in stretches if n >= NOTHING_TO_BUY_STRETCH]
     worst = max((s[1] for s in stretches), default=0)
     results.append((
         f"no stretch of {NOTHING_TO_BUY_STRETCH} levels or more leaves a careful player with "
         "nothing to buy", bool(careful) and not long_ones,
-        f"longest stretch {worst} levels" + ("" if not long_ones else "; " + ", ".join(
-            f'{p["player"]} {n} levels from level {at}' for p, n, at in long_ones[:5]))))
+        counted(long_ones, len(careful)) + f"; longest stretch {worst} levels" +
+        "".join(f'; {p["player"]} ({p["profile"]}) {why}' for p, why in long_ones[:5]) +
+        (f" and {len(long_ones) - 5} more" if len(long_ones) > 5 else ""), long_ones))
 
     for skill, need in (("careful", CAREFUL_BATTERIES), ("careless", CARELESS_BATTERIES)):
         group = [p for p in ok if p["profile"].endswith("-" + skill)]
-        low = {}
+        low, short = {}, []
         for p in group:
-            for lv in p["report"]["levels"]:
-                if lv["batteries"] < need:
-                    low.setdefault(lv["level"], []).append(lv["batteries"])
+            levels = [lv for lv in p["report"]["levels"] if lv["batteries"] < need]
+            for lv in levels:
+                low.setdefault(lv["level"], []).append(lv["batteries"])
+            if levels:
+                short.append((p, "short on levels " + " ".join(str(lv["level"]) for lv in levels)))
         worst_lv = min((lv["batteries"] for p in group for lv in p["report"]["levels"]),
                        default=None)
         results.append((
             f"{skill} players finish every level with at least {need} batteries",
             bool(group) and not low,
-            f"fewest {worst_lv}" + ("" if not low else "; short on levels " + ", ".join(
-                f"{lvl} ({len(v)} players, fewest {min(v)})" for lvl, v in sorted(low.items())))))
+            counted(short, len(group)) + f"; fewest {worst_lv}" +
+            ("" if not low else "; short on levels " + ", ".join(
+                f"{lvl} ({len(v)} players, fewest {min(v)})" for lvl, v in sorted(low.items()))),
+            short))
 
     runs = [lv["runSeconds"] for p in ok for lv in p["report"]["levels"]]
     out_of = [(p, lv) for p in ok for lv in p["report"]["levels"]
               if not RUN_SECONDS[0] <= lv["runSeconds"] <= RUN_SECONDS[1]]
+    slow = {}
+    for p, lv in out_of:
+        slow.setdefault(p["player"], (p, []))[1].append(str(lv["level"]))
+    slow_players = [(p, "runs outside on levels " + " ".join(lvls)) for p, lvls in slow.values()]
     results.append((
         f"runs last {RUN_SECONDS[0]:.0f}-{RUN_SECONDS[1]:.0f} s", bool(runs) and not out_of,
+        counted(slow_players, len(ok)) + "; " +
         (f"{min(runs):.1f}-{max(runs):.1f} s" if runs else "no runs") +
         ("" if not out_of else "; outside on levels " + ", ".join(
-            sorted({str(lv["level"]) for _, lv in out_of}, key=int)))))
+            sorted({str(lv["level"]) for _, lv in out_of}, key=int))), slow_players))
     return base, results, notes
 
 
@@ -366,13 +411,18 @@ def affordability_chart(players, variants):
         return None, []
     items = items_for(base[0]["report"])
     table = []
-    for name, price in items:
+    for name, price, what in items:
         row = {"item": name, "price": price}
         for prof in PROFILE_ORDER:
             ats = [affordable_level(p["report"], price) for p in base if p["profile"] == prof]
             reached = [a for a in ats if a is not None]
             row[prof] = statistics.median(reached) if len(reached) * 2 > len(ats) else None
             row[prof + " share"] = f"{len(reached)}/{len(ats)}"
+            got = [item_bought_level(p["report"], what) for p in base if p["profile"] == prof]
+            bought = [g for g in got if g is not None]
+            row[prof + " bought"] = f"{len(bought)}/{len(got)}"
+            row[prof + " bought at"] = statistics.median(bought) if len(bought) * 2 > len(got) \
+                else None
         table.append(row)
     fig, ax = plt.subplots(figsize=(9, max(3.0, 0.22 * len(items) + 1)))
     ys = list(range(len(items)))
@@ -381,8 +431,8 @@ def affordability_chart(players, variants):
         xs = [r[prof] if r[prof] is not None else top + 1 for r in table]
         ax.scatter(xs, [y + (k - 1.5) * 0.15 for y in ys], s=14, color=COLOURS[prof], label=prof)
     ax.set_yticks(ys)
-    ax.set_yticklabels([f'{r["item"]} ({r["price"]})' for r in table], fontsize=7)
-    ax.invert_yaxis()
+    ax.set_yticklabels([f'{r["item"]} ({r["price"]})' for r in table], fontsize=6)
+    ax.set_ylim(len(items) - 0.5, -0.5)  # top to bottom, without the margins of a long list
     ax.axvline(top + 0.5, color="#999999", linewidth=0.8)
     ax.set_xlim(-0.5, top + 1.5)
     ax.set_xlabel(f"level whose closing balance pays it (median; {top + 1} = not for most)")
@@ -459,15 +509,42 @@ def by_level_table(grouped):
     return table
 
 
+def profile_lines(players, base):
+    """Per profile of the base variant: where the players stand at the end, and how long they
+    went without anything to buy."""
+    lines = []
+    for prof in PROFILE_ORDER:
+        group = [p for p in players if p["variant"] == base and p["profile"] == prof and
+                 p["report"] and p["report"]["levels"]]
+        if not group:
+            continue
+        last = [p["report"]["levels"][-1] for p in group]
+        owned = [sum(1 for r in lv["rockets"] if r["unlocked"]) for lv in last]
+        lasting = [max((lv["level"] for lv in p["report"]["levels"]
+                        if any(not x.startswith("Energy_Add") for x in lv["purchases"])),
+                       default=0) for p in group]
+        stretch = [longest_idle_stretch(p["report"])[0] for p in group]
+        lines.append(
+            f"  [{prof}] {len(group)} players to level {last[0]['level']}: rockets owned "
+            f"{min(owned)}-{max(owned)} of {len(last[0]['rockets'])}, last lasting purchase at "
+            f"level {min(lasting)}-{max(lasting)}, closing balance "
+            f"{statistics.median(lv['coinsBalance'] for lv in last):.0f} (median), longest "
+            f"stretch with nothing to buy {max(stretch)} levels")
+    return lines
+
+
 def summary_text(out, players, base, results, notes, seconds):
     n = len(players)
     levels = max((len(p["report"]["levels"]) for p in players if p["report"]), default=0)
     lines = [f"Balance report: {n} players, up to {levels} levels, "
              f"{seconds / 3600:.1f} h of game time; goals for the {base!r} players:"]
-    for text, holds, detail in results:
+    for text, holds, detail, failing in results:
         lines.append(f"  [{'holds' if holds else 'FAILS'}] {text}: {detail}")
     for note in notes:
         lines.append(f"  [note] {note}")
+    lines += profile_lines(players, base)
+    if any(failing for _, _, _, failing in results):
+        lines.append(f"Every player a goal fails for: {os.path.join(out, 'failures.csv')}")
     lines.append(f"Report: {os.path.join(out, 'index.html')}")
     return "\n".join(lines) + "\n"
 
@@ -555,7 +632,12 @@ def main(argv):
     write_csv(os.path.join(out, "by_level.csv"), table)
     write_csv(os.path.join(out, "affordable.csv"), afford_table)
     write_csv(os.path.join(out, "goals.csv"),
-              [{"goal": t, "holds": h, "detail": d} for t, h, d in results])
+              [{"goal": t, "holds": h, "detail": d} for t, h, d, _ in results])
+    # Every player a goal fails for, with why.
+    write_csv(os.path.join(out, "failures.csv"),
+              [{"goal": t, "player": p["player"], "profile": p["profile"], "seed": p["seed"],
+                "why": why} for t, _, _, failing in results for p, why in failing],
+              ["goal", "player", "profile", "seed", "why"])
     seconds = sum(p["report"]["gameSeconds"] for p in players if p["report"])
     summary = summary_text(out, players, base, results, notes, seconds)
     with open(os.path.join(out, "summary.txt"), "w") as f:

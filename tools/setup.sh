@@ -33,6 +33,7 @@ test=(
   "dpkg-dev cmd:dpkg-shlibdeps" "lintian cmd:lintian" "appstream cmd:appstreamcli"
   "desktop-file-utils cmd:desktop-file-validate"  # the Debian package and its checks
   "python3-matplotlib -" "chromium cmd:chromium"  # the balance report's charts, and its page
+  "python3-distributed cmd:dask-scheduler"  # the balance report's campaigns on a Dask cluster
 )
 entries=("${play[@]}")
 [ "$what" = test ] && entries+=("${test[@]}")

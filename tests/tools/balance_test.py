@@ -65,7 +65,7 @@ class TinyPopulation(unittest.TestCase):
             summary = f.read()
         self.assertIn(summary, self.balance.stdout)
         goals = read_csv(os.path.join(self.out, "goals.csv"))
-        self.assertEqual(len(goals), 7)
+        self.assertEqual(len(goals), 8)
         for g in goals:
             mark = "holds" if g["holds"] == "True" else "FAILS"
             self.assertIn(f"[{mark}] {g['goal']}: {g['detail']}", summary)
