@@ -21,3 +21,17 @@ endforeach()
 add_compile_options(-fcoroutines-ts -Wno-deprecated-experimental-coroutine -mtail-call -fwasm-exceptions)
 add_compile_definitions(VOLTLIFT_EXPERIMENTAL_COROUTINES VOLTLIFT_SINGLE_THREADED VOLTLIFT_WEB=1)
 add_link_options(-mtail-call -fwasm-exceptions)
+
+# The page's own files beside voltlift.js, .wasm and .data in `dir`, as the target `page`:
+# index.html, the manifest, the icons, the audio worklet and the service worker, the last with
+# the build's version (see web_page.cmake). Made again when `program` links or a page file changes.
+function(voltlift_ship_page page program dir)
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/app/web/*)
+  add_custom_command(OUTPUT ${dir}/service-worker.js ${dir}/index.html
+    COMMAND ${CMAKE_COMMAND} -DPAGE_SOURCE=${PROJECT_SOURCE_DIR}/app/web -DPAGE_DIR=${dir}
+            -P ${PROJECT_SOURCE_DIR}/cmake/web_page.cmake
+    DEPENDS ${program} ${sources} ${PROJECT_SOURCE_DIR}/cmake/web_page.cmake
+    COMMENT "The page, with the build's version"
+    VERBATIM)
+  add_custom_target(${page} ALL DEPENDS ${dir}/service-worker.js ${dir}/index.html)
+endfunction()

@@ -5,18 +5,20 @@
 # the browser tests, into tools/web/node_modules.
 #
 #   ./tools/web.sh             install what is missing and build
-#   ./tools/web.sh --serve     ... then serve the page on 127.0.0.1 (port 8080, or --port N)
+#   ./tools/web.sh --serve     ... then serve the page on 127.0.0.1 (port 8080, or --port N);
+#                              --host 0.0.0.0 serves it to the other machines on the network too
 #   ./tools/web.sh --test      ... then run the browser test (screenshots in build/web/artifacts)
 #   VOLTLIFT_JOBS=N ./tools/web.sh ...   builds with N jobs (all cores by default)
 set -euo pipefail
 cd "$(dirname "$0")/.."
-serve=0 test=0 port=8080
+serve=0 test=0 port=8080 host=127.0.0.1
 while [ $# -gt 0 ]; do
   case "$1" in
     --serve) serve=1 ;;
     --test) test=1 ;;
     --port) port=${2:?--port needs a number}; shift ;;
-    -h|--help) sed -n '2,10p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    --host) host=${2:?--host needs an address, such as 0.0.0.0}; shift ;;
+    -h|--help) sed -n '2,11p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) echo "web.sh: unknown option $1 (see --help)" >&2; exit 2 ;;
   esac
   shift
@@ -56,5 +58,5 @@ if [ $test -eq 1 ]; then
   node tests/web/play_test.mjs build/web/artifacts
 fi
 if [ $serve -eq 1 ]; then
-  exec node tools/web/serve.mjs build/web/web "$port"
+  exec node tools/web/serve.mjs build/web/web --port "$port" --host "$host"
 fi

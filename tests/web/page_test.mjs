@@ -7,6 +7,10 @@
 //  - storage that refuses every write gives one warning and the game plays on;
 //  - the consent answer outlives a reload (the data folder is kept in IndexedDB);
 //  - options the page does not understand give a warning, and the game starts with its defaults;
+//  - sound plays through an audio worklet, and reaches the speakers;
+//  - the server sends validators and answers a copy the browser holds with "304 Not Modified";
+//  - a new build served replaces the one the service worker keeps at the page's next start,
+//    and its old cache is deleted;
 //  - a bot's campaign in the page (?headless&seed=..) writes the same event log as the native
 //    headless run of the same options, when the native program is given as the first argument.
 //
@@ -44,11 +48,23 @@ async function setHidden(page, hidden) {
   }, hidden);
 }
 
+// Polls `test` in the page (it may be async) until it holds, through reloads; false if it never
+// does within `seconds`.
+async function until(page, test, seconds) {
+  const end = Date.now() + seconds * 1000;
+  while (Date.now() < end) {
+    if (await page.evaluate(test).catch(() => false)) return true;
+    await page.waitForTimeout(200);
+  }
+  return false;
+}
+
 const audioState = (page) => page.evaluate(() => (Module.voltliftAudio ? Module.voltliftAudio.context.state : 'none'));
 
 // Runs `body(page, lines)` in a fresh phone (empty storage) opened at `query`, then checks that
-// the console saw no error. `init` runs in the page before the game does.
-async function inFreshPhone(name, query, body, init) {
+// the console saw no error but those `expected` matches. `init` runs in the page before the
+// game does.
+async function inFreshPhone(name, query, body, init, expected = null) {
   current = name;
   const lines = [];
   const context = await browser.newContext(phone);
@@ -56,7 +72,7 @@ async function inFreshPhone(name, query, body, init) {
     if (init) await context.addInitScript(init);
     const page = await openGame(context, url + query, lines);
     await body(page, lines);
-    const errors = lines.filter((l) => l.type === 'error');
+    const errors = lines.filter((l) => l.type === 'error' && !(expected && expected.test(l.text)));
     check(errors.length === 0, `console errors: ${errors.map((l) => l.text).join(' | ')}`);
   } finally {
     await context.close();
@@ -72,6 +88,28 @@ try {
     check(await tapButton(page, 'AcceptButton', 20), 'no Accept button');
     await page.waitForTimeout(500);
     check((await audioState(page)) === 'running', `sound did not start with the first touch (${await audioState(page)})`);
+    // Through the worklet (not the deprecated script processor), and not silence: the
+    // launch scene's music, as an analyser hung on the node hears it.
+    const heard = await page.evaluate(async () => {
+      const end = Date.now() + 5000;
+      while (!Module.voltliftAudio.node && Date.now() < end) await new Promise((r) => setTimeout(r, 50));
+      const { context, node } = Module.voltliftAudio;
+      if (!node) return { kind: 'none' };
+      const analyser = context.createAnalyser();
+      analyser.fftSize = 2048;
+      node.connect(analyser);
+      const samples = new Float32Array(analyser.fftSize);
+      let loudest = 0;
+      while (Date.now() < end && loudest < 0.01) {
+        await new Promise((r) => setTimeout(r, 100));
+        analyser.getFloatTimeDomainData(samples);
+        for (const v of samples) loudest = Math.max(loudest, Math.abs(v));
+      }
+      node.disconnect(analyser);
+      return { kind: node.constructor.name, loudest };
+    });
+    check(heard.kind === 'AudioWorkletNode', `sound does not play through an audio worklet (${heard.kind})`);
+    check(heard.loudest >= 0.01, `the sound is silent (loudest sample ${heard.loudest})`);
     check(await poll(page, (s) => s.scene === 2, 40), 'the game scene did not come');
     await page.waitForTimeout(1000);
 
@@ -125,7 +163,10 @@ try {
     check(await poll(page, (s) => s.scene === 2, 40), 'the game did not go on without storage');
     const warnings = lines.filter((l) => /cannot be saved/.test(l.text));
     check(warnings.length === 1, `${warnings.length} warnings about the storage, not one`);
-  }, fullStorage);
+    // What it means for the player is said once, as an error.
+    const lost = lines.filter((l) => l.type === 'error' && /The game could not be saved/.test(l.text));
+    check(lost.length === 1, `${lost.length} errors about the lost progress, not one`);
+  }, fullStorage, /The game could not be saved/);
   // A mangled address still plays: a warning says what was not understood.
   await inFreshPhone('bad options', '?seed=abc&ads=sometimes', async (page, lines) => {
     check(await poll(page, (s) => s.scene === 0 && s.time > 1, 30), 'the game did not start with its defaults');
@@ -146,6 +187,74 @@ try {
     check(!asked, 'the consent form was shown again after a reload');
     check(await poll(page, (s) => s.scene === 2, 40), 'the game did not start after the reload');
   });
+  current = 'validators';
+  // Each answer names its copy; the browser's copy named back is "not modified", with no body.
+  {
+    const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'voltlift-site-'));
+    fs.writeFileSync(path.join(dir, 'index.html'), '<!doctype html><title>one</title>');
+    const local = await serve(dir);
+    const get = (headers) => fetch(`${local.url}index.html`, { headers: { 'accept-encoding': 'identity', ...headers } });
+    const first = await get({});
+    const tag = first.headers.get('etag'), modified = first.headers.get('last-modified');
+    check(first.status === 200 && tag && modified, `no validators: ${first.status} ${tag} ${modified}`);
+    const again = await get({ 'if-none-match': tag });
+    check(again.status === 304 && (await again.text()) === '', `a known copy got ${again.status}`);
+    check((await get({ 'if-modified-since': modified })).status === 304, 'If-Modified-Since is not answered');
+    const gzipped = await get({ 'accept-encoding': 'gzip' });
+    check(gzipped.headers.get('etag') !== tag, 'the gzipped copy has the plain copy\'s tag');
+    check((await get({ 'if-none-match': `"x", W/${tag}` })).status === 304, 'a tag in a list is not matched');
+    fs.writeFileSync(path.join(dir, 'index.html'), '<!doctype html><title>two</title>');
+    const changed = await get({ 'if-none-match': tag });
+    check(changed.status === 200 && changed.headers.get('etag') !== tag, `a changed file got ${changed.status}`);
+    local.server.close();
+    fs.rmSync(dir, { recursive: true, force: true });
+  }
+
+  current = 'a new build';
+  // The page kept by its service worker, then a new build served in its place: a reload (the
+  // page still open) plays the kept build while the new one installs beside it; once the page
+  // is closed and opened again it plays the new build, from a cache of its own, the old gone.
+  {
+    const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'voltlift-site-'));
+    fs.cpSync(site, dir, { recursive: true });
+    const local = await serve(dir);
+    const context = await browser.newContext(phone);
+    const lines = [];
+    const build = (page) => page.evaluate(() => document.querySelector('meta[name=voltlift-build]').content);
+    try {
+      let page = await openGame(context, local.url, lines);
+      const old = await build(page);
+      check(await until(page, () => !!navigator.serviceWorker.controller, 20), 'the service worker does not control the page');
+      for (const file of ['index.html', 'service-worker.js']) {
+        const at = path.join(dir, file);
+        fs.writeFileSync(at, fs.readFileSync(at, 'utf8').replaceAll(old, 'newer-build'));
+      }
+      await page.reload();
+      await page.waitForFunction(() => window.Module && Module.calledRun, null, { timeout: 30000 });
+      check((await build(page)) === old, 'a new build took over a page that was open');
+      if (!check(await until(page, async () => !!(await navigator.serviceWorker.getRegistration()).waiting, 30),
+        'the new build was not installed beside the kept one')) throw new Error('no update');
+      await page.close();
+      // With no page of the old build open, the new worker takes over.
+      const workers = () => Promise.all(context.serviceWorkers().map((w) =>
+        w.evaluate(() => `${version}:${self.serviceWorker.state}`).catch(() => 'gone')));
+      const end = Date.now() + 20000;
+      while (Date.now() < end && !(await workers()).includes('newer-build:activated'))
+        await new Promise((r) => setTimeout(r, 200));
+      page = await openGame(context, local.url, lines);
+      check((await build(page)) === 'newer-build', `the page opened again plays the build ${await build(page)}`);
+      const kept = await page.evaluate(() => caches.keys());
+      check(kept.join() === 'voltlift-newer-build', `the caches after the update: ${kept.join(', ')}`);
+      check(await poll(page, (s) => s.scene >= 0 && s.time > 0.5, 20), 'the new build does not run');
+      const errors = lines.filter((l) => l.type === 'error');
+      check(errors.length === 0, `console errors: ${errors.map((l) => l.text).join(' | ')}`);
+    } finally {
+      await context.close();
+      local.server.close();
+      fs.rmSync(dir, { recursive: true, force: true });
+    }
+  }
+
   // Option sets of the page's query and the native command line.
   const campaigns = [
     { query: 'headless&levels=1&seed=3&ads=flaky&consent=eea', args: ['--levels', '1', '--seed', '3', '--ads', 'flaky', '--consent', 'eea'] },

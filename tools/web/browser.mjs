@@ -7,14 +7,23 @@ const { chromium } = require('playwright-core');
 
 export const chromiumPath = process.env.VOLTLIFT_CHROMIUM || '/usr/bin/chromium';
 
-export async function launch() {
+const flags = ['--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--disable-background-networking',
+  '--disable-component-update', '--disable-sync', '--no-first-run', '--autoplay-policy=user-gesture-required'];
+
+function chromiumThere() {
   if (!fs.existsSync(chromiumPath)) throw new Error(`no Chromium at ${chromiumPath} (run ./tools/web.sh)`);
-  return chromium.launch({
-    executablePath: chromiumPath,
-    headless: true,
-    args: ['--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--disable-background-networking',
-      '--disable-component-update', '--disable-sync', '--no-first-run', '--autoplay-policy=user-gesture-required'],
-  });
+}
+
+export async function launch() {
+  chromiumThere();
+  return chromium.launch({ executablePath: chromiumPath, headless: true, args: flags });
+}
+
+// A browser with a profile kept in `dir`, as a player's is: unlike the fresh contexts of
+// launch() (incognito), it may install the page as an app. `options` are a context's (phone).
+export async function launchProfile(dir, options) {
+  chromiumThere();
+  return chromium.launchPersistentContext(dir, { ...options, executablePath: chromiumPath, headless: true, args: flags });
 }
 
 // A phone held upright: 390 x 844 CSS pixels, touch, a phone's browser. One device pixel per

@@ -5,31 +5,68 @@
 #include "engine/log.h"
 
 // clang-format off
-// Makes the context and a stereo script processor node that asks `mix` for its samples. Returns
-// the sample rate, or 0 when the browser has no Web Audio.
+// Makes the context and the node that plays the game's samples, and lets it run. The node is an
+// audio worklet (audio_worklet.js beside the page) that asks for blocks of `frames` or fewer and
+// gets them mixed by `voltlift_audio_mix` here, on the page's thread. A page without audio
+// worklets (an address other than localhost over plain http is not a secure context, and gets
+// none) plays through a script processor node instead. Returns the sample rate, or 0 when the
+// browser has no Web Audio.
 EM_JS(int, voltlift_audio_open, (void* audio, void* buffer, int frames), {
   try {
     var Context = window.AudioContext || window.webkitAudioContext;
     if (!Context) return 0;
     var context = new Context();
-    var node = context.createScriptProcessor(frames, 0, 2);
-    node.onaudioprocess = function(event) {
-      var out = event.outputBuffer;
-      var n = out.length;
+    var state = {context: context, node: null};
+    Module.voltliftAudio = state;
+    // `n` frames of interleaved stereo from the game, in the heap's buffer.
+    var mix = function(n) {
+      n = Math.min(n, frames);
       Module._voltlift_audio_mix(audio, buffer, n);
-      var samples = HEAPF32.subarray(buffer >> 2, (buffer >> 2) + 2 * n);
-      var left = out.getChannelData(0), right = out.getChannelData(1);
-      for (var i = 0; i < n; ++i) {
-        left[i] = samples[2 * i];
-        right[i] = samples[2 * i + 1];
-      }
+      return HEAPF32.subarray(buffer >> 2, (buffer >> 2) + 2 * n);
     };
-    node.connect(context.destination);
-    Module.voltliftAudio = {context: context, node: node};
+    var scriptNode = function() {
+      var node = context.createScriptProcessor(frames, 0, 2);
+      node.onaudioprocess = function(event) {
+        var out = event.outputBuffer;
+        var n = out.length;
+        var samples = mix(n);
+        var left = out.getChannelData(0), right = out.getChannelData(1);
+        for (var i = 0; i < n; ++i) {
+          left[i] = samples[2 * i];
+          right[i] = samples[2 * i + 1];
+        }
+      };
+      return node;
+    };
+    var attach = function(node) {
+      if (Module.voltliftAudio !== state) return;  // closed meanwhile
+      state.node = node;
+      node.connect(context.destination);
+    };
+    if (context.audioWorklet && window.AudioWorkletNode) {
+      context.audioWorklet.addModule('audio_worklet.js').then(function() {
+        if (Module.voltliftAudio !== state) return;
+        var node = new AudioWorkletNode(context, 'voltlift-output', {
+          numberOfInputs: 0, numberOfOutputs: 1, outputChannelCount: [2],
+          processorOptions: {block: frames >> 1, lead: frames * 2}});
+        node.port.onmessage = function(event) {
+          if (Module.voltliftAudio !== state) return;
+          var block = mix(event.data).slice();
+          node.port.postMessage(block, [block.buffer]);
+        };
+        attach(node);
+      }).catch(function(e) {
+        console.warn('The audio worklet did not load (' + e + '); sound plays on the page instead.');
+        attach(scriptNode());
+      });
+    } else {
+      attach(scriptNode());
+    }
     context.resume();
     return context.sampleRate | 0;
   } catch (e) {
     console.warn('Web Audio: ' + e);
+    Module.voltliftAudio = null;
     return 0;
   }
 });
@@ -46,12 +83,15 @@ EM_JS(void, voltlift_audio_run, (int run), {
 EM_JS(void, voltlift_audio_close, (), {
   var audio = Module.voltliftAudio;
   if (!audio) return;
+  Module.voltliftAudio = null;
   try {
-    audio.node.disconnect();
+    if (audio.node) {
+      audio.node.disconnect();
+      if (audio.node.port) audio.node.port.close();
+    }
     audio.context.close();
   } catch (e) {
   }
-  Module.voltliftAudio = null;
 });
 // clang-format on
 

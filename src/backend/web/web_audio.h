@@ -1,5 +1,6 @@
 // Sound through the Web Audio API: the frame's AudioCommands go to the tone synthesiser, whose
-// samples a script processor node pulls on the page's main thread. Browsers let a page start
+// samples an audio worklet node (app/web/audio_worklet.js) asks for ahead of time; they are mixed
+// on the page's main thread, where the synthesiser lives. Browsers let a page start
 // sound only after the player touched, clicked or typed, so the context is made then (Unlock).
 // Sounds asked for before that are dropped, as they would play late, except loops (music), which
 // start at the unlock as they stand then. No Web Audio: one warning, silence.
@@ -31,7 +32,7 @@ class WebAudio {
   // The tab hidden: the context is suspended, so sound stops at once; shown: it runs again.
   void SetPaused(bool paused);
 
-  // For the node's callback: `frames` interleaved stereo samples.
+  // For the node's requests: `frames` interleaved stereo samples.
   void Mix(float* out, int frames);
 
  private:
