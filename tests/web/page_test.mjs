@@ -22,7 +22,7 @@ import { execFileSync } from 'node:child_process';
 import { fileURLToPath } from 'node:url';
 import { serve } from '../../tools/web/serve.mjs';
 import { launch, phone } from '../../tools/web/browser.mjs';
-import { state, poll, tapButton, openGame } from '../../tools/web/game_page.mjs';
+import { state, poll, tapButton, buttonAt, openGame } from '../../tools/web/game_page.mjs';
 import { decodePng, problems } from './pixels.mjs';
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
@@ -125,7 +125,15 @@ try {
     check((await audioState(page)) === 'suspended', `sound went on in a hidden tab (${await audioState(page)})`);
     await setHidden(page, false);
     await page.waitForTimeout(1500);
-    const t2 = (await state(page)).time;
+    let t2 = (await state(page)).time;
+    if (t2 === t1 && (await buttonAt(page, 'AdCloseButton'))) {
+      // The return brought the app-open advert (it had loaded before the tab was hidden): game
+      // time stands still behind it, and runs again once its countdown ends and it closes.
+      const closed = await poll(page, (s) => s.time > t1, 8);
+      check(closed, `game time did not run again after the advert of the return (${t1})`);
+      check(!(await buttonAt(page, 'AdCloseButton')), 'the advert of the return did not close');
+      t2 = closed ? closed.time : t2;
+    }
     check(t2 > t1, `the game did not resume when the tab came back (${t1} -> ${t2})`);
     check((await audioState(page)) === 'running', `sound did not resume (${await audioState(page)})`);
 
