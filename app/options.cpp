@@ -120,6 +120,11 @@ ParseResult ParseOptions(int argc, char** argv) {
   cli.add_flag("--fps", o.fps, "Show the frame rate on the screen (F3 switches it while playing)");
   cli.add_flag("--fps-report", o.fpsReport,
                "Print the work of a frame (mean, median, p99, max) and draw calls at the end");
+  cli.add_option("--quality-tier", o.qualityTier,
+                 "In the browser, draw at this quality tier (0 the full look .. 4 the plainest) "
+                 "instead of following how the frames arrive")
+      ->type_name("N")
+      ->check(CLI::Range(0, 4));
   cli.add_flag("--unpaced", o.unpaced, "Draw frames back to back, without holding to 60 Hz");
   cli.set_version_flag("--version", std::string("voltlift ") + VOLTLIFT_VERSION,
                        "Print the version and exit");

@@ -39,6 +39,7 @@ struct Options {
   std::string screenshot;
   bool mute = false;
   bool fpsReport = false;
+  int qualityTier = -1;  // the browser's quality tier held fixed; -1: it follows the frames
   bool fps = false;      // the frame-rate counter on the screen
   std::string gallery;   // folder for the pictures of a played level's key moments
   bool unpaced = false;  // no vsync or 60 Hz sleep: frames run back to back (measuring)

@@ -83,6 +83,7 @@ int Play(const app::Options& o) {
   backend::WebOptions web;
   web.mute = o.mute;
   web.fpsReport = o.fpsReport;
+  web.qualityTier = o.qualityTier;
   web.frames = o.frames.value_or(0);
   return backend::StartWeb(eng, web) ? 0 : 1;
 }

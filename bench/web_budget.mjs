@@ -1,73 +1,188 @@
-// The browser build's budgets, measured in this machine's headless Chromium (SwiftShader) and
-// printed; a benchmark to read, not a test that fails on a slow machine.
-//  - download: everything a first visit fetches, as the server sends it (gzip); budget 3 MiB;
-//  - interactive: navigation to the first frame that draws the policy panel; budget 2 s;
-//  - frame time mid-run, in the desktop's --fps-report form (frame work: the engine's frame and
-//    the drawing calls, not the wait for the display), with the frames per second the page got.
+// The browser build's budgets as a phone player meets them, measured in this machine's headless
+// Chromium (SwiftShader) and printed with a verdict against each goal; a benchmark to read, not
+// a test that fails on a slow machine.
 //
-//   node bench/web_budget.mjs          (after ./tools/web.sh)
+// Profiles: a phone held upright (390x844 CSS pixels) at 1 device pixel per CSS pixel without
+// throttling (where the top quality tier must hold), and at 1, 2 and 3 with the CPU slowed 4x
+// (DevTools' Emulation.setCPUThrottlingRate) on a 4G-like link of 9 Mbit/s and 60 ms
+// (Network.emulateNetworkConditions). For each, on a first visit (empty cache):
+//  - download: everything fetched, as the server sends it (gzip); goal 1 MiB;
+//  - interactive: navigation to the first animation frame with the policy panel drawn; goal 2 s;
+//  - Accept to playable: the tap on Accept to the first frame of the game scene; goal: the
+//    loading bar's own pacing (2 s from empty to full) and a few frames (kFewFrames);
+//  - mid-run and idle scene: the intervals between the page's animation frames, timed in the
+//    page (what the player sees), after the quality tier has had time to settle; goal median
+//    16.7 ms (kMedianMs allows the timer's jitter) and p95 <= 20 ms. The game's own frame
+//    report (intervals, wasm frame work, tier and drawing buffer) is printed beside.
+//
+//   node bench/web_budget.mjs [SITE_DIR...]   (after ./tools/web.sh; default build/web/web)
+// Given several sites (a build from before a change and one after), each profile runs on each
+// site in turn, so that they share whatever load the machine has.
+//   BUDGET_PROFILES="1x1 3x4" node bench/web_budget.mjs   (ratio x CPU slow-down; default all)
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { serve } from '../tools/web/serve.mjs';
 import { launch, phone } from '../tools/web/browser.mjs';
-import { state, poll, tapButton, buttonAt, openGame, Finger } from '../tools/web/game_page.mjs';
+import { poll, buttonAt, Finger } from '../tools/web/game_page.mjs';
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..');
-const site = path.join(root, 'build/web/web');
+const sites = (process.argv.length > 2 ? process.argv.slice(2) : [path.join(root, 'build/web/web')])
+  .map((dir) => path.resolve(dir));
 const MiB = 1024 * 1024;
+const kMedianMs = 17.0;
+const kP95Ms = 20.0;
+const kInteractiveMs = 2000;
+const kLoadingPacingMs = 2000;
+const kFewFrames = 6;
+const kSettleMs = 8000;
+const kMeasureMs = 5000;
+const link = { offline: false, latency: 60, downloadThroughput: 9e6 / 8, uploadThroughput: 9e6 / 8 };
 
-function verdict(ok) {
-  return ok ? 'within budget' : 'OVER BUDGET';
+const allProfiles = [
+  { ratio: 1, cpu: 1, network: false },
+  { ratio: 1, cpu: 4, network: true },
+  { ratio: 2, cpu: 4, network: true },
+  { ratio: 3, cpu: 4, network: true },
+];
+const wanted = (process.env.BUDGET_PROFILES || '').split(/\s+/).filter(Boolean);
+const profiles = wanted.length
+  ? allProfiles.filter((p) => wanted.includes(`${p.ratio}x${p.cpu}`))
+  : allProfiles;
+
+const verdict = (ok) => (ok ? 'meets the goal' : 'MISSES THE GOAL');
+const ms = (v) => `${v.toFixed(1)} ms`;
+const s = (v) => `${(v / 1000).toFixed(2)} s`;
+
+function percentile(values, p) {
+  if (!values.length) return NaN;
+  const sorted = [...values].sort((a, b) => a - b);
+  return sorted[Math.min(sorted.length - 1, Math.max(0, Math.ceil(p * sorted.length) - 1))];
 }
 
-const { server, url } = await serve(site);
-const browser = await launch();
-try {
-  // Download and time to interactive, on a first visit (empty cache), three times.
-  const times = [];
-  let bytes = 0;
-  let files = [];
-  for (let run = 0; run < 3; ++run) {
-    const context = await browser.newContext(phone);
-    const page = await context.newPage();
-    const fetched = new Map();
-    page.on('response', async (r) => {
+// Starts timing the page's animation frames (intervals in ms) until stopFrames().
+async function startFrames(page) {
+  await page.evaluate(() => {
+    window.budgetIntervals = [];
+    window.budgetTiming = true;
+    let last = null;
+    (function tick(t) {
+      if (!window.budgetTiming) return;
+      if (last !== null) window.budgetIntervals.push(t - last);
+      last = t;
+      requestAnimationFrame(tick);
+    })(null);
+    requestAnimationFrame((t) => { window.budgetIntervals.length = 0; });
+  });
+}
+async function stopFrames(page) {
+  return page.evaluate(() => {
+    window.budgetTiming = false;
+    return window.budgetIntervals.filter((v) => Number.isFinite(v));
+  });
+}
+const gameReport = (page) =>
+  page.evaluate(() => (Module._voltlift_frame_report ? UTF8ToString(Module._voltlift_frame_report()) : ''));
+
+async function throttle(context, page, profile) {
+  const cdp = await context.newCDPSession(page);
+  if (profile.cpu > 1) await cdp.send('Emulation.setCPUThrottlingRate', { rate: profile.cpu });
+  if (profile.network) {
+    await cdp.send('Network.enable');
+    await cdp.send('Network.emulateNetworkConditions', link);
+  }
+  return cdp;
+}
+
+function frameLines(label, intervals, report) {
+  const median = percentile(intervals, 0.5), p95 = percentile(intervals, 0.95);
+  const ok = median <= kMedianMs && p95 <= kP95Ms;
+  console.log(`  ${label}: ${intervals.length} frames, rAF interval median ${ms(median)}, p95 ${ms(p95)}, ` +
+    `${(1000 / median).toFixed(1)} fps; goal median 16.7 ms, p95 <= 20 ms: ${verdict(ok)}`);
+  for (const line of (report || 'the game reported no frames').split('\n')) console.log(`    game: ${line}`);
+  return ok;
+}
+
+async function runProfile(browser, url, profile, site) {
+  const name = `${site}: ratio ${profile.ratio}, CPU ${profile.cpu}x${profile.network ? ', 4G link' : ''}`;
+  console.log(`${phone.viewport.width}x${phone.viewport.height} CSS px, ${name}:`);
+  const context = await browser.newContext({ ...phone, deviceScaleFactor: profile.ratio });
+  const page = await context.newPage();
+  const cdp = await throttle(context, page, profile);
+  const fetched = new Map();
+  page.on('response', async (r) => {
+    try {
       const length = Number((await r.allHeaders())['content-length'] || 0);
       fetched.set(new URL(r.url()).pathname, length);
-    });
-    await page.goto(url);
-    // Polls in the page after each animation frame, so the game's frame has drawn by then.
-    const ms = await page.evaluate(() => new Promise((resolve) => {
-      function check() {
-        try {
-          if (window.Module && Module.calledRun && JSON.parse(UTF8ToString(Module._voltlift_state())).policy) {
-            resolve(performance.now());
-            return;
-          }
-        } catch (e) {
+    } catch (e) {
+    }
+  });
+  await page.goto(`${url}?fps-report`);
+  // Polls in the page after each animation frame, so the game's frame has drawn by then.
+  const interactive = await page.evaluate(() => new Promise((resolve) => {
+    function check() {
+      try {
+        if (window.Module && Module.calledRun && JSON.parse(UTF8ToString(Module._voltlift_state())).policy) {
+          resolve(performance.now());
+          return;
         }
-        requestAnimationFrame(check);
+      } catch (e) {
       }
       requestAnimationFrame(check);
-    }));
-    times.push(ms);
-    await page.waitForTimeout(500);
-    bytes = [...fetched.values()].reduce((a, b) => a + b, 0);
-    files = [...fetched.entries()].map(([name, n]) => `${name} ${(n / 1024).toFixed(0)} KiB`);
-    await context.close();
-  }
-  console.log(`download: ${(bytes / MiB).toFixed(2)} MiB gzip (${files.join(', ')}); budget 3 MiB: ${verdict(bytes <= 3 * MiB)}`);
-  const sorted = [...times].sort((a, b) => a - b);
-  const median = sorted[1];
-  console.log(`interactive (policy panel drawn): median ${(median / 1000).toFixed(2)} s after navigation ` +
-    `(runs ${times.map((t) => (t / 1000).toFixed(2)).join(', ')} s); budget 2 s: ${verdict(median <= 2000)}`);
+    }
+    requestAnimationFrame(check);
+  }));
+  const results = {};
+  results.interactive = interactive <= kInteractiveMs;
+  console.log(`  interactive (policy panel drawn): ${s(interactive)} after navigation; goal <= 2 s: ` +
+    verdict(results.interactive));
 
-  // Mid-run frames: through the policy and loading into a run, then five seconds of steering.
-  const context = await browser.newContext(phone);
-  const page = await openGame(context, `${url}?fps-report`);
-  const cdp = await context.newCDPSession(page);
-  await tapButton(page, 'AcceptButton', 30);
-  await poll(page, (s) => s.scene === 2, 60);
+  // Accept to the game scene, timed in the page from the tap to the first frame of scene 2.
+  let accept = null;
+  for (const end = Date.now() + 30000; !accept && Date.now() < end;) {
+    accept = await buttonAt(page, 'AcceptButton');
+    if (!accept) await page.waitForTimeout(50);
+  }
+  if (accept) {
+    await page.evaluate(() => {
+      window.budgetLoad = { accept: performance.now(), loader: null, playable: null };
+      (function watch() {
+        const st = JSON.parse(UTF8ToString(Module._voltlift_state()));
+        const now = performance.now();
+        if (st.loading >= 0 && window.budgetLoad.loader === null) window.budgetLoad.loader = now;
+        if (st.scene === 2) {
+          window.budgetLoad.playable = now;
+          return;
+        }
+        requestAnimationFrame(watch);
+      })();
+    });
+    await page.touchscreen.tap(accept.x, accept.y);
+    await poll(page, (st) => st.scene === 2, 60);
+    const load = await page.evaluate(() => window.budgetLoad);
+    if (load.playable !== null) {
+      const took = load.playable - load.accept;
+      const allowed = kLoadingPacingMs + kFewFrames * 1000 / 60;
+      results.accept = took <= allowed;
+      const bar = load.loader !== null ? `, the loading bar shown after ${s(load.loader - load.accept)}` : '';
+      console.log(`  Accept to playable: ${s(took)}${bar}; goal <= ${s(allowed)} (the bar's pacing and ` +
+        `${kFewFrames} frames): ${verdict(results.accept)}`);
+    } else {
+      results.accept = false;
+      console.log('  Accept to playable: the game scene never came: MISSES THE GOAL');
+    }
+  } else {
+    results.accept = false;
+    console.log('  Accept to playable: no Accept button showed: MISSES THE GOAL');
+  }
+
+  const bytes = [...fetched.values()].reduce((a, b) => a + b, 0);
+  const files = [...fetched.entries()].map(([n, b]) => `${n} ${(b / 1024).toFixed(0)} KiB`);
+  results.download = bytes <= MiB;
+  console.log(`  download: ${(bytes / MiB).toFixed(2)} MiB gzip (${files.join(', ')}); goal <= 1 MiB: ` +
+    verdict(results.download));
+
+  // Mid-run: past the battery offer, steering from side to side while the tier settles, then
+  // measured.
   await page.waitForTimeout(1500);
   const skip = await buttonAt(page, 'BatteryUpgradeSkipBtn');
   if (skip) {
@@ -78,32 +193,49 @@ try {
   const mid = { x: phone.viewport.width / 2, y: phone.viewport.height * 0.72 };
   await finger.down(mid.x, mid.y);
   await finger.move(mid.x + 40, mid.y, 6, 16);
-  const run = await poll(page, (s) => s.chain > 0, 10);
-  await page.waitForTimeout(1000);
-  await page.evaluate(() => Module._voltlift_frame_reset());
-  const t0 = await page.evaluate(() => {
-    window.budgetFrames = 0;
-    (function count() {
-      ++window.budgetFrames;
-      requestAnimationFrame(count);
-    })();
-    return performance.now();
-  });
-  const seconds = 5;
-  const end = Date.now() + seconds * 1000;
-  for (let i = 0; Date.now() < end; ++i) {
-    await finger.move(mid.x + (i % 2 ? 60 : -60), mid.y, 8, 30);
-  }
-  const report = await page.evaluate(() => UTF8ToString(Module._voltlift_frame_report()));
-  const { t1, frames } = await page.evaluate(() => ({ t1: performance.now(), frames: window.budgetFrames }));
+  const steer = async (until) => {
+    for (let i = 0; Date.now() < until; ++i) await finger.move(mid.x + (i % 2 ? 60 : -60), mid.y, 8, 30);
+  };
+  await steer(Date.now() + kSettleMs);
+  if (await page.evaluate(() => !!Module._voltlift_frame_reset)) await page.evaluate(() => Module._voltlift_frame_reset());
+  await startFrames(page);
+  await steer(Date.now() + kMeasureMs);
+  const runIntervals = await stopFrames(page);
+  const runReport = await gameReport(page);
   await finger.up();
-  const s = await state(page);
-  const elapsed = (t1 - t0) / 1000;
-  console.log(`mid-run, ${run ? run.chain : 0} batteries in scene ${s.scene}, ${phone.viewport.width}x${phone.viewport.height} ` +
-    `CSS px at ${phone.deviceScaleFactor}x, ${elapsed.toFixed(1)} s: ${(frames / elapsed).toFixed(1)} frames per second`);
-  console.log(report || 'no frames were reported');
+  const st = await page.evaluate(() => JSON.parse(UTF8ToString(Module._voltlift_state())));
+  results.midRun = frameLines(`mid-run (scene ${st.scene}, ${st.chain} batteries)`, runIntervals, runReport);
   await context.close();
+
+  // The idle scene, opened straight, standing.
+  const idleContext = await browser.newContext({ ...phone, deviceScaleFactor: profile.ratio });
+  const idle = await idleContext.newPage();
+  await throttle(idleContext, idle, profile);
+  await idle.goto(`${url}?fps-report&scene=4`);
+  await idle.waitForFunction(() => window.Module && Module.calledRun, null, { timeout: 60000 });
+  await poll(idle, (x) => x.scene === 4, 60);
+  await idle.waitForTimeout(kSettleMs);
+  await idle.evaluate(() => Module._voltlift_frame_reset());
+  await startFrames(idle);
+  await idle.waitForTimeout(kMeasureMs);
+  results.idle = frameLines('idle scene', await stopFrames(idle), await gameReport(idle));
+  await idleContext.close();
+  return { name, results };
+}
+
+const servers = await Promise.all(sites.map((dir) => serve(dir)));
+const browser = await launch();
+try {
+  const summary = [];
+  for (const profile of profiles)
+    for (let i = 0; i < sites.length; ++i)
+      summary.push(await runProfile(browser, servers[i].url, profile, sites[i]));
+  console.log('summary:');
+  for (const { name, results } of summary) {
+    const parts = Object.entries(results).map(([k, ok]) => `${k} ${ok ? 'ok' : 'MISSED'}`);
+    console.log(`  ${name}: ${parts.join(', ')}`);
+  }
 } finally {
   await browser.close();
-  server.close();
+  for (const { server } of servers) server.close();
 }

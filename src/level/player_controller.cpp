@@ -68,13 +68,24 @@ void PlayerController::FollowChain(float dt) {
       t.SetPosition({playerPos.x, p.y, playerPos.z});
     }
   }
+  // Links normally sit under m_BodyParts: map its space once per step instead of per link.
+  const Transform* root = m_BodyParts.get();
+  const engine::Matrix4 toWorld = root ? root->localToWorldMatrix() : engine::Matrix4(1.0f);
+  const bool plain = toWorld == engine::Matrix4(1.0f);
+  auto worldOf = [&](const Transform& t) {
+    if (t.parent() != root) return t.position();
+    return plain ? t.localPosition() : Vector3(toWorld * engine::Vector4(t.localPosition(), 1));
+  };
   // Destroyed links (an emptied head, anything removed by the scene) leave the list; the
-  // transforms of the rest are gathered once for the walk below (the vector keeps its room).
+  // transforms of the rest and where they stand are gathered once for the walk below (the
+  // vectors keep their room).
   links_.clear();
+  linkPoints_.clear();
   size_t kept = 0;
   for (size_t i = 0; i < BodyParts.size(); ++i) {
     if (GameObject* go = BodyParts[i].get()) {
       links_.push_back(&go->transform());
+      linkPoints_.push_back(worldOf(go->transform()));
       if (kept != i) BodyParts[kept] = BodyParts[i];
       ++kept;
     }
@@ -99,15 +110,7 @@ void PlayerController::FollowChain(float dt) {
   const float s = engine::Mathf::Clamp(dt * steer, 0.0f, 1.0f);
   const size_t stride = Gap > 0 ? static_cast<size_t>(Gap) : 0;
 
-  // Links normally sit under m_BodyParts: map its space once per step instead of per link.
-  const Transform* root = m_BodyParts.get();
-  const engine::Matrix4 toWorld = root ? root->localToWorldMatrix() : engine::Matrix4(1.0f);
-  const bool plain = toWorld == engine::Matrix4(1.0f);
   const engine::Matrix4 toLocal = plain ? toWorld : glm::inverse(toWorld);
-  auto worldOf = [&](const Transform& t) {
-    if (t.parent() != root) return t.position();
-    return plain ? t.localPosition() : Vector3(toWorld * engine::Vector4(t.localPosition(), 1));
-  };
   auto place = [&](Transform& t, const Vector3& p) {
     if (t.parent() != root)
       t.SetPosition(p);
@@ -115,23 +118,25 @@ void PlayerController::FollowChain(float dt) {
       t.SetLocalPosition(plain ? p : Vector3(toLocal * engine::Vector4(p, 1)));
   };
 
-  size_t j = 0;
-  float acc = donutGap;
-  float aheadX = worldOf(*links_.front()).x;
-  for (size_t i = 1; i < links_.size(); ++i) {
-    Transform& t = *links_[i];
-    const Vector3& h = PositionsHistory.At(j * stride);
-    Vector3 p = worldOf(t);
+  // Worked out, then placed, in two passes: the first calls nothing, so the values carried
+  // from link to link stay in registers (a setter may note the step's motion, and a call inside
+  // the walk made every link wait on values kept in memory).
+  const float gap = donutGap;  // a local: the points written below are floats too
+  float acc = gap;
+  float aheadX = linkPoints_[0].x;
+  for (size_t i = 1; i < linkPoints_.size(); ++i) {
+    const Vector3& h = PositionsHistory.At((i - 1) * stride);
+    Vector3 p = linkPoints_[i];
     const float z0 = p.z;
     // Sideways towards the link ahead and down to the track, at the steering rate.
     p = p + (Vector3{aheadX, 0, z0} - p) * s;
     // Along the track: settle acc behind the trail point.
     p.z += (acc + h.z - z0) * bodySpeed * dt;
-    place(t, p);
+    linkPoints_[i] = p;
     aheadX = p.x;
-    ++j;
-    acc += donutGap;
+    acc += gap;
   }
+  for (size_t i = 1; i < links_.size(); ++i) place(*links_[i], linkPoints_[i]);
 }
 
 int PlayerController::IndexOf(const GameObject* battery) const {

@@ -131,8 +131,9 @@ class PlayerController : public engine::Component {
   engine::Routine Finale();
   engine::Vector3 PlayerScreenPoint() const;
   bool warnedGap_ = false;
-  size_t longestChain_ = 0;                // of this level so far
-  std::vector<engine::Transform*> links_;  // this step's live links, in chain order
+  size_t longestChain_ = 0;                  // of this level so far
+  std::vector<engine::Transform*> links_;    // this step's live links, in chain order
+  std::vector<engine::Vector3> linkPoints_;  // their world positions, read and then worked out
 
   // ---- the finale: filling, launch, height bar, extras and booster offers ----
   // (player_controller_finale.cpp)

@@ -134,7 +134,8 @@ async function coversOtherScreens(page, name, look) {
 }
 
 // The canvas: the whole screen on a phone held upright, a centred portrait frame on a wide
-// screen, drawn at the device's pixels; the page itself never scrolls.
+// screen, drawn at the device's pixels up to two per CSS pixel and a million in all (CSS
+// stretches the rest); the page itself never scrolls.
 async function checkGeometry(page, viewport, what) {
   // A resize reaches the game with the page's next events; a slow machine may take a moment.
   const end = Date.now() + 10000;
@@ -163,8 +164,9 @@ async function geometryHolds(page, viewport, what) {
     if (Math.abs(g.cssW - viewport.height * 9 / 16) > 1) fail(`on ${what} the frame is not portrait: ${text}`);
     if (Math.abs(g.left - (viewport.width - g.cssW) / 2) > 1) fail(`on ${what} the frame is not centred: ${text}`);
   }
-  if (g.w !== Math.round(g.cssW * g.ratio) || g.h !== Math.round(g.cssH * g.ratio))
-    fail(`on ${what} the canvas does not draw at the device's pixels: ${text}`);
+  const drawn = Math.min(g.ratio, 2, Math.sqrt(1e6 / (g.cssW * g.cssH)));
+  if (g.w !== Math.round(g.cssW * drawn) || g.h !== Math.round(g.cssH * drawn))
+    fail(`on ${what} the canvas does not draw at the device's pixels (capped): ${text}`);
   if (g.scrollable) fail(`on ${what} the page scrolls`);
 }
 
@@ -240,7 +242,10 @@ const noWebGL2 = (all) => {
   };
 };
 
-let { server, url } = await serve(site);
+// The pictures are judged at the full look: the quality tier is held at the top, where on its
+// own a slow machine would step it down.
+const pinned = (served) => ({ server: served.server, url: `${served.url}?quality-tier=0` });
+let { server, url } = pinned(await serve(site));
 // Cuts the network from under the page: the server stops and drops its open connections.
 function stopServer() {
   server.close();
@@ -429,7 +434,7 @@ try {
   console.log(`offline: level ${offline.level} played, coins ${offline.coins} -> ${offlineCoins}`);
   await context.close();
   context = null;
-  ({ server, url } = await serve(site));
+  ({ server, url } = pinned(await serve(site)));
   browser = await launch();
 
   begin('page loading bar');
@@ -528,7 +533,7 @@ try {
     await desk.close();
     // The consent form a player in the EEA answers after the policy covers the canvas too.
     const eea = await browser.newContext(phone);
-    const c = await openGame(eea, `${url}?consent=eea`, lines);
+    const c = await openGame(eea, `${url}&consent=eea`, lines);
     await tap(c, 'AcceptButton', 20);
     await waitForButton(c, 'ConsentAcceptButton', 30);
     await nextFrame(c);

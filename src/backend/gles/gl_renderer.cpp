@@ -47,7 +47,8 @@ struct GlRenderer::Impl {
   bool ready = false;
   RenderStats stats;
   bool software = false;
-  unsigned skip = 0;  // passes left out for measuring (VOLTLIFT_SKIP_PASSES)
+  unsigned skip = 0;     // passes left out for measuring (VOLTLIFT_SKIP_PASSES)
+  unsigned plainer = 0;  // passes a lower quality tier leaves out (SetLook)
 
   FrameView frame;
   MeshBatcher batcher;
@@ -336,7 +337,7 @@ void GlRenderer::Draw(const engine::RenderList& list, int width, int height) {
       glGetIntegerv(GL_FRAMEBUFFER_BINDING, &target);
       r.Warm(target);
     }
-    r.Draw(list, width, height, r.skip);
+    r.Draw(list, width, height, r.skip | r.plainer);
     return;
   }
   // Multisampled off screen, then resolved into the framebuffer we were given.
@@ -344,11 +345,17 @@ void GlRenderer::Draw(const engine::RenderList& list, int width, int height) {
   glGetIntegerv(GL_FRAMEBUFFER_BINDING, &target);
   if (warmUp) r.Warm(static_cast<GLint>(r.msFbo));
   glBindFramebuffer(GL_FRAMEBUFFER, r.msFbo);
-  r.Draw(list, width, height, r.skip);
+  r.Draw(list, width, height, r.skip | r.plainer);
   glBindFramebuffer(GL_READ_FRAMEBUFFER, r.msFbo);
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(target));
   glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
   glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(target));
+}
+
+void GlRenderer::SetLook(bool outlines, int shadowMapSize) {
+  Impl& r = *impl_;
+  r.plainer = (outlines ? 0u : kOutlinePass) | (shadowMapSize > 0 ? 0u : kShadowPass);
+  if (shadowMapSize > 0) r.shadow.SetMapSize(shadowMapSize);
 }
 
 int GlRenderer::samples() const {
@@ -365,7 +372,7 @@ bool GlRenderer::DrawToImage(const engine::RenderList& list, int width, int heig
   GLint previous = 0;
   glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
   glBindFramebuffer(GL_FRAMEBUFFER, impl_->msFbo);
-  impl_->Draw(list, width, height, impl_->skip);
+  impl_->Draw(list, width, height, impl_->skip | impl_->plainer);
   glBindFramebuffer(GL_READ_FRAMEBUFFER, impl_->msFbo);
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, impl_->resolveFbo);
   glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);

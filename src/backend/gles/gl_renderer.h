@@ -1,7 +1,8 @@
 // Draws a RenderList with OpenGL ES 3.0 (the WebGL2 subset).
 //
 // Pass order: clear to the camera background -> the sun's shadow map (opaque, lit meshes under
-// 40 units, a 48-unit box where the camera looks at the ground) -> opaque meshes, shadowed,
+// 40 units but for flat ones lying down, a 48-unit box where the camera looks at the ground;
+// drawn again only when a caster or the box moves) -> opaque meshes, shadowed,
 // fogged into the horizon -> outlines (grown back faces of opaque, lit meshes under 40 units)
 // -> sky at the far plane, so only uncovered pixels pay for it (the named sky picture, or a
 // gradient of the background colour with clouds) -> transparent
@@ -80,6 +81,10 @@ class GlRenderer {
                    std::vector<uint8_t>& rgba);
   // Reads the bound framebuffer: RGBA, top row first.
   static void ReadPixels(int width, int height, std::vector<uint8_t>& rgba);
+
+  // The look a lower quality tier asks for: outlines on or off, the shadow map's texels along a
+  // side (0: no shadows). The full look (outlines, kMapSize) is the default.
+  void SetLook(bool outlines, int shadowMapSize);
 
   const RenderStats& stats() const;
   // Samples per pixel the frames are drawn with: 4 on a GPU, none on a software rasteriser or

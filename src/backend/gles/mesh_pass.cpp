@@ -62,7 +62,7 @@ void MeshPass::Begin(const FrameView& frame, const SceneLight& light, const Shad
     glUniform3fv(m.fogColor, 1, glm::value_ptr(light.fogColor));
     glUniform3f(m.fog, light.fogStart, light.fogDensity, 0.0f);
     glUniformMatrix4fv(m.lightMatrix, 1, GL_FALSE, glm::value_ptr(shadow.lightMatrix()));
-    glUniform1f(m.shadowTexel, 0.75f / static_cast<float>(ShadowPass::kMapSize));
+    glUniform1f(m.shadowTexel, 0.75f / static_cast<float>(shadow.mapSize()));
     glUniform1i(m.texture, 0);
     glUniform1i(m.shadowMap, 2);
   }

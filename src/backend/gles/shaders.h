@@ -167,11 +167,22 @@ void main() {
 // The shadow map: the same instances from the sun. Unlit draws (flames, glowing cells, the sky
 // backdrop) and grounds (anything over 40 units) cast nothing: their triangles are moved out of
 // view. Grounds would only shade the land far below, and cost the whole map in fill.
+// Casters: lit meshes no bigger than 40 units, except flat ones lying down (a board, a
+// ground), whose shadow would be a sliver under their own edge; the rest are dropped. uHalfSize
+// is the batch's primitive's half size (see ShadowPass::CastsShadow, which this mirrors).
 inline constexpr const char* kShadowVertexBody = R"(uniform mat4 uViewProjection;
+uniform vec3 uHalfSize;
 void main() {
   mat4 model = mat4(iModel0, iModel1, iModel2, iModel3);
-  float size = max(length(model[0].xyz), max(length(model[1].xyz), length(model[2].xyz)));
-  gl_Position = iEmission.a > 0.5 || size > 40.0
+  vec3 axes = vec3(length(model[0].xyz), length(model[1].xyz), length(model[2].xyz));
+  float size = max(axes.x, max(axes.y, axes.z));
+  vec3 extent = 2.0 * uHalfSize * axes;
+  int thin = extent.x <= extent.y && extent.x <= extent.z ? 0 : extent.y <= extent.z ? 1 : 2;
+  float thickness = extent[thin];
+  float widest = max(extent.x, max(extent.y, extent.z));
+  bool lying = thickness <= 0.3 && thickness * 8.0 <= widest &&
+              abs(model[thin].y) > 0.9 * max(axes[thin], 1e-6);
+  gl_Position = iEmission.a > 0.5 || size > 40.0 || lying
                     ? vec4(2.0, 2.0, 2.0, 1.0)
                     : uViewProjection * (model * vec4(aPosition, 1.0));
 }

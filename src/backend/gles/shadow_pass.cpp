@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <glm/gtc/type_ptr.hpp>
+#include <string>
 
 #include "backend/gles/shaders.h"
 #include "engine/log.h"
@@ -15,14 +17,17 @@ using engine::Vector3;
 bool ShadowPass::BuildProgram() {
   program_ = gl::BuildProgram("shadow", shaders::ShadowVertexSource().c_str(),
                               shaders::Source(shaders::kShadowFragment).c_str());
-  if (program_) viewProjectionU_ = glGetUniformLocation(program_, "uViewProjection");
+  if (program_) {
+    viewProjectionU_ = glGetUniformLocation(program_, "uViewProjection");
+    halfSizeU_ = glGetUniformLocation(program_, "uHalfSize");
+  }
   return program_ != 0;
 }
 
 void ShadowPass::CreateMap() {
   glGenTextures(1, &depth_);
   glBindTexture(GL_TEXTURE_2D, depth_);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kMapSize, kMapSize, 0, GL_DEPTH_COMPONENT,
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, mapSize_, mapSize_, 0, GL_DEPTH_COMPONENT,
                GL_UNSIGNED_INT, nullptr);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
@@ -45,7 +50,25 @@ void ShadowPass::CreateMap() {
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
+void ShadowPass::SetMapSize(int texels) {
+  if (texels == mapSize_) return;
+  if (texels < 64 || texels > kMapSize) {
+    engine::Debug::LogWarning("A shadow map of " + std::to_string(texels) +
+                              " texels is not one the renderer makes; keeping " +
+                              std::to_string(mapSize_) + ".");
+    return;
+  }
+  mapSize_ = texels;
+  mapHolds_ = false;
+  if (!depth_ && !fbo_) return;
+  glDeleteTextures(1, &depth_);
+  if (fbo_) glDeleteFramebuffers(1, &fbo_);
+  fbo_ = depth_ = 0;
+  CreateMap();
+}
+
 void ShadowPass::Shutdown() {
+  mapHolds_ = false;
   glDeleteTextures(1, &depth_);
   if (fbo_) glDeleteFramebuffers(1, &fbo_);
   fbo_ = depth_ = 0;
@@ -54,11 +77,24 @@ void ShadowPass::Shutdown() {
 }
 
 // What the shadow pass draws (its vertex shader drops the rest): lit meshes no bigger than 40
-// units along any axis of their matrix.
+// units along any axis of their matrix, except flat ones lying down (IsFlat).
 bool ShadowPass::CastsShadow(const engine::MeshDraw& d) {
-  const float size = std::max({glm::length(Vector3(d.world[0])), glm::length(Vector3(d.world[1])),
-                               glm::length(Vector3(d.world[2]))});
-  return !d.look().unlit && size <= 40.0f;
+  const Vector3 axes(glm::length(Vector3(d.world[0])), glm::length(Vector3(d.world[1])),
+                     glm::length(Vector3(d.world[2])));
+  const float size = std::max({axes.x, axes.y, axes.z});
+  if (d.look().unlit || size > 40.0f) return false;
+  return !IsFlat(d.mesh, d.world);
+}
+
+bool ShadowPass::IsFlat(engine::PrimitiveMesh mesh, const Matrix4& world) {
+  const Vector3 axes(glm::length(Vector3(world[0])), glm::length(Vector3(world[1])),
+                     glm::length(Vector3(world[2])));
+  const Vector3 extent = 2.0f * engine::PrimitiveHalfSize(mesh) * axes;
+  const int thin = extent.x <= extent.y && extent.x <= extent.z ? 0 : extent.y <= extent.z ? 1 : 2;
+  const float thickness = extent[thin];
+  const float widest = std::max({extent.x, extent.y, extent.z});
+  return thickness <= 0.3f && thickness * 8.0f <= widest &&
+         std::abs(world[thin].y) > 0.9f * std::max(axes[thin], 1e-6f);
 }
 
 // The shadowed box: 48 units square around where the camera looks at the ground (or a point
@@ -78,7 +114,7 @@ void ShadowPass::PlaceBox(const Vector3& toLight, const FrameView& frame) {
   Vector3 up = std::abs(z.y) > 0.99f ? Vector3(0, 0, 1) : Vector3(0, 1, 0);
   Vector3 x = glm::normalize(glm::cross(up, z));
   Vector3 y = glm::cross(z, x);
-  const float texel = 2.0f * kHalf / static_cast<float>(kMapSize);
+  const float texel = 2.0f * kHalf / static_cast<float>(mapSize_);
   Vector3 local(glm::dot(focus, x), glm::dot(focus, y), glm::dot(focus, z));
   local.x = std::floor(local.x / texel) * texel;
   local.y = std::floor(local.y / texel) * texel;
@@ -106,8 +142,50 @@ bool ShadowPass::Draw(const engine::RenderList& list, const MeshBatcher& batcher
   // A sun below the horizon casts none.
   if (!fbo_ || !(toLight.y > 0.05f) || opaqueBatches == 0 || frame.Skips(kShadowPass)) return false;
   PlaceBox(toLight, frame);
+  ListCasters(list, batcher);
+  const bool same =
+      mapHolds_ && casters_.size() == drawnCasters_.size() &&
+      std::memcmp(&drawnLight_, &lightViewProjection_, sizeof drawnLight_) == 0 &&
+      std::memcmp(casters_.data(), drawnCasters_.data(), casters_.size() * sizeof(Caster)) == 0;
+  if (same) {
+    // The state the drawing would have left, for the passes after it.
+    glDisable(GL_BLEND);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_CULL_FACE);
+    glUseProgram(program_);
+  } else {
+    DrawMap(batches, opaqueBatches, geometry, frame, drawCalls);
+  }
+
+  // The casters' footprint, widened by the filter's reach, the lookup's step off the surface
+  // and a little more.
+  reach_.Begin(lightViewProjection_, frame.viewProjection, frame.width, frame.height);
+  for (size_t b = 0; b < opaqueBatches; ++b)
+    for (uint32_t i = batches[b].first; i < batches[b].first + batches[b].count; ++i) {
+      const engine::MeshDraw& d = list.meshes[batcher.order()[i]];
+      if (CastsShadow(d)) reach_.AddCaster(d.mesh, d.world);
+    }
+  reach_.Seal(4.0f / static_cast<float>(mapSize_));
+  return true;
+}
+
+void ShadowPass::ListCasters(const engine::RenderList& list, const MeshBatcher& batcher) {
+  casters_.clear();
+  const std::vector<MeshBatch>& batches = batcher.batches();
+  for (size_t b = 0; b < batcher.opaqueBatchCount(); ++b) {
+    const MeshBatch& batch = batches[b];
+    const uint32_t form = static_cast<uint32_t>(batch.mesh) << 2 | (batch.coarse ? 2u : 0u);
+    for (uint32_t i = batch.first; i < batch.first + batch.count; ++i) {
+      const engine::MeshDraw& d = list.meshes[batcher.order()[i]];
+      casters_.push_back({d.world, form | (d.look().unlit ? 1u : 0u)});
+    }
+  }
+}
+
+void ShadowPass::DrawMap(const std::vector<MeshBatch>& batches, size_t opaqueBatches,
+                         const MeshGeometry& geometry, const FrameView& frame, int& drawCalls) {
   glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
-  glViewport(0, 0, kMapSize, kMapSize);
+  glViewport(0, 0, mapSize_, mapSize_);
   glClear(GL_DEPTH_BUFFER_BIT);
   glDisable(GL_BLEND);
   glDepthMask(GL_TRUE);
@@ -123,23 +201,17 @@ bool ShadowPass::Draw(const engine::RenderList& list, const MeshBatcher& batcher
   Matrix4 shadowClip = toClip * lightViewProjection_;
   glUniformMatrix4fv(viewProjectionU_, 1, GL_FALSE, glm::value_ptr(shadowClip));
   for (size_t b = 0; b < opaqueBatches; ++b) {
+    const Vector3 half = engine::PrimitiveHalfSize(batches[b].mesh);
+    glUniform3f(halfSizeU_, half.x, half.y, half.z);
     geometry.Bind(batches[b]);
     geometry.DrawBound(batches[b], drawCalls);
   }
   glDisable(GL_POLYGON_OFFSET_FILL);
   glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(frame.framebuffer));
   glViewport(0, 0, frame.width, frame.height);
-
-  // The casters' footprint, widened by the filter's reach, the lookup's step off the surface
-  // and a little more.
-  reach_.Begin(lightViewProjection_, frame.viewProjection, frame.width, frame.height);
-  for (size_t b = 0; b < opaqueBatches; ++b)
-    for (uint32_t i = batches[b].first; i < batches[b].first + batches[b].count; ++i) {
-      const engine::MeshDraw& d = list.meshes[batcher.order()[i]];
-      if (CastsShadow(d)) reach_.AddCaster(d.mesh, d.world);
-    }
-  reach_.Seal(4.0f / static_cast<float>(kMapSize));
-  return true;
+  drawnCasters_.swap(casters_);
+  drawnLight_ = lightViewProjection_;
+  mapHolds_ = true;
 }
 
 }  // namespace backend

@@ -4,6 +4,7 @@
 #include <emscripten/html5.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -12,11 +13,13 @@
 #include "backend/common/window_life.h"
 #include "backend/gles/gl.h"
 #include "backend/gles/gl_renderer.h"
+#include "backend/web/quality_tiers.h"
 #include "backend/web/web_audio.h"
 #include "backend/web/web_input.h"
 #include "engine/engine.h"
 #include "engine/log.h"
 #include "engine/render_system.h"
+#include "engine/scene.h"
 
 namespace backend {
 
@@ -44,7 +47,11 @@ struct Loop {
   bool tabHidden = false, covered = false;  // hidden: either (covered: the page's own message)
   bool stopped = false;
   bool contextLost = false;  // the browser took the GL context away; nothing is drawn meanwhile
-  std::vector<double> work;  // ms per frame
+  QualityTiers tiers;
+  int scene = -1;                 // the scene active after the last frame
+  double ratio = 1;               // device pixels per CSS pixel drawn
+  std::vector<double> work;       // ms per frame: the engine's frame and the drawing calls
+  std::vector<double> intervals;  // ms between animation frames: what the player sees
   std::vector<int> drawCalls;
 };
 
@@ -54,9 +61,12 @@ void RefreshSize(Loop& l) {
   const char* canvas = l.options.canvas.c_str();
   double cssW = 0, cssH = 0;
   emscripten_get_element_css_size(canvas, &cssW, &cssH);
-  const double ratio = std::max(1.0, emscripten_get_device_pixel_ratio());
-  int w = std::max(1, static_cast<int>(cssW * ratio + 0.5));
-  int h = std::max(1, static_cast<int>(cssH * ratio + 0.5));
+  // The buffer is capped and scaled by the tier; CSS stretches it over the canvas.
+  const DrawingBuffer buffer = QualityTiers::BufferFor(
+      cssW, cssH, std::max(1.0, emscripten_get_device_pixel_ratio()), l.tiers.tier());
+  const double ratio = buffer.ratio;
+  const int w = buffer.width, h = buffer.height;
+  l.ratio = ratio;
   if (w != l.width || h != l.height) {
     emscripten_set_canvas_element_size(canvas, w, h);
     l.width = w;
@@ -125,32 +135,51 @@ void SwitchSound(void* user) {
 void Stop(Loop& l) {
   if (l.stopped) return;
   l.stopped = true;
-  emscripten_cancel_main_loop();
-  l.renderer.Shutdown();
+  l.renderer.Shutdown();  // the frame loop ends with the frame that stopped
 }
 
-void Frame(void* user) {
+// One animation frame; `time` is the browser's own time stamp of the frame (the same for every
+// callback of that frame), so the intervals are the display's and not when our turn came.
+// False ends the loop.
+EM_BOOL Frame(double time, void* user) {
   auto& l = *static_cast<Loop*>(user);
-  if (l.stopped) return;
-  if (l.life->hidden()) return;  // paused; browsers rarely call us then anyway
-  const double now = emscripten_get_now();
-  const double dt = l.frames == 0 ? 1.0 / 60.0 : (now - l.lastMs) / 1000.0;
+  if (l.stopped) return EM_FALSE;
+  if (l.life->hidden()) return EM_TRUE;  // paused; browsers rarely call us then anyway
+  const double now = time;
+  const double started = emscripten_get_now();
+  const double interval = now - l.lastMs;
+  const double dt = l.frames == 0 ? 1.0 / 60.0 : interval / 1000.0;
   l.lastMs = now;
+  // Frames that come late step the look down a tier, a long clean run steps it back up; the
+  // buffer follows at once.
+  if (l.frames > 0 && l.options.qualityTier < 0 && l.tiers.AddFrame(interval)) {
+    const TierLook look = QualityTiers::LookOf(l.tiers.tier());
+    l.renderer.SetLook(look.outlines, look.shadowMapSize);
+    RefreshSize(l);
+    engine::Debug::Log("Frames now drawn at " + QualityTiers::Describe(l.tiers.tier()) + ", " +
+                       std::to_string(l.width) + "x" + std::to_string(l.height) + ".");
+  }
   emscripten_webgl_make_context_current(l.context);
   l.engine->Frame(std::clamp(dt, 0.0, 0.25));
   if (l.engine->hasQuit()) {
     Stop(l);
-    return;
+    return EM_FALSE;
+  }
+  if (const int scene = engine::SceneManager::GetActiveSceneBuildIndex(); scene != l.scene) {
+    l.scene = scene;
+    l.tiers.SceneChanged();
   }
   const engine::RenderList& list = engine::CurrentRenderList();
   l.audio.Submit(list.audio);
   if (!l.contextLost) l.renderer.Draw(list, l.width, l.height);
   ++l.frames;
   if (l.options.fpsReport) {
-    l.work.push_back(emscripten_get_now() - now);
+    if (l.frames > 1) l.intervals.push_back(interval);
+    l.work.push_back(emscripten_get_now() - started);
     l.drawCalls.push_back(l.renderer.stats().drawCalls);
   }
   if (l.options.frames > 0 && l.frames >= l.options.frames) Stop(l);
+  return l.stopped ? EM_FALSE : EM_TRUE;
 }
 
 }  // namespace
@@ -187,6 +216,11 @@ bool StartWeb(engine::Engine& engine, const WebOptions& options) {
                      reinterpret_cast<const char*>(glGetString(GL_RENDERER)) + ", " +
                      reinterpret_cast<const char*>(glGetString(GL_VERSION)) + ".");
   if (!l.renderer.Init(options.assetsDir, kMultisample)) return false;
+  if (options.qualityTier >= 0) {
+    l.tiers.Reset(options.qualityTier);
+    const TierLook look = QualityTiers::LookOf(l.tiers.tier());
+    l.renderer.SetLook(look.outlines, look.shadowMapSize);
+  }
   // The display's frames do not fall on the 50 Hz physics steps: draw between them.
   engine.SetSmoothFixedSteps(true);
 
@@ -213,7 +247,7 @@ bool StartWeb(engine::Engine& engine, const WebOptions& options) {
 
   gLoop = loop.release();  // lives as long as the page
   l.lastMs = emscripten_get_now();
-  emscripten_set_main_loop_arg(Frame, gLoop, 0, EM_FALSE);
+  emscripten_request_animation_frame_loop(Frame, gLoop);
   return true;
 }
 
@@ -226,12 +260,29 @@ extern "C" EMSCRIPTEN_KEEPALIVE void voltlift_set_covered(int covered) {
 }
 
 std::string FrameReport() {
-  return gLoop ? FrameWorkReport(gLoop->work, gLoop->drawCalls) : std::string();
+  if (!gLoop || gLoop->work.empty()) return std::string();
+  const Loop& l = *gLoop;
+  std::string report;
+  if (!l.intervals.empty()) {
+    char line[160];
+    std::snprintf(line, sizeof line,
+                  "frame interval ms: median %.2f, p95 %.2f, p99 %.2f, max %.2f\n",
+                  Percentile(l.intervals, 0.5), Percentile(l.intervals, 0.95),
+                  Percentile(l.intervals, 0.99), Percentile(l.intervals, 1.0));
+    report += line;
+  }
+  report += FrameWorkReport(l.work, l.drawCalls) + "\n";
+  char buffer[96];
+  std::snprintf(buffer, sizeof buffer, ", buffer %dx%d at %.2f device pixels per CSS pixel",
+                l.width, l.height, l.ratio);
+  report += QualityTiers::Describe(l.tiers.tier()) + buffer;
+  return report;
 }
 
 void ResetFrameReport() {
   if (!gLoop) return;
   gLoop->work.clear();
+  gLoop->intervals.clear();
   gLoop->drawCalls.clear();
 }
 

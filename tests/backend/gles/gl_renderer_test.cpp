@@ -153,6 +153,32 @@ TEST_F(GlRendererTest, TheSunCastsShadowsOnTheGround) {
   EXPECT_LT(Luma(rgba, shaded.x, shaded.y), 0.75f * Luma(rgba, lit.x, lit.y));
 }
 
+// The shadow map is drawn again only when a caster moves: a still scene keeps its map (and
+// looks the same), and a caster that moves takes its shadow along.
+TEST_F(GlRendererTest, TheShadowMapIsKeptWhileNothingMovesAndFollowsACasterThatDoes) {
+  engine::RenderList list = SunOverhead();
+  auto box = [&](Vector3 at, Vector3 size) {
+    engine::MeshDraw d;
+    d.world = glm::scale(glm::translate(engine::Matrix4(1.0f), at), size);
+    list.meshes.push_back(d);
+  };
+  box({0, -0.5f, 0}, {60, 1, 60});  // the ground
+  box({3, 2, 0}, {1.5f, 1, 1.5f});  // floating over (3, 0, 0)
+  const glm::ivec2 right(Pixel(list, {3, 0, 0})), left(Pixel(list, {-3, 0, 0}));
+  const std::vector<uint8_t> first = Frame(list);
+  const int firstCalls = gl_->drawCalls();
+  const std::vector<uint8_t> again = Frame(list);
+  EXPECT_EQ(again, first) << "the kept map draws the same picture";
+  EXPECT_LT(gl_->drawCalls(), firstCalls) << "the map was drawn again though nothing moved";
+  EXPECT_LT(Luma(again, right.x, right.y), 0.75f * Luma(again, left.x, left.y));
+
+  list.meshes[1].world =
+      glm::scale(glm::translate(engine::Matrix4(1.0f), {-3, 2, 0}), {1.5f, 1, 1.5f});
+  const std::vector<uint8_t> moved = Frame(list);
+  EXPECT_LT(Luma(moved, left.x, left.y), 0.75f * Luma(moved, right.x, right.y))
+      << "the shadow stayed where the caster was";
+}
+
 // Pixels no shadow can reach are drawn without reading the shadow map, so a ground under two
 // small casters is drawn in pieces; away from the shadow it must look as when drawn whole, with
 // no seam, no gap and nothing blended twice (a see-through sheet lies over the ground too).
