@@ -371,10 +371,10 @@ void Bot::Shop() {
       if (Press(b::kUnlock)) ++shopBuys_;
       return;
     }
-    if (at < BestOwned(gc)) {
-      // The shop opens on the selected rocket; the bot pages on to the best it owns, which
-      // paging selects.
-      Press(b::kNextRocket);
+    if (Shown(b::kBestRocket)) {
+      // The shop opens on the selected rocket, older than the best it owns when the unlock
+      // picture chose it: one press goes back to the best, which selects it.
+      Press(b::kBestRocket);
       return;
     }
     if (!r.unlocked) {

@@ -9,8 +9,8 @@
 //    beyond the price of the rocket it saves for (Options::botEnergy purchases at most), visits the
 //    rocket shop when it sells something the balance pays for (the selected rocket while it is
 //    locked, else the next rocket, else the cheaper upgrade of the one it flies; three purchases at
-//    most) or when the unlock picture selected an older rocket than its best (it pages back to that
-//    one), then starts the run with its first drag;
+//    most) or when the unlock picture selected an older rocket than its best (the shop's button
+//    for the best rocket takes it back to that one), then starts the run with its first drag;
 //  - run: steers towards batteries, cells, cell boxes, charging zones and the best gate, away
 //    from obstacles, negative gates, robots and discharging zones, reading the active level's
 //    pieces just ahead of the player; a careless bot (Options::botMistakes) overlooks a share of

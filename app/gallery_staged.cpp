@@ -1,6 +1,7 @@
 // The gallery's staged pictures: moments the first level's bot never reaches (a paused level,
-// the rocket shop short of coins, the idle scene on a narrower phone), each from a fresh game
-// set up for it and driven by the same input a player gives.
+// the rocket shop short of coins and with the way back to a better rocket, the idle scene on a
+// narrower phone), each from a fresh game set up for it and driven by the same input a player
+// gives.
 #include <cstdlib>
 #include <filesystem>
 
@@ -10,12 +11,14 @@
 #include "campaign.h"
 #include "gallery.h"
 #include "launch.h"
+#include "level/level_content.h"
 #include "platform/engine.h"
 #include "scenes/game_scene.h"
 #include "scenes/game_screens.h"
 #include "scenes/idle_scene.h"
 #include "scenes/scenes.h"
 #include "services.h"
+#include "state/content_files.h"
 #include "state/game_constants.h"
 #include "state/save_data_progress.h"
 
@@ -76,6 +79,27 @@ std::vector<Staged> StagedMoments() {
         {100, {engine::KeyCode::None, b::kNextRocket}},
         {190, {engine::KeyCode::None, b::kUnlock}}},
        200},
+      {"shop_best",
+       540,
+       960,
+       scenes::kGameScene,
+       [](GameConstants& gc) {
+         // The unlock screen selected the first rocket; the third is the best one owned.
+         gc.currentLevelNo = 4;
+         gc.Coins = 120;
+         std::string error;
+         if (const auto file = game::LoadRocketFile(game::ContentDir() + "/rockets.json", error)) {
+           gc.rocketList.clear();
+           for (const game::RocketEntry& r : file->rockets) gc.rocketList.push_back(r.rocket);
+           if (gc.rocketList.size() > 2) gc.rocketList[2].unlocked = true;
+           gc.selectedRocketIndex = 0;
+         } else {
+           engine::Debug::LogWarning("shop_best: no rocket list to own a better rocket in: " +
+                                     error);
+         }
+       },
+       {{40, {engine::KeyCode::None, b::kRocketShop}}},
+       100},
       {"idle_390x844",
        390,
        844,

@@ -1,5 +1,6 @@
 #include "economy/rocket_upgrade.h"
 
+#include <algorithm>
 #include <climits>
 #include <string>
 
@@ -47,6 +48,16 @@ Rocket* RocketUpgrade::Shown() {
   return &list[static_cast<size_t>(currentRocketIndex)];
 }
 
+int RocketUpgrade::BestOwnedRocket() const {
+  GameManager* gm = GameManager::inst.get();
+  if (!gm) return -1;
+  const std::vector<Rocket>& list = gm->allRocketList();
+  const int count = std::min(ModelCount(), static_cast<int>(list.size()));
+  for (int i = count - 1; i >= 0; --i)
+    if (list[static_cast<size_t>(i)].unlocked) return i;
+  return -1;
+}
+
 void RocketUpgrade::ShowModel(int index, bool shown) {
   GameManager* gm = GameManager::inst.get();
   engine::Transform* rockets = gm ? gm->allRockets.get() : nullptr;
@@ -77,6 +88,7 @@ void RocketUpgrade::UpdateUI() {
   Show(efficiencyAdBtn, true);
   Show(maxSpeedBtn, false);
   Show(maxEfficiencyBtn, false);
+  Show(bestRocketBtn, false);
   if (currentRocketIndex < ModelCount() - 1) Show(nextBtn, true);
   if (currentRocketIndex > 0) Show(prevBtn, true);
 
@@ -108,6 +120,7 @@ void RocketUpgrade::UpdateUI() {
     Show(unlockedPanel, true);
     GameConstants::Instance().selectedRocketIndex = currentRocketIndex;
   }
+  Show(bestRocketBtn, BestOwnedRocket() > GameConstants::Instance().selectedRocketIndex);
 }
 
 bool RocketUpgrade::Raise(Rocket& rocket, Kind kind) {
@@ -197,6 +210,15 @@ void RocketUpgrade::PrevRocket() {
   if (currentRocketIndex <= 0) return;
   ShowModel(currentRocketIndex, false);
   currentRocketIndex -= 1;
+  ShowModel(currentRocketIndex, true);
+  UpdateUI();
+}
+
+void RocketUpgrade::BestRocket() {
+  const int best = BestOwnedRocket();
+  if (best < 0 || best == currentRocketIndex) return;
+  ShowModel(currentRocketIndex, false);
+  currentRocketIndex = best;
   ShowModel(currentRocketIndex, true);
   UpdateUI();
 }

@@ -1,5 +1,6 @@
 #include "scenes/game_screens.h"
 
+#include <cctype>
 #include <string>
 
 #include "economy/coin_system.h"
@@ -264,6 +265,23 @@ GameObject* ShortNotice(Transform* parent, Vector2 anchor, Vector2 offset) {
   return &card->gameObject();
 }
 
+// The best owned rocket's name on the button that pages back to it.
+class BestRocketName : public engine::Component {
+ public:
+  engine::Ref<game::RocketUpgrade> shop;
+  engine::Ref<Text> label;
+  std::vector<std::string> names;  // in list order
+  void LateUpdate() override {
+    const game::RocketUpgrade* s = shop.get();
+    Text* t = label.get();
+    if (!s || !t) return;
+    const int i = s->BestOwnedRocket();
+    std::string wanted = i >= 0 && i < static_cast<int>(names.size()) ? names[i] : "";
+    for (char& c : wanted) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (t->text != wanted) t->text = wanted;
+  }
+};
+
 GameObject* BuildRocketShop(Transform* canvas, game::UIManager* ui,
                             const std::vector<game::RocketEntry>& rockets) {
   GameObject* panel = Panel(canvas, "UpgradePanel");
@@ -308,6 +326,17 @@ GameObject* BuildRocketShop(Transform* canvas, game::UIManager* ui,
                       On(shop, [](game::RocketUpgrade& s) { s.UpdateEfficiency(false); }),
                       On(shop, [](game::RocketUpgrade& s) { s.UpdateEfficiency(true); }));
 
+  // Under the rows of either panel: back to the best rocket the player owns when the selected
+  // one is older (the unlock screen selects the rocket whose picture filled).
+  constexpr Color kBestInk{0.2f, 0.12f, 0.02f, 1};
+  Button* best = PlainButton(T(card), b::kBestRocket, kBottom, {0, 30}, {860, 140}, palette::Accent,
+                             On(shop, [](game::RocketUpgrade& s) { s.BestRocket(); }));
+  Icon(T(best), "BestRocketIcon", {0, 0.5f}, {40, 0}, 96, "star", Color{0.35f, 0.2f, 0.05f, 1});
+  Label(T(best), "BestRocketTitle", kCenter, {50, 30}, {680, 50}, "FLY YOUR BEST", 38, kBestInk);
+  Text* bestName =
+      Label(T(best), "BestRocketText", kCenter, {50, -22}, {680, 70}, "", 58, kBestInk);
+  best->gameObject().SetActive(false);  // the shop shows it when there is a better rocket
+
   GameObject* burstObject = Empty(nullptr, "UpdateParticle");
   auto* burst = burstObject->AddComponent<engine::ParticleSystem>();
   burst->kind = engine::ParticleKind::Confetti;
@@ -336,6 +365,7 @@ GameObject* BuildRocketShop(Transform* canvas, game::UIManager* ui,
   shop->speedSlider = speed.bar;
   shop->efficiencySlider = efficiency.bar;
   shop->updateParticle = burst;
+  shop->bestRocketBtn = &best->gameObject();
 
   auto* fit = panel->AddComponent<ShopRocketFit>();
   fit->shop = shop;
@@ -345,6 +375,10 @@ GameObject* BuildRocketShop(Transform* canvas, game::UIManager* ui,
   names->shop = shop;
   names->label = rocketName;
   for (const game::RocketEntry& r : rockets) names->names.push_back(r.name);
+  auto* bestNames = panel->AddComponent<BestRocketName>();
+  bestNames->shop = shop;
+  bestNames->label = bestName;
+  bestNames->names = names->names;
 
   // Prices the balance cannot pay read as such, and a press on one says so.
   auto* short_ = panel->AddComponent<ShortOfCoins>();

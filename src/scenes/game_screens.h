@@ -44,6 +44,7 @@ inline constexpr const char* kBatteryUpgradeSkip = "BatteryUpgradeSkipBtn";
 inline constexpr const char* kPrevRocket = "PrevRocketBtn";
 inline constexpr const char* kNextRocket = "NextRocketBtn";
 inline constexpr const char* kShopBack = "ShopBackBtn";
+inline constexpr const char* kBestRocket = "BestRocketBtn";
 inline constexpr const char* kUnlock = "UnlockBtn";
 inline constexpr const char* kUnlockAd = "UnlockAdBtn";
 inline constexpr const char* kSpeedPrice = "SpeedPriceBtn";

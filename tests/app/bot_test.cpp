@@ -5,13 +5,16 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "economy/economy_fixture.h"
 #include "engine/physics.h"
 #include "idle/idle_fixture.h"
 #include "level/level_content.h"
+#include "level/player_controller.h"
 #include "scenes/level_pieces.h"
 #include "support/launch_fixture.h"
 
@@ -250,6 +253,52 @@ TEST_F(BotIdleUpgrades, NothingIsBoughtPastTheCaps) {
   Visit v = Play(20000, 0);
   EXPECT_TRUE(v.bought.empty());
   EXPECT_EQ(v.spent, 0);
+}
+
+}  // namespace
+
+// ------------------------------------------------------------------------ the shop
+
+namespace {
+
+namespace b = scenes::buttons;
+
+// The unlock screen left an older rocket selected than the best one owned: the bot opens the
+// shop and goes back with the button for the best rocket, one press, no paging, and starts its
+// run with that rocket.
+class BotShop : public economy_test::EconomyFixture {};
+
+TEST_F(BotShop, GoesBackToItsBestRocketWithOnePress) {
+  GameConstants& gc = GameConstants::Instance();
+  std::string error;
+  const auto file = game::LoadRocketFile(game::ContentDir() + "/rockets.json", error);
+  ASSERT_TRUE(file) << error;
+  ASSERT_GE(file->rockets.size(), 5u);
+  gc.rocketList.clear();
+  for (const game::RocketEntry& r : file->rockets) gc.rocketList.push_back(r.rocket);
+  for (game::Rocket& r : gc.rocketList) r.unlocked = false;
+  gc.rocketList[0].unlocked = gc.rocketList[1].unlocked = gc.rocketList[3].unlocked = true;
+  gc.selectedRocketIndex = 1;
+  gc.currentLevelNo = 2;
+  gc.Coins = 0;  // nothing to buy: the visit is only for the way back
+  app::Options options;
+  options.botAds = "decline";
+  eng().GetSystem<app::Bot>().Configure(options);
+  EnterGame();
+  std::map<std::string, int> presses;
+  for (engine::Button* button : engine::FindObjectsOfType<engine::Button>(true)) {
+    const std::string name = button->gameObject().name;
+    button->onClick.Subscribe([&presses, name] { ++presses[name]; });
+  }
+  ASSERT_TRUE(RunUntil([] { return GameConstants::LevelStarted; }, 60 * 20))
+      << "the bot never started its run";
+  EXPECT_EQ(presses[b::kRocketShop], 1);
+  EXPECT_EQ(presses[b::kBestRocket], 1);
+  EXPECT_EQ(presses[b::kNextRocket], 0);
+  EXPECT_EQ(presses[b::kPrevRocket], 0);
+  EXPECT_EQ(gc.selectedRocketIndex, 3);
+  EXPECT_EQ(game::GameManager::inst->playerController->rocketObject(),
+            &game::GameManager::inst->allRockets->GetChild(3)->gameObject());
 }
 
 }  // namespace

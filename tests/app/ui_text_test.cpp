@@ -12,8 +12,10 @@
 #include <vector>
 
 #include "backend/gles/font_atlas.h"
+#include "economy/rocket_upgrade.h"
 #include "engine/render_list.h"
 #include "gallery.h"
+#include "level/level_content.h"
 #include "platform/engine.h"
 #include "scenes/game_scene.h"
 #include "scenes/game_screens.h"
@@ -168,26 +170,43 @@ TEST(UiText, TheScreensBeyondTheFirstLevelFitToo) {
     int level, coins;
     std::vector<std::pair<int, const char*>> presses;  // button names pressed at frame N
     std::vector<int> escapes;                          // frames Escape is pressed at
+    bool ownsLater = false;  // owns the second and the last rocket, the first selected
   };
   std::vector<std::pair<int, const char*>> paging{{30, b::kRocketShop}};
   for (int i = 0; i < 18; ++i) paging.push_back({60 + 12 * i, b::kNextRocket});
   paging.push_back({290, b::kUnlock});
+  // With a better rocket owned the way back to it shows on every rocket below it, over either
+  // panel.
+  std::string error;
+  const auto file = game::LoadRocketFile(game::ContentDir() + "/rockets.json", error);
+  ASSERT_TRUE(file) << error;
+  const int rockets = static_cast<int>(file->rockets.size());
+  std::vector<std::pair<int, const char*>> pagingBack{{30, b::kRocketShop}};
+  for (int i = 0; i + 1 < rockets; ++i) pagingBack.push_back({60 + 6 * i, b::kNextRocket});
+  const int pagedToTheLast = 60 + 6 * rockets;
   const Case cases[] = {
       {"level 2 start", 2, 720, {}, {}},
       {"level 2 start short of coins", 2, 50, {{30, b::kEnergy}}, {}},
       {"level 3 pop-up", 3, 77, {}, {}},
       {"level 5 battery offer", 5, 300, {}, {}},
       {"the shop, every rocket", 3, 77, paging, {}},
+      {"the shop with a better rocket owned, every rocket", 3, 77, pagingBack, {}, true},
       {"pause and its settings", 2, 720, {{50, b::kPauseSettings}}, {30}},
   };
+  std::map<std::string, std::set<int>> withTheWayBack;  // by phone: rockets it showed on
   for (const auto& [w, h] : {std::pair{540, 960}, std::pair{360, 800}})
     for (const Case& c : cases) {
       check.At(std::string(c.what) + " at " + std::to_string(w) + "x" + std::to_string(h));
       std::string failure = app::PlayStaged(
           w, h, scenes::kGameScene,
-          [&c](GameConstants& gc) {
+          [&c, &file](GameConstants& gc) {
             gc.currentLevelNo = c.level;
             gc.Coins = c.coins;
+            if (!c.ownsLater) return;
+            gc.rocketList.clear();
+            for (const game::RocketEntry& r : file->rockets) gc.rocketList.push_back(r.rocket);
+            gc.rocketList[1].unlocked = gc.rocketList.back().unlocked = true;
+            gc.selectedRocketIndex = 0;
           },
           [&](int frame) {
             for (const auto& [at, name] : c.presses)
@@ -199,11 +218,20 @@ TEST(UiText, TheScreensBeyondTheFirstLevelFitToo) {
             if (frame > 20 && frame % 4 == 0) {
               check.ScreenTexts(engine::CurrentRenderList());
               check.Boxes();
+              if (c.ownsLater && engine::UI::FindButton(b::kBestRocket))
+                withTheWayBack[std::to_string(w)].insert(
+                    engine::FindObjectOfType<game::RocketUpgrade>()->shownRocket());
             }
-            return frame < 320;
+            return frame < (c.ownsLater ? pagedToTheLast + 20 : 320);
           });
       EXPECT_EQ(failure, "") << c.what;
     }
+  // So the check saw it on every rocket below the last on both phones, and never on the last.
+  for (const char* phone : {"540", "360"}) {
+    const std::set<int>& seen = withTheWayBack[phone];
+    EXPECT_EQ(seen.size(), static_cast<size_t>(rockets - 1)) << phone;
+    EXPECT_FALSE(seen.count(rockets - 1)) << phone;
+  }
   EXPECT_TRUE(check.clean()) << "texts too small or outside their box, or boxes overlapping:"
                              << check.Report();
 }

@@ -1,3 +1,7 @@
+#include <cctype>
+#include <string>
+#include <vector>
+
 #include "economy/rocket_upgrade.h"
 #include "economy_fixture.h"
 #include "level/level_content.h"
@@ -150,6 +154,95 @@ TEST_F(RocketShopTest, AdvertUpgradesPayOnlyInsideTheCallback) {
   WatchRewarded();
   EXPECT_TRUE(RocketAt(1).unlocked);
   EXPECT_EQ(GameConstants::Instance().selectedRocketIndex, 1);
+}
+
+// The way back to the best rocket: the unlock screen may have selected an older rocket (or a
+// locked one) than the best the player owns. The button shows only while a better owned rocket
+// than the selected one exists, and one press selects it, so closing the shop flies it.
+struct BestCase {
+  const char* what;
+  std::vector<int> owned;  // besides the first
+  int selected;
+  int best;  // where one press lands; -1: no button
+};
+
+class BestRocketButton : public RocketShopTest, public testing::WithParamInterface<BestCase> {};
+
+TEST_P(BestRocketButton, ShowsOnlyWhenABetterOwnedRocketWaitsAndOnePressSelectsIt) {
+  const BestCase& c = GetParam();
+  std::string error;
+  const auto file = game::LoadRocketFile(game::ContentDir() + "/rockets.json", error);
+  ASSERT_TRUE(file) << error;
+  OwnRockets();
+  ASSERT_GE(file->rockets.size(), 6u);
+  for (int i : c.owned) RocketAt(i).unlocked = true;
+  GameConstants& gc = GameConstants::Instance();
+  gc.selectedRocketIndex = c.selected;
+  gc.currentLevelNo = 2;
+  gc.Coins = 0;
+  EnterGame();
+  Ui().ShowUpgradePanel();
+  Frames(1);
+  auto* shop = Ui().upgradePanel->GetComponent<RocketUpgrade>();
+  EXPECT_EQ(shop->shownRocket(), c.selected) << "the shop opens on the selected rocket";
+  ASSERT_EQ(Visible(b::kBestRocket), c.best >= 0);
+  if (c.best < 0) {
+    EXPECT_FALSE(Press(b::kBestRocket));
+    EXPECT_EQ(gc.selectedRocketIndex, c.selected);
+    return;
+  }
+  std::string name = file->rockets[static_cast<size_t>(c.best)].name;
+  for (char& ch : name) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+  EXPECT_EQ(TextOf("BestRocketText"), name);
+  ASSERT_TRUE(Press(b::kBestRocket));
+  EXPECT_EQ(shop->shownRocket(), c.best);
+  EXPECT_EQ(gc.selectedRocketIndex, c.best);
+  EXPECT_TRUE(Visible("UnlockedPanel"));
+  EXPECT_FALSE(Visible(b::kBestRocket)) << "nothing better left";
+  EXPECT_EQ(Coins(), 0);
+  ASSERT_TRUE(Press(b::kShopBack));
+  for (int i = 0; i < Models().childCount(); ++i)
+    EXPECT_EQ(Models().GetChild(i)->gameObject().activeSelf(), i == c.best) << i;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BestRocketButton,
+    testing::Values(BestCase{"only the first owned", {}, 0, -1},
+                    BestCase{"a later one owned, the first selected", {3}, 0, 3},
+                    BestCase{"an older owned one selected", {2, 3}, 2, 3},
+                    BestCase{"a locked older one selected by the unlock screen", {3}, 1, 3},
+                    BestCase{"a locked later one selected by the unlock screen", {3}, 5, -1},
+                    BestCase{"the best selected", {2, 3}, 3, -1}),
+    [](const testing::TestParamInfo<BestCase>& param) {
+      std::string name;
+      for (const char* p = param.param.what; *p; ++p)
+        if (std::isalnum(static_cast<unsigned char>(*p))) name += *p;
+      return name;
+    });
+
+// Paging decides too: past the best onto locked rockets the best stays selected (no button);
+// paging back onto an older owned rocket selects it, and the button offers the way back.
+TEST_F(RocketShopTest, PagingOntoAnOlderOwnedRocketBringsTheWayBack) {
+  OwnRockets();
+  RocketAt(3).unlocked = true;
+  GameConstants::Instance().selectedRocketIndex = 3;
+  GameConstants::Instance().currentLevelNo = 2;
+  EnterGame();
+  Ui().ShowUpgradePanel();
+  Frames(1);
+  auto* shop = Ui().upgradePanel->GetComponent<RocketUpgrade>();
+  const bool expected[] = {true, false, false, false, false};  // shown on rockets 0..4
+  ASSERT_TRUE(Press(b::kNextRocket));
+  EXPECT_FALSE(Visible(b::kBestRocket)) << "on rocket 4";
+  for (int at = 3; at >= 0; --at) {
+    ASSERT_TRUE(Press(b::kPrevRocket));
+    ASSERT_EQ(shop->shownRocket(), at);
+    EXPECT_EQ(Visible(b::kBestRocket), expected[at]) << "on rocket " << at;
+  }
+  EXPECT_EQ(GameConstants::Instance().selectedRocketIndex, 0);
+  ASSERT_TRUE(Press(b::kBestRocket));
+  EXPECT_EQ(shop->shownRocket(), 3);
+  EXPECT_EQ(GameConstants::Instance().selectedRocketIndex, 3);
 }
 
 }  // namespace

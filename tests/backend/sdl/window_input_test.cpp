@@ -5,6 +5,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <map>
 #include <string>
@@ -373,6 +374,61 @@ TEST_F(WindowInputTest, TheRocketChosenInTheShopIsTheOneThatFlies) {
     engine::GameObject* chosen = &models()->GetChild(1)->gameObject();
     EXPECT_EQ(flown(), chosen);
     EXPECT_TRUE(chosen->activeInHierarchy());
+    EXPECT_FALSE(models()->GetChild(0)->gameObject().activeSelf());
+  });
+  Play();
+}
+
+// The unlock screen selected an older rocket than the best one owned: in the shop one click on
+// the way back selects the best, and after closing the shop the finale fills and flies that one
+// (its own height per battery), not the one selected before.
+TEST_F(WindowInputTest, OneClickBackToTheBestRocketAndTheFinaleFliesIt) {
+  GameConstants& gc = GameConstants::Instance();
+  std::string error;
+  const auto file = game::LoadRocketFile(game::ContentDir() + "/rockets.json", error);
+  ASSERT_TRUE(file) << error;
+  ASSERT_GE(file->rockets.size(), 3u);
+  gc.rocketList.clear();
+  for (const game::RocketEntry& r : file->rockets) gc.rocketList.push_back(r.rocket);
+  for (game::Rocket& r : gc.rocketList) r.unlocked = false;
+  gc.rocketList[0].unlocked = gc.rocketList[2].unlocked = true;
+  const int charge = gc.rocketList[2].chargePerBattery;
+  ASSERT_NE(charge, gc.rocketList[0].chargePerBattery);
+  gc.selectedRocketIndex = 0;  // as the unlock screen leaves it when the first picture fills
+  gc.currentLevelNo = 3;       // odd: the finale does not wait for the extras offer
+  gc.Coins = 0;
+  EnterGame();
+  auto models = [] { return game::GameManager::inst->allRockets.get(); };
+  auto controller = [] { return game::GameManager::inst->playerController.get(); };
+  Click(b::kRocketShop);
+  Click(b::kBestRocket);
+  Then("the best rocket shown and selected", [&] {
+    EXPECT_EQ(Ui().upgradePanel->GetComponent<game::RocketUpgrade>()->shownRocket(), 2);
+    EXPECT_EQ(gc.selectedRocketIndex, 2);
+    EXPECT_FALSE(Visible(b::kBestRocket));
+  });
+  Click(b::kShopBack);
+  Wait(
+      "the start screen again", [] { return !Visible("UpgradePanel"); }, 0.3f);
+  Then("the best rocket is the one to fly",
+       [=] { EXPECT_EQ(controller()->rocketObject(), &models()->GetChild(2)->gameObject()); });
+  Drag(Via::Mouse, 60);
+  auto standing = std::make_shared<float>();
+  Then("straight to the finish", [=] {
+    ASSERT_TRUE(GameConstants::LevelStarted);
+    *standing = models()->GetChild(2)->position().y;
+    engine::Transform* end = game::GameManager::inst->endPosition();
+    ASSERT_NE(end, nullptr);
+    engine::GameObject::Find("Player")->transform().SetPosition(end->position());
+  });
+  Wait("the finish", [] { return GameConstants::reachEnd; });
+  Wait("the rocket filled", [=] { return controller()->rocketTopPos.y > *standing; });
+  Wait("the launch", [=] { return models()->GetChild(2)->position().y > *standing + 1; });
+  Then("the best rocket flies, by its own height per battery", [=] {
+    const float rise = controller()->rocketTopPos.y - *standing;
+    EXPECT_GE(rise, static_cast<float>(charge));
+    EXPECT_NEAR(std::fmod(rise, static_cast<float>(charge)), 0, 1e-3) << rise;
+    EXPECT_TRUE(models()->GetChild(2)->gameObject().activeInHierarchy());
     EXPECT_FALSE(models()->GetChild(0)->gameObject().activeSelf());
   });
   Play();
