@@ -33,6 +33,9 @@ namespace fs = std::filesystem;
 
 constexpr int kWidth = 540, kHeight = 960;
 constexpr uint64_t kMaxFrames = 60 * 60 * 8;  // eight minutes of game time is plenty
+// A level of each theme after the first, and how far into its run its picture is taken.
+constexpr int kThemedLevels[] = {5, 11, 13, 25};
+constexpr double kThemedAfter = 3.5;
 
 game::PlayerController* Player() {
   game::GameManager* gm = game::GameManager::inst.get();
@@ -101,7 +104,8 @@ std::vector<Moment> Moments() {
          return pc && pc->heightBar && pc->heightBar->activeInHierarchy();
        },
        4.0},
-      {"payout", [inGame] { return inGame() && ButtonShown(scenes::buttons::kClaim); }, 0.0},
+      // A moment after it opens, with its confetti flying.
+      {"payout", [inGame] { return inGame() && ButtonShown(scenes::buttons::kClaim); }, 0.45},
       {"unlock",
        [inGame] {
          return inGame() && (ButtonShown(scenes::buttons::kUnlockSkip) ||
@@ -115,7 +119,7 @@ std::vector<Moment> Moments() {
 
 }  // namespace
 
-std::string PlayFirstLevel(const Options& options, const std::function<bool()>& frame) {
+std::string PlayFirstLevel(const Options& options, const std::function<bool()>& frame, int level) {
   std::string contentError;
   if (!scenes::CheckGameContent(contentError)) return "broken content: " + contentError;
   // A fresh game every time, in a data folder of its own that goes away afterwards.
@@ -133,7 +137,10 @@ std::string PlayFirstLevel(const Options& options, const std::function<bool()>& 
   launch.config.screenWidth = kWidth;
   launch.config.screenHeight = kHeight;
   launch.settleDependencyCheck = true;
-  launch.beforeFirstScene = [&](engine::Engine& eng) { eng.GetSystem<Bot>().Configure(o); };
+  launch.beforeFirstScene = [&](engine::Engine& eng) {
+    eng.GetSystem<Bot>().Configure(o);
+    if (level > 1) GameConstants::Instance().currentLevelNo = level;
+  };
   Services services;
   // Its own folder, opened as a launch opens one: never the player's data directory.
   const Launched launched = Launch(launch, o, services);
@@ -195,6 +202,33 @@ GalleryResult MakeGallery(const Options& options, const std::string& assetsDir) 
     if (!m.taken && result.failure.empty())
       result.failure = std::string("the game never reached the moment '") + m.name + "'";
   if (result.failure.empty()) result.failure = played;
+
+  // One mid-run picture in each later theme, a few seconds into the run.
+  for (int level : kThemedLevels) {
+    char name[32];
+    std::snprintf(name, sizeof name, "level_%02d.png", level);
+    const std::string path = (fs::path(options.gallery) / name).string();
+    double due = -1;
+    bool written = false;
+    std::string run = PlayFirstLevel(
+        options,
+        [&] {
+          const bool running =
+              engine::SceneManager::GetActiveSceneBuildIndex() == scenes::kGameScene &&
+              GameConstants::LevelStarted && !GameConstants::reachEnd;
+          const double now = engine::Time::timeAsDouble();
+          if (due < 0 && running) due = now + kThemedAfter;
+          if (due < 0 || now < due) return true;
+          written = camera.Take(engine::CurrentRenderList(), rgba) &&
+                    backend::WritePng(path, kWidth, kHeight, rgba.data());
+          return false;
+        },
+        level);
+    if (written)
+      result.written.push_back(path);
+    else if (result.failure.empty())
+      result.failure = "could not draw or write " + path + (run.empty() ? "" : ": " + run);
+  }
   if (result.failure.empty()) TakeStagedPictures(options.gallery, assetsDir, result);
   return result;
 }

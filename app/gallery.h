@@ -6,6 +6,7 @@
 //   gate.png   just through a gate       pour.png    the batteries poured into the rocket
 //   flight.png the rocket climbing       payout.png  the level's payout and its multiplier
 //   unlock.png the next rocket's picture idle.png    the idle scene
+//   level_05.png, level_11.png, level_13.png, level_25.png   mid-run in each later theme
 //
 // and staged ones, each from a game set up for it: start_level2.png (the start screen with its
 // boosts and the way into the shop), pause.png (Escape in a level), shop_short.png (the shop on a
@@ -38,7 +39,9 @@ GalleryResult MakeGallery(const Options& options, const std::string& assetsDir);
 // The run behind the gallery: a fresh game (in a temporary data folder) at 540 x 960, the bot
 // playing the first level and its idle visit while saying no to rewarded offers. `frame` is
 // called after every frame and returns false once it has seen enough. An error text, or empty.
-std::string PlayFirstLevel(const Options& options, const std::function<bool()>& frame);
+// `level` other than 1 starts the fresh game at that level (the themed pictures).
+std::string PlayFirstLevel(const Options& options, const std::function<bool()>& frame,
+                           int level = 1);
 
 // A fresh game in a temporary data folder, headless at `width` x `height`, with no bot: `setup`
 // edits the game state before `scene` is loaded, and `frame(n)` runs after frame n (0 the first)

@@ -46,7 +46,7 @@ float Camera::TanHalfFov() const {
 }
 
 Vector3 Camera::WorldToViewportPoint(const Vector3& world) const {
-  Vector3 c = glm::inverse(transform().rotation()) * (world - transform().position());
+  Vector3 c = glm::inverse(viewRotation()) * (world - viewPosition());
   float z = c.z;
   float safe = std::abs(z) < 1e-6f ? std::copysign(1e-6f, z) : z;
   float t = TanHalfFov();
@@ -59,7 +59,7 @@ Vector3 Camera::ViewportToWorldPoint(const Vector3& v) const {
   float t = TanHalfFov();
   float z = v.z;
   Vector3 c((v.x * 2.0f - 1.0f) * z * t * aspect(), (v.y * 2.0f - 1.0f) * z * t, z);
-  return transform().position() + transform().rotation() * c;
+  return viewPosition() + viewRotation() * c;
 }
 
 Vector3 Camera::ScreenToViewportPoint(const Vector3& s) const {
@@ -82,7 +82,7 @@ Ray Camera::ViewportPointToRay(const Vector3& v) const {
   float nearZ = std::max(nearClipPlane, 1e-4f);
   Ray r;
   r.origin = ViewportToWorldPoint({v.x, v.y, nearZ});
-  r.direction = glm::normalize(r.origin - transform().position());
+  r.direction = glm::normalize(r.origin - viewPosition());
   return r;
 }
 
@@ -91,8 +91,7 @@ Ray Camera::ScreenPointToRay(const Vector3& s) const {
 }
 
 Matrix4 Camera::worldToCameraMatrix() const {
-  Matrix4 m = glm::translate(Matrix4(1.0f), transform().position()) *
-              glm::mat4_cast(transform().rotation());
+  Matrix4 m = glm::translate(Matrix4(1.0f), viewPosition()) * glm::mat4_cast(viewRotation());
   return glm::inverse(m);
 }
 
@@ -103,10 +102,30 @@ Matrix4 Camera::projectionMatrix() const {
   return glm::perspectiveLH_NO(fovRad, aspect(), nearZ, farZ);
 }
 
+Vector3 Camera::viewPosition() const {
+  return hasViewPose_ ? viewPosition_ : transform().position();
+}
+
+Quaternion Camera::viewRotation() const {
+  return hasViewPose_ ? viewRotation_ : transform().rotation();
+}
+
+void Camera::SetViewPose(const Vector3& position, const Quaternion& rotation) {
+  // A pose that is not a number would hide the whole picture: keep the transform's then.
+  if (!std::isfinite(position.x) || !std::isfinite(position.y) || !std::isfinite(position.z) ||
+      !std::isfinite(glm::length(rotation)) || glm::length(rotation) < 1e-6f) {
+    hasViewPose_ = false;
+    return;
+  }
+  hasViewPose_ = true;
+  viewPosition_ = position;
+  viewRotation_ = glm::normalize(rotation);
+}
+
 CameraView Camera::View() const {
   CameraView v;
-  v.position = transform().position();
-  v.rotation = transform().rotation();
+  v.position = viewPosition();
+  v.rotation = viewRotation();
   v.fieldOfView = 2.0f * std::atan(TanHalfFov()) * Mathf::Rad2Deg;
   v.nearClip = nearClipPlane;
   v.farClip = farClipPlane;

@@ -11,6 +11,9 @@
 //  - fieldOfView is vertical, in degrees; values outside (0, 179] are clamped where used, and
 //    the aspect ratio is Screen::width() / Screen::height() at the moment of the call.
 //  - A point exactly in the camera's plane (depth 0) maps far off screen rather than to NaN.
+//  - The picture and every mapping above are taken from the view pose: the Transform's, unless
+//    a component has set one of its own (SetViewPose, to smooth what the player sees). Rules
+//    that move the camera keep moving the Transform; the view pose never changes it.
 #pragma once
 
 #include "engine/game_object.h"
@@ -54,11 +57,21 @@ class Camera : public Component {
   Matrix4 projectionMatrix() const;
   CameraView View() const;
 
+  Vector3 viewPosition() const;
+  Quaternion viewRotation() const;
+  void SetViewPose(const Vector3& position, const Quaternion& rotation);
+  void ClearViewPose() { hasViewPose_ = false; }
+  bool hasViewPose() const { return hasViewPose_; }
+
   void Awake() override;
   void OnDestroy() override;
 
  private:
   float TanHalfFov() const;
+
+  bool hasViewPose_ = false;
+  Vector3 viewPosition_{0, 0, 0};
+  Quaternion viewRotation_{1, 0, 0, 0};
 };
 
 }  // namespace engine

@@ -52,6 +52,7 @@ void MediaSystem::Contribute(RenderList& list) {
     break;
   }
   list.light.ambient = ambientLight;
+  list.sky = skyLook;
 
   // Meshes, world texts and particles only matter to a picture.
   if (list.drawn) ContributePictures(list);

@@ -52,6 +52,7 @@ class MediaSystem final : public System, public RenderContributor {
 
   std::shared_ptr<Material> skybox;
   Color ambientLight{0.4f, 0.4f, 0.45f, 1.0f};
+  SkyLook skyLook;
 
   std::vector<AudioCommand> pendingAudio;  // requests since the last render list
   std::vector<AudioRecord> audioRecord;    // the launch's requests, oldest first (bounded)

@@ -31,6 +31,12 @@ MaterialPtr RenderSettings::skybox() {
 void RenderSettings::SetSkybox(MaterialPtr material) {
   MediaSystem::Get().skybox = std::move(material);
 }
+SkyLook RenderSettings::skyLook() {
+  return MediaSystem::Get().skyLook;
+}
+void RenderSettings::SetSkyLook(const SkyLook& look) {
+  MediaSystem::Get().skyLook = look;
+}
 Color RenderSettings::ambientLight() {
   return MediaSystem::Get().ambientLight;
 }

@@ -77,6 +77,9 @@ class RenderSettings {
   static void SetSkybox(MaterialPtr material);
   static Color ambientLight();
   static void SetAmbientLight(Color color);
+  // The sky's gradient and haze (see SkyLook); a look with `set` false gives the default back.
+  static SkyLook skyLook();
+  static void SetSkyLook(const SkyLook& look);
 };
 
 }  // namespace engine

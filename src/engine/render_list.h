@@ -44,6 +44,9 @@ struct Material {
   Color color = Color::White();
   bool transparent = false;  // blended, drawn after opaque meshes, back to front
   bool unlit = false;        // ignores the light (flames, glowing cells, sky)
+  // Dressing beside the play, drawn in numbers: lit, but it casts no shadow, takes none and has
+  // no outline, which keeps it cheap.
+  bool scenery = false;
   Color emission = Color::Clear();
   std::string texture;  // picture id; empty for a plain colour
   Vector2 textureScale{1, 1};
@@ -69,6 +72,16 @@ struct CameraView {
   float farClip = 1000.0f;
   Color background{0.45f, 0.7f, 0.95f, 1.0f};
   bool valid = false;  // false when the scene has no camera: backends clear the screen only
+};
+
+// The sky's gradient when a scene sets one (RenderSettings::SetSkyLook); otherwise the renderer
+// makes one from the camera's background colour. The haze far away takes the horizon's colour.
+struct SkyLook {
+  bool set = false;
+  Color zenith{0.35f, 0.62f, 0.95f, 1};
+  Color horizon{0.7f, 0.85f, 0.98f, 1};
+  Color ground{0.6f, 0.7f, 0.75f, 1};  // below the horizon, where nothing is drawn
+  float clouds = 1;                    // 0 none .. 1 the full cover
 };
 
 struct DirectionalLight {
@@ -131,6 +144,7 @@ struct RenderList {
   std::vector<TextRun> screenTexts;
   std::vector<int> uiOrder;
   std::vector<AudioCommand> audio;
+  SkyLook sky;
   std::string skyTexture;
   Vector2 skyTextureScale{1, 1};
   uint64_t frame = 0;

@@ -1,13 +1,17 @@
 #include "scenes/finale_dressing.h"
 
 #include <algorithm>
+#include <cmath>
+#include <glm/gtx/quaternion.hpp>
 #include <string_view>
 
+#include "level/battery.h"
 #include "level/game_manager.h"
 #include "level/player_controller.h"
 #include "level/rotate_sprite.h"
 #include "scenes/game_screens.h"
 #include "scenes/scene_kit.h"
+#include "scenes/theme_dressing.h"
 #include "state/game_constants.h"
 
 namespace scenes {
@@ -23,6 +27,7 @@ constexpr Color kWind{0.85f, 0.92f, 1.0f, 0.6f};
 // camera, and high enough to fill the view as the camera tilts up with the rocket.
 constexpr Vector3 kBackdropOffset{0, 40, 150};
 constexpr float kZoomSeconds = 1.2f;
+constexpr Color kBeam{0.45f, 1.0f, 0.55f, 0.8f};
 
 // The first button called `name` under `root`, active or not (offers start hidden).
 engine::Button* FindButton(Transform& root, std::string_view name) {
@@ -146,6 +151,122 @@ void NewBestCheer::Update() {
   banner.transform().SetLocalScale({k, k, 1});
 }
 
+void PourBeam::LateUpdate() {
+  game::PlayerController* pc = player.get();
+  if (!pc) return;
+  engine::GameObject* platform = pc->endPlatformObject();
+  auto* fill = platform ? platform->GetComponent<engine::Animator>() : nullptr;
+  const bool pouring = game::GameConstants::reachEnd && fill && fill->GetBool("Fill");
+  if (pouring && !pouring_) {
+    pourAge_ = 0;
+    poured_ = 0;
+  }
+  pouring_ = pouring;
+  shots_.resize(beams.size());
+  engine::GameObject* rocket = pc->rocketObject();
+  if (pouring && rocket && !beams.empty()) {
+    // The batteries give their charge from the tail to the head, one every `every` seconds.
+    pourAge_ += engine::Time::deltaTime();
+    const int n = static_cast<int>(pc->BodyParts.size());
+    while (poured_ < n && pourAge_ >= every * static_cast<float>(poured_)) {
+      engine::GameObject* b = pc->BodyParts[static_cast<size_t>(n - 1 - poured_)].get();
+      ++poured_;
+      if (!b) continue;
+      shots_[next_] = {0, &b->transform()};
+      next_ = (next_ + 1) % beams.size();
+      if (engine::ParticleSystem* burst = sparks.get()) {
+        burst->transform().SetPosition(rocket->transform().position() + Vector3{0, 5, -2});
+        burst->Play();
+      }
+    }
+  }
+  const float dt = engine::Time::deltaTime();
+  for (size_t i = 0; i < shots_.size(); ++i) {
+    engine::GameObject* beam = beams[i].get();
+    if (!beam) continue;
+    Shot& shot = shots_[i];
+    engine::Transform* from = shot.from.get();
+    if (shot.age < 0 || !from || !rocket) {
+      if (beam->activeSelf()) beam->SetActive(false);
+      continue;
+    }
+    shot.age += dt;
+    if (shot.age > life) {
+      shot.age = -1;
+      beam->SetActive(false);
+      continue;
+    }
+    // From the battery's top to the gauge on the rocket's side that faces the camera.
+    const Vector3 a = from->position() + Vector3{0, 0.8f, 0};
+    const Vector3 b = rocket->transform().position() + Vector3{0, 5, -2};
+    const Vector3 d = b - a;
+    const float length = glm::length(d);
+    if (length < 1e-3f) continue;
+    beam->transform().SetPosition((a + b) * 0.5f);
+    beam->transform().SetRotation(glm::rotation(Vector3{0, 1, 0}, d / length));
+    const float thick = 0.6f * (1 - shot.age / life) + 0.1f;
+    beam->transform().SetLocalScale({thick, length * 0.5f, thick});
+    if (!beam->activeSelf()) beam->SetActive(true);
+  }
+}
+
+void ScreenConfetti::Update() {
+  shown_.resize(openers.size(), false);
+  for (size_t i = 0; i < openers.size(); ++i) {
+    engine::Button* b = engine::UI::FindButton(openers[i]);
+    const bool shown = b && b->gameObject().activeInHierarchy();
+    if (shown && !shown_[i]) Burst();
+    shown_[i] = shown;
+  }
+  if (age_ < 0) return;
+  const float dt = engine::Time::unscaledDeltaTime();
+  age_ += dt;
+  const bool done = age_ >= life;
+  for (size_t i = 0; i < bits.size() && i < flying_.size(); ++i) {
+    engine::Image* image = bits[i].get();
+    if (!image) continue;
+    if (done) {
+      image->gameObject().SetActive(false);
+      continue;
+    }
+    Bit& bit = flying_[i];
+    bit.velocity.y -= 1400 * dt;  // reference units per second squared
+    bit.velocity *= std::pow(0.55f, dt);
+    bit.at += bit.velocity * dt;
+    bit.turn += bit.spin * dt;
+    image->rectTransform().SetAnchoredPosition(bit.at);
+    image->transform().SetLocalEulerAngles({0, 0, bit.turn});
+    Color c = image->color;
+    c.a = std::clamp((life - age_) / 0.6f, 0.0f, 1.0f);
+    image->color = c;
+  }
+  if (done) age_ = -1;
+}
+
+void ScreenConfetti::Burst() {
+  static constexpr Color kColours[] = {{1, 0.3f, 0.35f, 1},  {1, 0.82f, 0.2f, 1},
+                                       {0.3f, 0.85f, 1, 1},  {0.45f, 1, 0.45f, 1},
+                                       {0.85f, 0.45f, 1, 1}, {1, 0.6f, 0.2f, 1}};
+  ++bursts_;
+  age_ = 0;
+  flying_.resize(bits.size());
+  for (size_t i = 0; i < bits.size(); ++i) {
+    engine::Image* image = bits[i].get();
+    if (!image) continue;
+    const uint32_t h = DressingHash(bursts_ * 977u, static_cast<int64_t>(i));
+    // From two cannons at the lower corners, up and in.
+    const float side = i % 2 == 0 ? -1.0f : 1.0f;
+    Bit& bit = flying_[i];
+    bit.at = {side * 560, -700 + 200 * HashUnit(h, 1)};
+    bit.velocity = {-side * (300 + 900 * HashUnit(h, 2)), 1500 + 900 * HashUnit(h, 3)};
+    bit.spin = (HashUnit(h, 4) - 0.5f) * 900;
+    bit.turn = 360 * HashUnit(h, 5);
+    image->color = kColours[(h >> 8) % std::size(kColours)];
+    image->rectTransform().sizeDelta = {22 + 22 * HashUnit(h, 6), 14 + 16 * HashUnit(h, 7)};
+    image->gameObject().SetActive(true);
+  }
+}
+
 void HandFinaleTo(game::PlayerController& player, const FinaleParts& parts) {
   player.skyMat = parts.skyMat;
   player.winConfetti = parts.winConfetti;
@@ -172,7 +293,12 @@ FinaleParts DressFinale(game::GameManager& gm, Transform& canvas) {
   // The backdrop is a wall of sky: it waits hidden until the run has reached the rockets, and
   // only then stands behind them (the level manager moves them to the end of the level after
   // this dressing is built).
-  parts.skyBox = Mesh(nullptr, "SkyBackdrop", engine::PrimitiveMesh::Cube, parts.skyMat,
+  // The wall itself is clear: the sky behind it is the theme's gradient, which darkens as the
+  // rocket climbs (scenes/theme_dressing.h); a painted wall would hide that.
+  engine::MaterialPtr clear = engine::MakeMaterial(Color{1, 1, 1, 0});
+  clear->transparent = true;
+  clear->unlit = true;
+  parts.skyBox = Mesh(nullptr, "SkyBackdrop", engine::PrimitiveMesh::Cube, clear,
                       base + kBackdropOffset, {600, 400, 1});
   parts.skyBox->SetActive(false);
   GameObject* stage = Empty(nullptr, "FlightStage");
@@ -224,6 +350,47 @@ FinaleParts DressFinale(game::GameManager& gm, Transform& canvas) {
   if (Transform* p = gm.player.get())
     if (auto* player = p->gameObject().GetComponent<game::PlayerController>())
       HandFinaleTo(*player, parts);
+
+  // A beam from each battery as it pours, and sparks where it meets the rocket.
+  GameObject* pourGo = Empty(nullptr, "PourBeams");
+  auto* pour = pourGo->AddComponent<PourBeam>();
+  if (Transform* p = gm.player.get())
+    pour->player = p->gameObject().GetComponent<game::PlayerController>();
+  engine::MaterialPtr beamLook = engine::MakeMaterial(kBeam);
+  beamLook->unlit = true;
+  beamLook->transparent = true;
+  for (int i = 0; i < 3; ++i) {
+    GameObject* beam =
+        Mesh(&pourGo->transform(), "Beam", engine::PrimitiveMesh::Cylinder, beamLook);
+    beam->SetActive(false);
+    pour->beams.emplace_back(beam);
+  }
+  auto* pourSparks =
+      Empty(&pourGo->transform(), "PourSparks")->AddComponent<engine::ParticleSystem>();
+  pourSparks->kind = engine::ParticleKind::Sparks;
+  pourSparks->playOnAwake = false;
+  pourSparks->loop = false;
+  pourSparks->duration = 0.1f;
+  pourSparks->emissionRate = 0;
+  pourSparks->burstCount = 26;
+  pourSparks->startSpeed = 7;
+  pourSparks->startLifetime = 0.5f;
+  pourSparks->startSize = 0.3f;
+  pourSparks->startColor = kBeam;
+  pourSparks->maxParticles = 80;
+  pour->sparks = pourSparks;
+
+  // Confetti over the payout and the next rocket's picture, on a canvas above every panel.
+  GameObject* confettiCanvas = MakeCanvas("ConfettiCanvas", 90);
+  auto* party = confettiCanvas->AddComponent<ScreenConfetti>();
+  party->openers = {buttons::kClaim, buttons::kUnlockSkip, buttons::kUnlockNext};
+  for (int i = 0; i < 70; ++i) {
+    engine::Image* bit = Picture(&confettiCanvas->transform(), "Confetto", {0.5f, 0.5f}, {0, 0},
+                                 {30, 18}, palette::Accent);
+    bit->raycastTarget = false;
+    bit->gameObject().SetActive(false);
+    party->bits.emplace_back(bit);
+  }
 
   Connect(canvas, buttons::kExtrasAd, &game::GameManager::AddExtraBatteries);
   Connect(canvas, buttons::kExtrasDecline, &game::GameManager::CancelWaiting);

@@ -9,6 +9,10 @@
 // child indices stay as the level manager expects.
 #pragma once
 
+#include <cstdint>
+#include <string>
+#include <vector>
+
 #include "platform/engine.h"
 
 namespace game {
@@ -17,6 +21,8 @@ class PlayerController;
 }  // namespace game
 
 namespace scenes {
+
+using engine::Vector2;
 
 struct FinaleParts {
   engine::GameObject* heightBar = nullptr;
@@ -60,6 +66,53 @@ class NewBestCheer : public engine::Component {
  private:
   float best_ = -1;   // the best when the run ended; below 0 before
   float shown_ = -1;  // seconds the banner has been up; below 0 before
+};
+
+// The pour made visible: as each battery on the deck gives its charge (from the tail to the
+// head, one every `every` seconds, as the finale pours them), a beam runs from it to the
+// rocket's gauge for a moment and sparks fly where it lands.
+class PourBeam : public engine::Component {
+ public:
+  engine::Ref<game::PlayerController> player;
+  std::vector<engine::Ref<engine::GameObject>> beams;  // a small pool, reused oldest first
+  engine::Ref<engine::ParticleSystem> sparks;
+  float life = 0.35f;  // seconds a beam shows
+  float every = 0.3f;  // seconds between two batteries of the pour
+  void LateUpdate() override;
+
+ private:
+  struct Shot {
+    float age = -1;  // below 0: idle
+    engine::Ref<engine::Transform> from;
+  };
+  std::vector<Shot> shots_;
+  size_t next_ = 0;
+  bool pouring_ = false;
+  float pourAge_ = 0;
+  int poured_ = 0;
+};
+
+// Confetti over the screens that pay: a burst when the payout opens and again when the next
+// rocket's picture opens, falling over the panels (its own canvas, on top, never in the way of
+// a press). Its randomness comes from a fixed sequence, never from the game's generator.
+class ScreenConfetti : public engine::Component {
+ public:
+  std::vector<engine::Ref<engine::Image>> bits;
+  std::vector<std::string> openers;  // buttons whose showing starts a burst
+  float life = 2.6f;                 // seconds of a burst
+  void Update() override;
+  bool bursting() const { return age_ >= 0 && age_ < life; }
+
+ private:
+  void Burst();
+  struct Bit {
+    Vector2 at, velocity;
+    float spin = 0, turn = 0;
+  };
+  std::vector<Bit> flying_;
+  std::vector<bool> shown_;  // per opener, last frame
+  float age_ = -1;
+  uint32_t bursts_ = 0;
 };
 
 // Builds the parts above on `canvas` and in the scene, fills gm.rocketWind from gm.allRockets,

@@ -14,6 +14,8 @@
 #include "scenes/run_dressing.h"
 #include "scenes/scene_kit.h"
 #include "scenes/screen_dressing.h"
+#include "scenes/theme_dressing.h"
+#include "scenes/view_smoothing.h"
 #include "state/game_constants.h"
 
 namespace scenes {
@@ -28,7 +30,7 @@ constexpr Color kTrack{0.54f, 0.58f, 0.74f, 1};
 constexpr Color kTrackEdge{1.0f, 0.62f, 0.18f, 1};
 // Land far below the track, fading into the haze: the track is a road in the sky.
 constexpr Color kLand{0.3f, 0.52f, 0.42f, 1};
-constexpr Color kMetal{0.72f, 0.75f, 0.8f, 1};
+constexpr Color kFin{0.9f, 0.3f, 0.26f, 1};
 constexpr Color kFlame{1.0f, 0.55f, 0.1f, 1};
 constexpr Color kFlameCore{1.0f, 0.93f, 0.55f, 1};
 constexpr Color kSmoke{0.92f, 0.92f, 0.95f, 0.55f};
@@ -37,8 +39,9 @@ constexpr Color kGaugeFill{0.3f, 1.0f, 0.45f, 1};
 // The rockets' models are this many times their content size.
 constexpr float kRocketSize = 3.0f;
 
-// One level: child 0 the track, child 1 the pieces, child 2 the end position.
-GameObject* BuildLevel(Transform* container, const game::LevelRecord& record, int number) {
+// One level: child 0 the track, child 1 the pieces, child 2 the end position. The pieces are
+// built when the level is first played (game::LevelPieces).
+GameObject* BuildLevel(Transform* container, game::LevelRecord& record, int number) {
   GameObject* level = Empty(container, "Level " + std::to_string(number));
   GameObject* track = Empty(&level->transform(), "Track");
   float run = record.endPosition.z + 20;  // the track carries on under the rockets
@@ -51,10 +54,11 @@ GameObject* BuildLevel(Transform* container, const game::LevelRecord& record, in
     Mesh(&track->transform(), side < 0 ? "EdgeLeft" : "EdgeRight", PrimitiveMesh::Cube, kTrackEdge,
          {side * (record.width * 0.5f + 0.15f), 0.1f, run * 0.5f - 5}, {0.3f, 0.4f, run + 10});
   GameObject* pieces = Empty(&level->transform(), "Pieces");
-  for (const game::PieceRecord& piece : record.pieces)
-    game::BuildPiece(piece, &pieces->transform());
   Empty(&level->transform(), "EndPos", record.endPosition);
   level->SetActive(false);
+  auto* builder = level->AddComponent<game::LevelPieces>();
+  builder->container = &pieces->transform();
+  builder->pieces = std::move(record.pieces);
   return level;
 }
 
@@ -70,12 +74,13 @@ GameObject* BuildRocket(Transform* group, const game::RocketEntry& entry, int in
   Color body{entry.color.x, entry.color.y, entry.color.z, 1};
   Empty(t, "CameraPoint", {0, h * 0.75f, 0});
   for (int i = 1; i <= 3; ++i) {
-    // Fins grow with each efficiency level.
+    // Fins grow with each efficiency level. They stand out to the sides, flat to the camera
+    // behind the rocket, so they read as fins and not as slivers along the body's outline.
     float s = 0.6f + 0.25f * static_cast<float>(i);
     GameObject* fins = Empty(t, "Efficiency" + std::to_string(i));
     for (float side : {-1.0f, 1.0f})
-      Mesh(&fins->transform(), "Fin", PrimitiveMesh::Cube, kMetal, {side * 0.9f, 0.6f * s, 0},
-           {0.15f, 1.2f * s, 0.8f * s});
+      Mesh(&fins->transform(), "Fin", PrimitiveMesh::Cube, kFin,
+           {side * (0.62f + 0.3f * s), 0.55f * s, 0.25f}, {0.6f * s, 1.1f * s, 0.14f});
   }
   for (int i = 1; i <= 3; ++i) {
     // Side boosters, one more pair per speed level.
@@ -155,7 +160,8 @@ void BuildGameScene() {
 
   GameObject* light = Empty(nullptr, "Directional Light");
   light->transform().SetEulerAngles({50, -30, 0});
-  light->AddComponent<engine::Light>()->intensity = 1.1f;
+  auto* sun = light->AddComponent<engine::Light>();
+  sun->intensity = 1.1f;
 
   // The camera wakes before the level manager, which aims it at the player when it wakes.
   GameObject* cam = Empty(nullptr, "Main Camera", {0, 7, -10});
@@ -166,8 +172,11 @@ void BuildGameScene() {
   cam->AddComponent<game::qm_cameraShake>();
   auto* follow = cam->AddComponent<game::qm_advancedCamFollow>();
   follow->generalOffset = {0, 7, 0};
+  // After the follow camera, so it smooths the pose of the same frame.
+  cam->AddComponent<ViewSmoothing>();
 
-  Mesh(nullptr, "Land", PrimitiveMesh::Cube, kLand, {0, -14, 200}, {1200, 1, 1600});
+  GameObject* land =
+      Mesh(nullptr, "Land", PrimitiveMesh::Cube, kLand, {0, -14, 200}, {1200, 1, 1600});
 
   GameObject* container = Empty(nullptr, "Levels");
   for (size_t i = 0; i < levels.size(); ++i)
@@ -212,7 +221,13 @@ void BuildGameScene() {
   gm->negativeMat = engine::MakeMaterial(Color{0.95f, 0.25f, 0.2f, 0.45f});
   gm->negativeMat->transparent = true;
   gm->sceneRocketList = std::move(list);
-  DressFinale(*gm, canvas->transform());
+  FinaleParts finale = DressFinale(*gm, canvas->transform());
+
+  // The level's theme: sky, light, track, land and scenery, once the level is chosen.
+  auto* theme = Empty(nullptr, "Theme")->AddComponent<ThemeDressing>();
+  theme->land = land;
+  theme->sun = sun;
+  theme->skyMat = finale.skyMat;
 
   // Numbers and sparks over the head battery for every gain and loss of the chain.
   GameObject* popsGo = Empty(nullptr, "ChainPops");
@@ -239,6 +254,15 @@ void BuildGameScene() {
   sparks->gravityModifier = 0.5f;
   sparks->maxParticles = 60;
   pops->sparks = sparks;
+
+  // The chain told link from link, and its length over the head.
+  auto* look = Empty(nullptr, "ChainLook")->AddComponent<ChainLook>();
+  look->player = parts.controller;
+  GameObject* count = Empty(&look->transform(), "ChainCount");
+  auto* countText = count->AddComponent<engine::TextMesh>();
+  countText->characterSize = 1.25f;
+  count->SetActive(false);
+  look->counter = countText;
 }
 
 }  // namespace scenes

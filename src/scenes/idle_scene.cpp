@@ -21,6 +21,7 @@
 #include "scenes/level_pieces.h"
 #include "scenes/scene_kit.h"
 #include "scenes/screen_dressing.h"
+#include "scenes/theme_dressing.h"
 #include "state/game_constants.h"
 
 namespace scenes {
@@ -225,6 +226,7 @@ void BuildGroundAndWalls(const IdleLayout& layout) {
   // board framed on an upright phone leaves room above and below it.
   Mesh(nullptr, "Surroundings", PrimitiveMesh::Cube, kSurroundings, {mid.x, -0.3f, mid.z},
        {span.x * 16, 0.2f, span.z * 16});
+  DressIdleSurroundings(layout.areaMin, layout.areaMax);  // the level's theme round the board
   struct Wall {
     Vector3 at, size;
   };

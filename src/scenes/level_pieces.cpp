@@ -232,8 +232,10 @@ GameObject* BuildEndPlatform(const PieceRecord& r, Transform* parent) {
     // A battery set down on a slot takes the slot's place, rotation and scale; the ring under it
     // shows where it goes.
     GameObject* slot = GameObject::Create("Slot " + std::to_string(i), &holders->transform());
+    // Rows from the middle of the deck back towards the rocket: the finale camera looks down
+    // from behind, and the front edge of the deck sits low on the screen, by the advert banner.
     slot->transform().SetLocalPosition({-4.0f + 1.6f * static_cast<float>(i % perRow), 0.05f,
-                                        -2.0f + 2.0f * static_cast<float>(i / perRow)});
+                                        -0.4f + 1.8f * static_cast<float>(i / perRow)});
     Mesh("Ring", &slot->transform(), PrimitiveMesh::Cylinder, kHolder, {0, 0, 0},
          {1.1f, 0.05f, 1.1f});
   }
@@ -275,27 +277,33 @@ GameObject* BuildBattery(Transform* parent) {
   const float k = kBatterySize;
   Trigger(go, {1.2f * k, 2.0f * k, 1.2f * k}, {0, 1.0f * k, 0});
   go->AddComponent<engine::Rigidbody>();
+  // A squat, flat pack facing the camera, cells in two columns: links trail 0.8 apart and the
+  // camera looks down at them from behind, and a tall can would hide most of the one ahead.
+  const float width = 1.15f * k, depth = 0.36f;
   for (size_t level = 0; level < kBatteryModelCells.size(); ++level) {
     const int cells = kBatteryModelCells[level];
-    const float h = (1.6f + 0.2f * static_cast<float>(level)) * k;
+    const float h = (1.03f + 0.07f * static_cast<float>(level)) * k;
     GameObject* model = GameObject::Create("Model " + std::to_string(level), &go->transform());
     GameObject* shell = Mesh("Shell", &model->transform(), PrimitiveMesh::Cylinder, kShell,
-                             {0, h / 2, 0}, {k, h / 2, k});
+                             {0, h / 2, 0}, {width, h / 2, depth});
     // Dressing under the shell, so the model's children stay shell then cells: the terminal
     // on top and a dark window that shows the empty slots the cells light up in. (The shell
-    // is scaled by (k, h/2, k); these undo it.)
+    // is scaled by (width, h/2, depth); these undo it.)
     const float unit = 2.0f / h;
     Mesh("Terminal", &shell->transform(), PrimitiveMesh::Cylinder, kTerminal,
-         {0, 1.0f + 0.08f * k * unit, 0}, {0.38f, 0.08f * k * unit, 0.38f});
-    Mesh("Window", &shell->transform(), PrimitiveMesh::Cube, kWindow, {0, 0, -0.47f},
-         {0.72f, (h - 0.14f * k) * 0.5f * unit, 0.06f});
-    const float segment = (h - 0.3f * k) / static_cast<float>(cells);
+         {0, 1.0f + 0.05f * unit, 0}, {0.3f / width, 0.05f * unit, 0.6f});
+    Mesh("Window", &shell->transform(), PrimitiveMesh::Cube, kWindow, {0, 0, -0.5f},
+         {0.78f, (h - 0.1f) * 0.5f * unit, 0.12f});
+    const int rows = (cells + 1) / 2;
+    const float pitch = (h - 0.16f) / static_cast<float>(rows);
     for (int i = 1; i <= cells; ++i) {
-      // Segment n-1 is the first to light: it sits at the bottom.
-      float fromBottom = static_cast<float>(cells - i);
+      // Segment n-1 is the first to light: bottom left, then bottom right, row by row up.
+      const int fromBottom = cells - i;
+      const float x = fromBottom % 2 == 0 ? -0.15f : 0.15f;
+      const float row = static_cast<float>(fromBottom / 2);
       Mesh("Cell " + std::to_string(i), &model->transform(), PrimitiveMesh::Cube, kCellLit,
-           {0, 0.15f * k + segment * (fromBottom + 0.5f), -0.5f * k},
-           {0.6f * k, segment * 0.8f, 0.08f * k}, true);
+           {x, 0.08f + pitch * (row + 0.5f), -depth * 0.5f - 0.025f}, {0.25f, pitch * 0.72f, 0.04f},
+           true);
     }
   }
   go->AddComponent<Battery>();
@@ -390,6 +398,19 @@ GameObject* BuildPiece(const PieceRecord& r, Transform* parent) {
   if (r.kind == "end_platform") return BuildEndPlatform(r, parent);
   engine::Debug::LogWarning("Level piece of unknown kind \"" + r.kind + "\" is left out.");
   return nullptr;
+}
+
+void LevelPieces::Awake() {
+  std::vector<PieceRecord> list = std::move(pieces);
+  pieces.clear();
+  Transform* parent = container.get();
+  if (!parent) {
+    if (!list.empty())
+      engine::Debug::LogError("Level \"" + gameObject().name + "\" has no place for its " +
+                              std::to_string(list.size()) + " pieces; it is played without them.");
+    return;
+  }
+  for (const PieceRecord& piece : list) BuildPiece(piece, parent);
 }
 
 }  // namespace game

@@ -17,6 +17,7 @@
 #pragma once
 
 #include <array>
+#include <vector>
 
 #include "level/level_content.h"
 #include "platform/engine.h"
@@ -62,5 +63,18 @@ void BuildCellPopup(PlayerController& controller, engine::Transform& canvas, int
 // One piece of a level under `parent` (a level's "Pieces" object); nullptr and a warning for a
 // kind it does not know.
 engine::GameObject* BuildPiece(const PieceRecord& record, engine::Transform* parent);
+
+// Builds a level's pieces under `container` (the level's "Pieces" object) when the level is
+// first switched on. The game scene holds every level but plays one: the others stay a handful
+// of empty objects, and a scene load does not build thousands of pieces nobody meets. Put it on
+// the level object itself, so it wakes before the level's children do; the pieces then wake
+// with the rest of the level, in the order they were listed.
+class LevelPieces : public engine::Component {
+ public:
+  engine::Ref<engine::Transform> container;
+  std::vector<PieceRecord> pieces;
+
+  void Awake() override;
+};
 
 }  // namespace game

@@ -146,6 +146,80 @@ void ChainPops::Animate(float dt) {
   }
 }
 
+namespace {
+
+constexpr engine::Color kShellDark{0.22f, 0.25f, 0.32f, 1};
+constexpr engine::Color kShellLight{0.36f, 0.46f, 0.64f, 1};
+constexpr engine::Color kCount{1.0f, 0.86f, 0.25f, 1};
+
+}  // namespace
+
+void ChainLook::LateUpdate() {
+  game::PlayerController* pc = player.get();
+  if (!pc) return;
+  const float dt = engine::Time::deltaTime();
+  const bool running = game::GameConstants::LevelStarted && !game::GameConstants::reachEnd;
+  const float t = engine::Time::time();
+  offsets_.resize(pc->BodyParts.size(), 0.0f);
+  int links = 0;
+  // Each link's model stands at least `apart` to the side of the one ahead of it: where the
+  // chain bends it already does, on a straight it steps out, every other link.
+  float aheadX = 0, aheadOffset = 0;
+  for (size_t i = 0; i < pc->BodyParts.size(); ++i) {
+    engine::GameObject* link = pc->BodyParts[i].get();
+    if (!link) continue;
+    const float linkX = link->transform().position().x;
+    float want = 0;
+    if (running && links > 0) {
+      // The first follower trails the head closest, so it steps out furthest.
+      const float step = links == 1 ? apart * 1.25f : apart;
+      const float lean = linkX - aheadX - aheadOffset;
+      if (std::abs(lean) < step) {
+        const float away =
+            std::abs(lean) > 1e-3f ? (lean > 0 ? 1.0f : -1.0f) : (links % 2 == 1 ? 1.0f : -1.0f);
+        want = away * step - lean;
+      }
+    }
+    ++links;
+    float& x = offsets_[i];
+    x += std::clamp(want - x, -3.0f * dt, 3.0f * dt);
+    aheadX = linkX;
+    aheadOffset = x;
+    const float wave = running ? std::sin(t * 5.0f - 0.8f * static_cast<float>(i)) : 0.0f;
+    for (engine::Transform* model : link->transform().children()) {
+      model->SetLocalPosition({x, 0, 0});
+      model->SetLocalEulerAngles({0, 0, 4.0f * wave});
+      if (model->childCount() > 0)
+        if (auto* shell = model->GetChild(0)->gameObject().GetComponent<engine::MeshRenderer>();
+            shell && shell->material)
+          shell->material->color = i % 2 == 0 ? kShellDark : kShellLight;
+    }
+  }
+
+  engine::TextMesh* text = counter.get();
+  if (!text) return;
+  engine::GameObject& shown = text->gameObject();
+  engine::GameObject* head = pc->BodyParts.empty() ? nullptr : pc->BodyParts.front().get();
+  if (!running || !head) {
+    if (shown.activeSelf()) shown.SetActive(false);
+    shown_ = -1;
+    return;
+  }
+  if (!shown.activeSelf()) shown.SetActive(true);
+  if (links != shown_) {
+    if (shown_ >= 0) popAge_ = 0;
+    shown_ = links;
+    text->text = "x" + std::to_string(links);
+  }
+  popAge_ += dt;
+  // Swells as the count changes and settles back.
+  const float pop = popAge_ < 0.3f ? 1.0f + 0.5f * std::sin(popAge_ / 0.3f * 3.14159f) : 1.0f;
+  text->transform().SetLocalScale({pop, pop, pop});
+  text->transform().SetPosition(head->transform().position() +
+                                engine::Vector3{0, counterHeight, 0});
+  text->color = kCount;
+}
+
 float ChainPops::InsideScreen(const engine::Camera& cam, const engine::TextMesh& text,
                               engine::Vector3 at, float scale) const {
   // The line's ends, as wide as its characters can be, along the camera's right.

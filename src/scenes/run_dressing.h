@@ -46,3 +46,26 @@ class ChainPops : public engine::Component {
 };
 
 }  // namespace scenes
+
+namespace scenes {
+
+// Makes the chain countable at a glance: each link's model steps a little aside where it would
+// stand right behind the one ahead (so it never hides most of it), sways gently, the shells
+// alternate dark and light, and a big "xN" over the head says how many there are, popping as it
+// changes. Only the battery models move; the batteries and their colliders stay where the chain put
+// them.
+class ChainLook : public engine::Component {
+ public:
+  engine::Ref<game::PlayerController> player;
+  engine::Ref<engine::TextMesh> counter;
+  float apart = 0.34f;         // least sideways step from the link ahead, world units
+  float counterHeight = 1.2f;  // above the head battery's foot
+  void LateUpdate() override;
+
+ private:
+  int shown_ = -1;
+  float popAge_ = 1;            // seconds since the count changed
+  std::vector<float> offsets_;  // per link, eased towards its side
+};
+
+}  // namespace scenes

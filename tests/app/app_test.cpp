@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -268,6 +269,31 @@ TEST(VoltliftGallery, WritesEveryKeyMomentOfALevelAndItsIdleVisit) {
     for (size_t other = 0; other < i; ++other)
       EXPECT_NE(shots[i].rgba, shots[other].rgba) << moments[other] << " looks the same";
   }
+
+  // Each theme's mid-run picture, against the first level's and each other: the colours differ,
+  // not only where things stand. Histograms of 8 levels a channel, compared by their overlap
+  // (1: the same colours in the same shares).
+  const char* themed[] = {"chain", "level_05", "level_11", "level_13", "level_25"};
+  std::vector<std::vector<double>> histograms;
+  for (const char* name : themed) {
+    Shot shot;
+    const std::string path = (dir / (std::string(name) + ".png")).string();
+    EXPECT_NE(run.output.find(path), std::string::npos) << name << " is printed";
+    ReadPicture(path, shot);
+    ASSERT_EQ(shot.width, 540) << name;
+    std::vector<double>& h = histograms.emplace_back(512, 0.0);
+    const size_t pixels = shot.rgba.size() / 4;
+    for (size_t i = 0; i < pixels; ++i) {
+      const unsigned char* p = &shot.rgba[i * 4];
+      h[(p[0] >> 5) << 6 | (p[1] >> 5) << 3 | p[2] >> 5] += 1.0 / static_cast<double>(pixels);
+    }
+  }
+  for (size_t i = 0; i < histograms.size(); ++i)
+    for (size_t j = 0; j < i; ++j) {
+      double overlap = 0;
+      for (size_t b = 0; b < 512; ++b) overlap += std::min(histograms[i][b], histograms[j][b]);
+      EXPECT_LT(overlap, 0.6) << themed[i] << " and " << themed[j] << " share their colours";
+    }
 }
 
 // A window that gets a stop signal quits as if it were closed: saved, with one line.

@@ -1,4 +1,5 @@
 #include <cmath>
+#include <limits>
 
 #include "engine/render_system.h"
 #include "platform/engine.h"
@@ -309,6 +310,38 @@ TEST_F(MediaTest, AudioOneShotsOverlapAndPauseResumes) {
   EXPECT_EQ(AudioRecorder::records().back().command.action, A::Stop);
   src->Play();
   EXPECT_TRUE(log().Contains("is disabled and cannot play"));
+}
+
+// A view pose moves the picture and the screen mapping, never the camera's transform; a pose
+// that is not a number is refused, and clearing it goes back to the transform's.
+TEST_F(MediaTest, CameraViewPoseMovesThePictureButNotTheCamera) {
+  GameObject* camObj = GameObject::Create("Main Camera");
+  camObj->tag = "MainCamera";
+  auto* cam = camObj->AddComponent<Camera>();
+  camObj->transform().SetPosition({0, 5, -10});
+  const Vector3 target{0, 0, 10};
+  const Vector3 plain = cam->WorldToScreenPoint(target);
+  const Quaternion turned = Quaternion(glm::radians(Vector3{20, 0, 0}));
+  cam->SetViewPose({0, 5, -12}, turned);
+  EXPECT_TRUE(Vec3::Approximately(camObj->transform().position(), {0, 5, -10}, 1e-6f));
+  const Vector3 seen = cam->WorldToScreenPoint(target);
+  EXPECT_GT(std::abs(seen.y - plain.y), 50.0f);
+  EXPECT_NEAR(seen.z, glm::dot(turned * Vector3{0, 0, 1}, target - Vector3{0, 5, -12}), 1e-3f);
+  EXPECT_TRUE(Vec3::Approximately(cam->ScreenToWorldPoint(seen), target, 1e-3f));
+  Frames(1);
+  EXPECT_TRUE(Vec3::Approximately(CurrentRenderList().camera.position, {0, 5, -12}, 1e-6f));
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  for (const Vector3& bad :
+       {Vector3{nan, 0, 0}, Vector3{0, std::numeric_limits<float>::infinity(), 0}}) {
+    cam->SetViewPose(bad, turned);
+    EXPECT_FALSE(cam->hasViewPose());
+    EXPECT_TRUE(Vec3::Approximately(cam->WorldToScreenPoint(target), plain, 1e-3f));
+  }
+  cam->SetViewPose({0, 5, -12}, Quaternion(0, 0, 0, 0));
+  EXPECT_FALSE(cam->hasViewPose());
+  cam->SetViewPose({0, 5, -12}, turned);
+  cam->ClearViewPose();
+  EXPECT_TRUE(Vec3::Approximately(cam->WorldToScreenPoint(target), plain, 1e-3f));
 }
 
 TEST_F(MediaTest, CameraWorldScreenRoundTrip) {

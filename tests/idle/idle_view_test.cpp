@@ -18,7 +18,7 @@ namespace {
 using testing_support::ScreenRect;
 
 // The board's items: each scene object at the root with something drawn under it, but for the
-// floor, the fence and the fields around, which may run off the screen.
+// floor, the fence, the fields around and the scenery beyond them, which may run off the screen.
 std::map<std::string, engine::Transform*> BoardItems() {
   std::map<std::string, engine::Transform*> items;
   std::map<std::string, int> seen;
@@ -28,7 +28,8 @@ std::map<std::string, engine::Transform*> BoardItems() {
     engine::Transform* root = &r->transform();
     while (root->parent()) root = root->parent();
     const std::string& name = root->gameObject().name;
-    if (name == "Ground" || name == "Wall" || name == "Surroundings") continue;
+    if (name == "Ground" || name == "Wall" || name == "Surroundings" || name == "IdleScenery")
+      continue;
     if (std::find(roots.begin(), roots.end(), root) != roots.end()) continue;
     roots.push_back(root);
     items[name + " #" + std::to_string(seen[name]++)] = root;

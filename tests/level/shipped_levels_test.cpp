@@ -30,7 +30,11 @@ class ShippedLevels : public ChainScene {
         GameObject* pieces = GameObject::Create("Pieces", &level->transform());
         GameObject* end = GameObject::Create("EndPos", &level->transform());
         end->transform().SetPosition(levels[i].endPosition);
-        for (const auto& r : levels[i].pieces) game::BuildPiece(r, &pieces->transform());
+        // As in the game scene: a level's pieces are built when the level is played.
+        level->SetActive(false);
+        auto* builder = level->AddComponent<game::LevelPieces>();
+        builder->container = &pieces->transform();
+        builder->pieces = levels[i].pieces;
       }
       game::PlayerSettings s;
       s.xLimit = levels.front().width / 2;

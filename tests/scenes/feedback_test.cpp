@@ -1,15 +1,22 @@
 // The game scene's feedback as the player meets it at 540 x 960: a battery joining the chain
 // pops a number beside the head battery, on screen; the first flight of a game ends with the
-// "NEW BEST!" banner, which then goes again.
+// "NEW BEST!" banner, which then goes again; the pour shows a beam from the batteries to the
+// rocket, the poured batteries and the flight's flame stay clear of the advert banner, and
+// confetti greets the payout.
 #include <gtest/gtest.h>
+
+#include <functional>
 
 #include "engine/input.h"
 #include "level/game_manager.h"
 #include "level/player_controller.h"
 #include "scenes/game_scene.h"
+#include "scenes/game_screens.h"
 #include "scenes/scenes.h"
+#include "sdk/ad_overlay.h"
 #include "state/game_constants.h"
 #include "support/phone_fixture.h"
+#include "support/screen_space.h"
 
 namespace {
 
@@ -74,6 +81,72 @@ TEST_F(FeedbackTest, TheFirstFlightEndsWithTheNewBestBannerWhichThenGoes) {
   EXPECT_GT(GameConstants::Instance().lastBestScore, 0) << "shown with the new best";
   Seconds(3);
   EXPECT_EQ(banner(), nullptr);
+}
+
+TEST_F(FeedbackTest, ThePourAndTheFlightStayClearOfTheBannerAndConfettiGreetsThePayout) {
+  game::PlayerController* pc = StartRun();
+  ASSERT_TRUE(pc);
+  for (int i = 0; i < 3; ++i) {
+    pc->AddNewBattery();
+    Seconds(0.5);
+  }
+  ASSERT_TRUE(RunUntil([] { return GameConstants::reachEnd; }, 60 * 90));
+  const float bannerTop = sdk::AdBannerStrip::kHeight * 960 / 1920.0f;
+  engine::Camera* cam = engine::Camera::main();
+  auto shownBeams = [] {
+    int n = 0;
+    for (engine::MeshRenderer* r : engine::FindObjectsOfType<engine::MeshRenderer>())
+      n += r->gameObject().name == "Beam" && r->gameObject().activeInHierarchy();
+    return n;
+  };
+  int beamFrames = 0, pourFrames = 0;
+  float lowestBattery = 960, lowestFlame = 960;
+  for (int frame = 0; frame < 60 * 40 && !(pc->heightBar && pc->heightBar->activeSelf()); ++frame) {
+    Frames(1);
+    auto* fill = pc->endPlatformObject()->GetComponent<engine::Animator>();
+    if (!fill || !fill->GetBool("Fill")) continue;
+    ++pourFrames;
+    beamFrames += shownBeams() > 0;
+    for (auto& part : pc->BodyParts)
+      if (engine::GameObject* b = part.get())
+        lowestBattery =
+            std::min(lowestBattery, testing_support::ScreenRectOf(*cam, b->transform()).minY);
+  }
+  ASSERT_GT(pourFrames, 30) << "no pour seen";
+  EXPECT_GT(beamFrames, 10) << "the charge was never seen flowing into the rocket";
+  EXPECT_GT(lowestBattery, bannerTop + 10) << "the banner covers the poured batteries";
+  engine::Transform* rocket = &pc->rocketObject()->transform();
+  std::function<engine::Transform*(engine::Transform&)> find = [&](engine::Transform& t) {
+    if (t.name() == "Plume") return &t;
+    for (engine::Transform* child : t.children())
+      if (engine::Transform* found = find(*child)) return found;
+    return static_cast<engine::Transform*>(nullptr);
+  };
+  engine::Transform* plume = find(*rocket);
+  ASSERT_TRUE(plume);
+  for (int frame = 0; frame < 60 * 3; ++frame) {
+    Frames(1);
+    if (plume->gameObject().activeInHierarchy())
+      lowestFlame = std::min(lowestFlame, testing_support::ScreenRectOf(*cam, *plume).minY);
+  }
+  EXPECT_LT(lowestFlame, 960) << "the flame was never lit";
+  EXPECT_GT(lowestFlame, bannerTop + 10) << "the banner covers the flight's flame";
+
+  ASSERT_TRUE(RunUntil(
+      [] {
+        engine::Button* b = engine::UI::FindButton(scenes::buttons::kClaim);
+        return b && b->gameObject().activeInHierarchy();
+      },
+      60 * 60));
+  Seconds(0.4);
+  int confetti = 0;
+  for (engine::Image* image : engine::FindObjectsOfType<engine::Image>()) {
+    if (image->gameObject().name != "Confetto" || !image->gameObject().activeInHierarchy())
+      continue;
+    const engine::Vector3 p = image->transform().position();
+    confetti += p.x > 0 && p.x < 540 && p.y > 0 && p.y < 960;
+  }
+  EXPECT_GT(confetti, 20) << "no confetti over the payout";
 }
 
 }  // namespace

@@ -7,7 +7,8 @@
 // and the chain is kept at ten links or more with the game's own "a battery filled up" step; the
 // first ten links are measured. A level piece the chain runs past may cover a link for a moment
 // (a gate's post); anything that hides a link or the track ahead for longer than kGlance is a
-// fault.
+// fault. At least half of each link's outline shows past the link behind it, so the chain can be
+// counted.
 #include "support/screen_space.h"
 
 #include <gtest/gtest.h>
@@ -37,6 +38,7 @@ constexpr size_t kMaxLinks = 10;
 constexpr float kAhead = 40;        // units of track the player must be able to read
 constexpr int kGlance = 6;          // measured frames (every other frame: 0.2 s) a thing may cover
 constexpr double kKnockBack = 0.8;  // seconds the camera takes to settle after a knock-back
+constexpr double kNewborn = 0.6;    // seconds a filled-up battery takes to leave the head's spot
 
 class ScreenSpaceTest : public testing_support::PhoneFixture {
  protected:
@@ -50,6 +52,12 @@ class ScreenSpaceTest : public testing_support::PhoneFixture {
     double knockedAt = -1;
     int fillFrames = 0;
     float smallestRocket = kHeight;
+    // Links more than half hidden by the one behind them, for longer than a glance (a battery
+    // that just filled up is born on the head's spot and takes a moment to move back).
+    std::vector<int> linkCrowded = std::vector<int>(kMaxLinks, 0);
+    std::vector<std::string> crowded;
+    float leastSeen = 1;
+    double grownAt = -1;  // when the test last filled a battery up
   };
 
   static void Note(std::vector<std::string>& list, std::string what) {
@@ -82,6 +90,7 @@ class ScreenSpaceTest : public testing_support::PhoneFixture {
       if (GameConstants::LevelStarted && pc->BodyParts.size() < kMaxLinks && now - lastGrow > 0.3) {
         pc->AddNewBattery();
         lastGrow = now;
+        f.grownAt = now;
       }
       Frames(1);
       if (frame % 2 || !GameConstants::LevelStarted || GameConstants::reachEnd) continue;
@@ -142,6 +151,26 @@ class ScreenSpaceTest : public testing_support::PhoneFixture {
         Note(f.blocked, "'" + cover.front() + "' hides link " + std::to_string(i) + " " + when);
     }
     for (size_t i = links.size(); i < kMaxLinks; ++i) f.linkCovered[i] = 0;
+    // Each link against the one behind it in the chain, which stands nearer the camera: at
+    // least half of its outline (the projection of its bounds) must show, or links cannot be
+    // counted.
+    const bool grown = engine::Time::time() - f.grownAt < kNewborn;
+    for (size_t i = 0; i + 1 < links.size() && i + 1 < pc.BodyParts.size() && !grown; ++i) {
+      const ScreenRect a = testing_support::ScreenRectOf(*cam, *links[i]);
+      engine::GameObject* behind = pc.BodyParts[i + 1].get();
+      if (!behind || a.empty()) continue;
+      const ScreenRect b = testing_support::ScreenRectOf(*cam, behind->transform());
+      const float w = std::min(a.maxX, b.maxX) - std::max(a.minX, b.minX);
+      const float h = std::min(a.maxY, b.maxY) - std::max(a.minY, b.minY);
+      const float area = (a.maxX - a.minX) * (a.maxY - a.minY);
+      const float seen = w > 0 && h > 0 && area > 0 ? 1 - w * h / area : 1;
+      f.linkCrowded[i] = seen < 0.5f ? f.linkCrowded[i] + 1 : 0;
+      if (f.linkCrowded[i] > kGlance) {
+        f.leastSeen = std::min(f.leastSeen, seen);
+        Note(f.crowded, "link " + std::to_string(i) + " shows " +
+                            std::to_string(static_cast<int>(seen * 100)) + "% " + when);
+      }
+    }
     // The middle of the track far ahead, up to the end platform where the rockets stand: on
     // screen and in plain sight (the level's own pieces on it are what there is to read).
     const Vector3 ahead{0, 0.05f, player.position().z + kAhead};
@@ -183,10 +212,104 @@ TEST_P(ScreenSpaceLevels, TheWholeChainAndTheTrackAheadAreInPlainSight) {
   EXPECT_TRUE(f.offScreen.empty()) << "links off screen:" << Lines(f.offScreen);
   EXPECT_TRUE(f.blocked.empty()) << "the chain hidden:" << Lines(f.blocked);
   EXPECT_TRUE(f.trackHidden.empty()) << "the track ahead unreadable:" << Lines(f.trackHidden);
+  EXPECT_TRUE(f.crowded.empty()) << "links mostly hidden by the one behind them:"
+                                 << Lines(f.crowded);
   EXPECT_GT(f.fillFrames, 30) << "the rocket was never seen filling";
   EXPECT_GE(f.smallestRocket, kHeight / 5.0f) << "the rocket is too small on screen while it fills";
 }
 
 INSTANTIATE_TEST_SUITE_P(Shipped, ScreenSpaceLevels, ::testing::Values(1, 11));
+
+// The view stays readable when the camera is thrown about: level 5 with the finger let go in
+// front of an obstacle, the head bouncing off it again and again, and the head held at either
+// edge of the track. The middle of the track must stay on screen, above the banner, from the
+// head to kSteady units ahead.
+class CameraViewTest : public ScreenSpaceTest {
+ protected:
+  static constexpr float kSteady = 30;
+
+  game::PlayerController* StartLevel5() {
+    scenes::RegisterScenes();
+    GameConstants::Instance().currentLevelNo = 5;
+    eng().LoadSceneNow(scenes::kGameScene);
+    Seconds(1);
+    game::GameManager* gm = game::GameManager::inst.get();
+    if (!gm) return nullptr;
+    return gm->player->gameObject().GetComponent<game::PlayerController>();
+  }
+
+  // Where the track's middle line from the head to `ahead` units on leaves the screen, if it does.
+  static std::string OffScreen(const game::PlayerController& pc, float ahead) {
+    const engine::Camera* cam = engine::Camera::main();
+    const float bannerTop = sdk::AdBannerStrip::kHeight * kHeight / 1920.0f;
+    for (float k = 0; k <= ahead; k += 5) {
+      const Vector3 s = cam->WorldToScreenPoint({0, 0.05f, pc.transform().position().z + k});
+      if (s.z <= 0 || s.x < 0 || s.x > kWidth || s.y < bannerTop || s.y > kHeight)
+        return std::to_string(static_cast<int>(k)) + " units ahead lands at (" +
+               std::to_string(static_cast<int>(s.x)) + ", " +
+               std::to_string(static_cast<int>(s.y)) + ") at " +
+               std::to_string(engine::Time::time()) + " s";
+    }
+    return {};
+  }
+};
+
+TEST_F(CameraViewTest, RepeatedKnockBacksLeaveTheTrackAheadInView) {
+  game::PlayerController* pc = StartLevel5();
+  ASSERT_TRUE(pc);
+  auto* move = pc->GetComponent<game::PlayerMovement>();
+  // A nudge starts the run, then the finger lets go: the chain runs on in the middle lane, into
+  // the obstacle there.
+  engine::InputWriter::TouchDown(0, {270, 300});
+  Frames(1);
+  engine::InputWriter::TouchMove(0, {271, 300});
+  Frames(1);
+  engine::InputWriter::TouchUp(0);
+  ASSERT_TRUE(RunUntil([&] { return move->moveBack; }, 60 * 30)) << "never met the obstacle";
+  int bounces = 0;
+  float low = kHeight, high = 0;  // where the track kSteady ahead is drawn, in pixels up
+  bool back = true;
+  std::vector<std::string> lost;
+  for (int frame = 0; frame < 60 * 4; ++frame) {
+    Frames(1);
+    if (move->moveBack && !back) ++bounces;
+    back = move->moveBack;
+    if (std::string where = OffScreen(*pc, kSteady); !where.empty()) Note(lost, where);
+    if (frame < 60 * 1.5) continue;  // the first bounces: the view leans in once
+    const engine::Camera* cam = engine::Camera::main();
+    const float y = cam->WorldToScreenPoint({0, 0.05f, pc->transform().position().z + kSteady}).y;
+    low = std::min(low, y);
+    high = std::max(high, y);
+  }
+  EXPECT_GE(bounces, 4) << "the head was meant to keep bouncing off the obstacle";
+  // Then each bounce may nudge the view, not swing it: the track ahead moves by less than an
+  // eighth of the screen.
+  EXPECT_LT(high - low, kHeight / 8.0f)
+      << "the track ahead swings from " << low << " to " << high << " px with every bounce";
+  EXPECT_TRUE(lost.empty()) << "the track ahead left the view:" << Lines(lost);
+}
+
+TEST_F(CameraViewTest, TheTrackStaysInViewWithTheHeadAtEitherEdge) {
+  game::PlayerController* pc = StartLevel5();
+  ASSERT_TRUE(pc);
+  auto* move = pc->GetComponent<game::PlayerMovement>();
+  const engine::Vector2 start{kWidth * 0.5f, kHeight * 0.3f};
+  engine::InputWriter::TouchDown(0, start);
+  Frames(1);
+  for (float side : {1.0f, -1.0f}) {
+    SCOPED_TRACE(side > 0 ? "right edge" : "left edge");
+    // Far enough to be held on the edge; then a second for the camera to settle there.
+    engine::InputWriter::TouchMove(0, start + engine::Vector2{side * 260.0f, 0});
+    Seconds(1.5);
+    EXPECT_NEAR(pc->transform().position().x, side * move->xLimit, 1e-3f);
+    std::vector<std::string> lost;
+    for (int frame = 0; frame < 60; ++frame) {
+      Frames(1);
+      if (std::string where = OffScreen(*pc, kAhead); !where.empty()) Note(lost, where);
+    }
+    EXPECT_TRUE(lost.empty()) << "the track's middle left the view:" << Lines(lost);
+  }
+  engine::InputWriter::TouchUp(0);
+}
 
 }  // namespace

@@ -91,7 +91,7 @@ inline std::vector<std::string> OpaqueOnSightLine(
     const engine::Camera& cam, engine::Vector3 target,
     const std::function<bool(const engine::MeshRenderer&)>& ignore) {
   std::vector<std::string> found;
-  const engine::Vector3 eye = cam.transform().position();
+  const engine::Vector3 eye = cam.viewPosition();  // where the picture is drawn from
   for (engine::MeshRenderer* r : engine::FindObjectsOfType<engine::MeshRenderer>()) {
     if (!Drawn(*r) || !r->material || r->material->transparent || r->material->color.a < 1)
       continue;

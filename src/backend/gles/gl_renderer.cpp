@@ -228,7 +228,8 @@ SceneLight GlRenderer::Impl::LightOf(const engine::RenderList& list) const {
   light.ambient = Rgb(sun.ambient);
   // The sky is always drawn (a gradient of the camera's background when there is no picture),
   // and the fog fades into its horizon.
-  light.fogColor = glm::mix(Rgb(list.camera.background), Vector3(1.0f), 0.45f);
+  light.fogColor = list.sky.set ? Rgb(list.sky.horizon)
+                                : glm::mix(Rgb(list.camera.background), Vector3(1.0f), 0.45f);
   const float farClip = list.camera.farClip > 0 ? list.camera.farClip : 1000.0f;
   const float fogEnd = std::min(260.0f, farClip);
   light.fogStart = std::min(60.0f, farClip * 0.5f);

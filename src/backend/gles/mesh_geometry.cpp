@@ -73,7 +73,8 @@ void MeshGeometry::FillInstances(const std::vector<engine::MeshDraw>& draws,
     inst.emission[0] = e.r * e.a;
     inst.emission[1] = e.g * e.a;
     inst.emission[2] = e.b * e.a;
-    inst.emission[3] = material.unlit ? 1.0f : 0.0f;
+    // The shaders read the kind from here: 1 unlit, 0.25 scenery, 0 the rest.
+    inst.emission[3] = material.unlit ? 1.0f : material.scenery ? 0.25f : 0.0f;
     inst.uvTransform[0] = material.textureScale.x;
     inst.uvTransform[1] = material.textureScale.y;
     inst.uvTransform[2] = material.textureOffset.x;

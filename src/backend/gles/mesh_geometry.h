@@ -36,7 +36,7 @@ class MeshGeometry {
   struct Instance {
     float model[16];
     float color[4];
-    float emission[4];  // alpha: 1 for unlit
+    float emission[4];  // alpha: 1 for unlit, 0.25 for scenery, else 0
     float uvTransform[4];
   };
   struct MeshGpu {

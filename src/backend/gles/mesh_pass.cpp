@@ -93,7 +93,7 @@ void MeshPass::DrawLit(const engine::RenderList& list, const MeshBatcher& batche
   if (shadows_) {
     for (uint32_t i = batch.first; i < batch.first + batch.count; ++i) {
       const engine::MeshDraw& d = list.meshes[batcher.order()[i]];
-      shadow.reach().Measure(d.mesh, d.world, !d.look().unlit, batchReach_);
+      shadow.reach().Measure(d.mesh, d.world, !d.look().unlit && !d.look().scenery, batchReach_);
     }
     // Every piece runs all of the batch's vertices again: a big batch gets one band.
     const long vertices = static_cast<long>(geometry.IndexCount(batch)) * batch.count;

@@ -145,7 +145,9 @@ void main() {
     if (!gl_FrontFacing) n = -n;
     vec3 v = toEye / max(dist, 1e-4);
     float ndl = dot(n, uToLight);
-    float sun = Sun();
+    // Scenery takes no shadow. Faces turning away from the sun are dark by their own turn: the
+    // map's coarse texels there would only draw steps along a round body's shaded side.
+    float sun = vEmission.a > 0.1 ? 1.0 : mix(1.0, Sun(), smoothstep(0.0, 0.25, ndl));
     float diffuse = max(ndl, 0.0) * 0.8 * sun + max(ndl * 0.5 + 0.5, 0.0) * (0.12 + 0.08 * sun);
     vec3 ambient = uAmbient * mix(0.6, 1.1, 0.5 + 0.5 * n.y);
     float facing = 1.0 - max(dot(n, v), 0.0);
@@ -165,8 +167,8 @@ void main() {
 )";
 
 // The shadow map: the same instances from the sun. Unlit draws (flames, glowing cells, the sky
-// backdrop) and grounds (anything over 40 units) cast nothing: their triangles are moved out of
-// view. Grounds would only shade the land far below, and cost the whole map in fill.
+// backdrop), scenery and grounds (anything over 40 units) cast nothing: their triangles are moved
+// out of view. Grounds would only shade the land far below, and cost the whole map in fill.
 // Casters: lit meshes no bigger than 40 units, except flat ones lying down (a board, a
 // ground), whose shadow would be a sliver under their own edge; the rest are dropped. uHalfSize
 // is the batch's primitive's half size (see ShadowPass::CastsShadow, which this mirrors).
@@ -182,7 +184,7 @@ void main() {
   float widest = max(extent.x, max(extent.y, extent.z));
   bool lying = thickness <= 0.3 && thickness * 8.0 <= widest &&
               abs(model[thin].y) > 0.9 * max(axes[thin], 1e-6);
-  gl_Position = iEmission.a > 0.5 || size > 40.0 || lying
+  gl_Position = iEmission.a > 0.1 || size > 40.0 || lying
                     ? vec4(2.0, 2.0, 2.0, 1.0)
                     : uViewProjection * (model * vec4(aPosition, 1.0));
 }
@@ -204,7 +206,7 @@ out vec4 vColor;
 out float vDistance;
 void main() {
   mat4 model = mat4(iModel0, iModel1, iModel2, iModel3);
-  if (iEmission.a > 0.5 || iColor.a < 0.99) {
+  if (iEmission.a > 0.1 || iColor.a < 0.99) {  // unlit, scenery or see-through: no outline
     gl_Position = vec4(2.0, 2.0, 2.0, 1.0);
     vColor = vec4(0.0);
     vDistance = 0.0;
@@ -269,6 +271,7 @@ uniform vec3 uGround;
 uniform vec2 uScale;
 uniform sampler2D uClouds;
 uniform sampler2D uPicture;
+uniform float uCloudAmount;
 out vec4 fragColor;
 void main() {
   vec3 dir = normalize(vFar.xyz / vFar.w - uCameraPosition);
@@ -287,15 +290,16 @@ void main() {
   }
 #else
   {
+    // Kept cheap, as it fills much of the screen on a software rasteriser: a square root for
+    // the curve of the gradient, and clouds only clear of the horizon's haze.
     float h = dir.y;
-    c = mix(uHorizon, uZenith, pow(clamp(h, 0.0, 1.0), 0.55));
+    c = mix(uHorizon, uZenith, sqrt(clamp(h, 0.0, 1.0)));
     if (h < 0.0) c = mix(uHorizon, uGround, clamp(-h * 4.0, 0.0, 1.0));
-    if (h > 0.0) {
+    if (h > 0.03) {
       vec2 uv = dir.xz / (h + 0.15) * 0.12 * uScale;
       float d = texture(uClouds, uv).r;
-      float cloud = smoothstep(0.48, 0.78, d) * smoothstep(0.02, 0.3, h);
-      vec3 shade = mix(vec3(1.0), mix(uHorizon, vec3(1.0), 0.6), smoothstep(0.6, 0.9, d) * 0.5);
-      c = mix(c, shade, cloud * 0.9);
+      float cloud = clamp((d - 0.48) * 3.3, 0.0, 1.0) * clamp((h - 0.03) * 4.0, 0.0, 1.0);
+      c = mix(c, mix(vec3(1.0), uHorizon, 0.25 * d), cloud * 0.9 * uCloudAmount);
     }
   }
 #endif

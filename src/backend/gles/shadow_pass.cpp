@@ -77,12 +77,12 @@ void ShadowPass::Shutdown() {
 }
 
 // What the shadow pass draws (its vertex shader drops the rest): lit meshes no bigger than 40
-// units along any axis of their matrix, except flat ones lying down (IsFlat).
+// units along any axis of their matrix, but scenery and flat ones lying down (IsFlat).
 bool ShadowPass::CastsShadow(const engine::MeshDraw& d) {
   const Vector3 axes(glm::length(Vector3(d.world[0])), glm::length(Vector3(d.world[1])),
                      glm::length(Vector3(d.world[2])));
   const float size = std::max({axes.x, axes.y, axes.z});
-  if (d.look().unlit || size > 40.0f) return false;
+  if (d.look().unlit || d.look().scenery || size > 40.0f) return false;
   return !IsFlat(d.mesh, d.world);
 }
 

@@ -64,7 +64,8 @@ bool SkyPass::BuildPrograms() {
            loc(p, "uGround"),
            loc(p, "uScale"),
            loc(p, "uClouds"),
-           loc(p, "uPicture")};
+           loc(p, "uPicture"),
+           loc(p, "uCloudAmount")};
   }
   return true;
 }
@@ -99,6 +100,13 @@ void SkyPass::Draw(const engine::RenderList& list, const FrameView& frame, Pictu
   Vector3 zenith = bg * Vector3(0.78f, 0.88f, 1.0f);
   Vector3 horizon = glm::mix(bg, Vector3(1.0f), 0.45f);
   Vector3 ground = glm::mix(bg, Vector3(1.0f), 0.25f) * 0.92f;
+  float clouds = 1;
+  if (list.sky.set) {
+    zenith = Rgb(list.sky.zenith);
+    horizon = Rgb(list.sky.horizon);
+    ground = Rgb(list.sky.ground);
+    clouds = std::isfinite(list.sky.clouds) ? std::clamp(list.sky.clouds, 0.0f, 1.0f) : 1.0f;
+  }
   engine::Vector2 scale = list.skyTextureScale;
   if (!(std::abs(scale.x) > 1e-4f) || !(std::abs(scale.y) > 1e-4f)) scale = {1, 1};
   const SkyProgram& sky = programs_[picture.texture ? 1 : 0];
@@ -109,6 +117,7 @@ void SkyPass::Draw(const engine::RenderList& list, const FrameView& frame, Pictu
   glUniform3fv(sky.horizon, 1, glm::value_ptr(horizon));
   glUniform3fv(sky.ground, 1, glm::value_ptr(ground));
   glUniform2f(sky.scale, scale.x, scale.y);
+  glUniform1f(sky.cloudAmount, clouds);
   glUniform1i(sky.clouds, 0);
   glUniform1i(sky.picture, 1);
   glActiveTexture(GL_TEXTURE1);

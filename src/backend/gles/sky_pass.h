@@ -28,7 +28,8 @@ class SkyPass {
  private:
   struct SkyProgram {
     GLuint program = 0;
-    GLint inverseViewProjection, cameraPosition, zenith, horizon, ground, scale, clouds, picture;
+    GLint inverseViewProjection, cameraPosition, zenith, horizon, ground, scale, clouds, picture,
+        cloudAmount;
   };
   std::array<SkyProgram, 2> programs_{};  // the gradient, then the picture
   GLuint emptyVao_ = 0, clouds_ = 0;

@@ -153,6 +153,52 @@ TEST_F(GlRendererTest, TheSunCastsShadowsOnTheGround) {
   EXPECT_LT(Luma(rgba, shaded.x, shaded.y), 0.75f * Luma(rgba, lit.x, lit.y));
 }
 
+// A scene's sky look paints the sky: overhead its zenith, at the horizon its horizon colour.
+TEST_F(GlRendererTest, TheSkyLookPaintsTheGradient) {
+  engine::RenderList list;
+  list.camera.valid = true;
+  list.camera.position = {0, 0, 0};
+  list.camera.rotation = glm::angleAxis(glm::radians(-60.0f), Vector3(1, 0, 0));  // looking up
+  list.sky.set = true;
+  list.sky.zenith = Color{0.9f, 0.1f, 0.1f, 1};
+  list.sky.horizon = Color{0.1f, 0.9f, 0.1f, 1};
+  list.sky.clouds = 0;
+  const std::vector<uint8_t> up = Frame(list);
+  const uint8_t* top = &up[(static_cast<size_t>(kHeight - 2) * kWidth + kWidth / 2) * 4];
+  EXPECT_GT(top[0], 150);
+  EXPECT_LT(top[1], 110);
+  list.camera.rotation = glm::angleAxis(glm::radians(0.0f), Vector3(1, 0, 0));  // level
+  const std::vector<uint8_t> level = Frame(list);
+  const uint8_t* middle = &level[(static_cast<size_t>(kHeight / 2) * kWidth + kWidth / 2) * 4];
+  EXPECT_GT(middle[1], 180);
+  EXPECT_LT(middle[0], 80);
+}
+
+// Scenery is lit like the rest but casts no shadow, so a scenery box over the ground leaves it as
+// bright as open ground, where the same box as a plain mesh shades it.
+TEST_F(GlRendererTest, SceneryCastsNoShadow) {
+  for (bool scenery : {false, true}) {
+    SCOPED_TRACE(scenery ? "scenery" : "plain");
+    engine::RenderList list = SunOverhead();
+    engine::MeshDraw ground;
+    ground.world = glm::scale(glm::translate(engine::Matrix4(1.0f), {0, -0.5f, 0}), {60, 1, 60});
+    list.meshes.push_back(ground);
+    auto look = std::make_shared<engine::Material>();
+    look->scenery = scenery;
+    engine::MeshDraw box;
+    box.world = glm::scale(glm::translate(engine::Matrix4(1.0f), {3, 2, 0}), {1.5f, 1, 1.5f});
+    box.material = look;
+    list.meshes.push_back(box);
+    const std::vector<uint8_t> rgba = Frame(list);
+    const glm::ivec2 under(Pixel(list, {3, 0, 0})), open(Pixel(list, {-3, 0, 0}));
+    const float ratio = Luma(rgba, under.x, under.y) / Luma(rgba, open.x, open.y);
+    if (scenery)
+      EXPECT_NEAR(ratio, 1.0f, 0.03f);
+    else
+      EXPECT_LT(ratio, 0.75f);
+  }
+}
+
 // The shadow map is drawn again only when a caster moves: a still scene keeps its map (and
 // looks the same), and a caster that moves takes its shadow along.
 TEST_F(GlRendererTest, TheShadowMapIsKeptWhileNothingMovesAndFollowsACasterThatDoes) {
