@@ -1,7 +1,7 @@
 // What the page does around the game, in Chromium as on a phone:
 //  - sound starts with the first touch, not before (as browsers require);
 //  - a hidden tab loses focus and pauses: game time stops, the game is saved, sound stops; the
-//    tab shown again resumes;
+//    tab shown again resumes (once the app-open advert a return may bring has closed);
 //  - a lost drawing context: the game runs on and draws a picture again once the browser gives
 //    it back;
 //  - storage that refuses every write gives one warning and the game plays on;
@@ -22,7 +22,7 @@ import { execFileSync } from 'node:child_process';
 import { fileURLToPath } from 'node:url';
 import { serve } from '../../tools/web/serve.mjs';
 import { launch, phone } from '../../tools/web/browser.mjs';
-import { state, poll, tapButton, openGame } from '../../tools/web/game_page.mjs';
+import { state, poll, tapButton, buttonAt, openGame } from '../../tools/web/game_page.mjs';
 import { decodePng, problems } from './pixels.mjs';
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
@@ -125,6 +125,14 @@ try {
     check((await audioState(page)) === 'suspended', `sound went on in a hidden tab (${await audioState(page)})`);
     await setHidden(page, false);
     await page.waitForTimeout(1500);
+    if (await buttonAt(page, 'AdCloseButton')) {
+      // The return brought the app-open advert (one had loaded before the tab was hidden): game
+      // time stands still behind it (but for the frame before it takes the screen), and runs
+      // again once its countdown ends and it closes by itself.
+      const behind = (await state(page)).time;
+      check(behind - t1 < 0.1, `game time ran behind the advert of the return (${t1} -> ${behind})`);
+      check(await poll(page, (s) => s.time > behind + 0.5, 8), `game time did not run again after the advert of the return (${behind})`);
+    }
     const t2 = (await state(page)).time;
     check(t2 > t1, `the game did not resume when the tab came back (${t1} -> ${t2})`);
     check((await audioState(page)) === 'running', `sound did not resume (${await audioState(page)})`);
