@@ -76,7 +76,8 @@ const looks = {
   loading: [['gold', 0, 0.3, 0.01]],
   start: [['track', 0.5, 0.9, 0.5]],
   run: [['sky', 0, 0.25, 0.35], ['track', 0.5, 0.9, 0.5]],
-  finale: [['sky', 0, 0.5, 0.5]],
+  // The band under the title: the rocket's nose and the trees take a varying part of the half.
+  finale: [['sky', 0.1, 0.3, 0.5]],
   complete: [['gold', 0.1, 0.5, 0.005]],
   idle: [['ground', 0.3, 0.75, 0.4]],  // the upright board's grass, framed whole with its fence
 };
