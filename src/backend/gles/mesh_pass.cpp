@@ -103,7 +103,8 @@ void MeshPass::DrawLit(const engine::RenderList& list, const MeshBatcher& batche
   // when that saves enough to pay for drawing it again, is drawn without.
   const long worthSplitting = static_cast<long>(frame.width) * frame.height / 50;
   const PixelRect& whole = batchReach_.whole();
-  if (batchReach_.bandCount() == 0 || whole.Area() - batchReach_.ShadedArea() < worthSplitting) {
+  if (batchReach_.bandCount() == 0 || !frame.splitShadowReads ||
+      whole.Area() - batchReach_.ShadedArea() < worthSplitting) {
     Use(texture != 0, batchReach_.bandCount() > 0);
     geometry.DrawBound(batch, stats.drawCalls);
   } else {
