@@ -12,11 +12,11 @@ TierLook QualityTiers::LookOf(int tier) {
       break;
     case 1:
       look.outlines = false;
+      look.shadowMapSize = 512;
       break;
     case 2:
       look.outlines = false;
-      look.shadowMapSize = 512;
-      look.ratioScale = 0.85f;
+      look.shadowMapSize = 0;
       break;
     case 3:
       look.outlines = false;

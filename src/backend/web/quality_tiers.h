@@ -7,10 +7,12 @@
 // picture up to the canvas), then scaled by the tier. A phone of ratio 3 would otherwise shade
 // nine times the pixels of ratio 1 for a picture few eyes can tell apart.
 //
-// Tiers, from the top (0, the full look) down:
+// Tiers, from the top (0, the full look) down, each a step a software-drawn browser feels (there
+// the shadows cost about as much as the rest of the scene, whatever the map's size or the
+// buffer's, and the outlines a fifth of it; the pixels count once those are gone):
 //   0  everything, at the capped ratio;
-//   1  no outlines;
-//   2  no outlines, a shadow map of half the texels, 85% of the ratio;
+//   1  no outlines, a shadow map of half the texels;
+//   2  no outlines, no shadows;
 //   3  no outlines, no shadows, 70% of the ratio;
 //   4  no outlines, no shadows, half the ratio (never below kMinRatio).
 // A frame is long when it comes more than kLongFrameMs after the one before: it missed the
@@ -81,7 +83,7 @@ class QualityTiers {
   void SceneChanged();
   // Starts at `tier` (clamped), as after a change; the page starts at the top.
   void Reset(int tier = 0);
-  // "tier 2 (no outlines, half shadow map, 85% ratio)" and the like.
+  // "tier 1 (no outlines, shadow map 512, 100% ratio)" and the like.
   static std::string Describe(int tier);
 
  private:

@@ -26,8 +26,9 @@ TEST(QualityTiers, TheBufferIsCappedAndScaledByTheTier) {
       {390, 844, 2, 0, 680, 1471},   // capped by the pixel budget, not at 780x1688
       {390, 844, 3, 0, 680, 1471},   // the same budget at ratio 3
       {200, 300, 3, 0, 400, 600},    // small canvas: the ratio cap of 2
-      {390, 844, 1, 1, 390, 844},    // tier 1 only leaves the outlines out
-      {390, 844, 1, 2, 332, 717},    // 85%
+      {390, 844, 1, 1, 390, 844},    // tiers 1 and 2 keep the ratio
+      {390, 844, 3, 2, 680, 1471},   // (they leave outlines and shadows out)
+      {390, 844, 1, 3, 273, 591},    // 70%
       {390, 844, 3, 4, 340, 736},    // half the capped ratio
       {390, 844, 1, 4, 195, 422},    // half, and no lower than 0.5
       {0, -5, nan, 0, 1, 1},         // unusable sizes: one pixel
