@@ -7,14 +7,16 @@
 // picture up to the canvas), then scaled by the tier. A phone of ratio 3 would otherwise shade
 // nine times the pixels of ratio 1 for a picture few eyes can tell apart.
 //
-// Tiers, from the top (0, the full look) down, each a step a software-drawn browser feels (there
+// Tiers, from the top (0, the full look) down, each a step a software-drawn browser feels: there
 // the shadows cost about as much as the rest of the scene, whatever the map's size or the
-// buffer's, and the outlines a fifth of it; the pixels count once those are gone):
+// buffer's (drawing the casters again, and the lookups), the outlines about a sixth of the frame,
+// and the pixels count once those are gone.
 //   0  everything, at the capped ratio;
 //   1  no outlines, a shadow map of half the texels;
 //   2  no outlines, no shadows;
 //   3  no outlines, no shadows, 70% of the ratio;
 //   4  no outlines, no shadows, half the ratio (never below kMinRatio).
+//
 // A frame is long when it comes more than kLongFrameMs after the one before: it missed the
 // display's beat. Frames are judged in windows of kWindow frames (or fewer that took kWindowMs,
 // so a slow device is judged in good time). A window is late when a quarter of its frames or more
