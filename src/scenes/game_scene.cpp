@@ -263,6 +263,7 @@ void BuildGameScene() {
   countText->characterSize = 1.25f;
   count->SetActive(false);
   look->counter = countText;
+  pops->look = look;
 }
 
 }  // namespace scenes

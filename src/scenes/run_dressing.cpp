@@ -26,13 +26,18 @@ constexpr float kSwell = 0.35f;   // the pop-in grows a number by this share
 constexpr float kLine = 1.5f;  // of the text's size, as seen from the camera looking down
 // Words are laid out this wide a character at most (the bold face's widest capitals), for
 // keeping a number inside the screen.
-constexpr float kWidest = 0.78f;  // of the text's size
-constexpr float kEdge = 6;        // pixels kept free at the screen's edges
+constexpr float kWidest = 0.78f;     // of the text's size
+constexpr float kEdge = 6;           // pixels kept free at the screen's edges
+constexpr float kGap = 4;            // pixels kept between a number and whatever is under it
+constexpr float kCountSwell = 0.5f;  // the count's pop grows it by this share at most
 
 }  // namespace
 
 void ChainPops::Update() {
   Watch();
+}
+
+void ChainPops::LateUpdate() {
   // Placed after a new number is launched, so it never shows a frame on top of another.
   Animate(engine::Time::deltaTime());
 }
@@ -120,6 +125,13 @@ void ChainPops::Animate(float dt) {
   const engine::Vector3 head =
       headThere ? pc->BodyParts.front()->transform().position() : engine::Vector3{0, 0, 0};
   const engine::Camera* cam = engine::Camera::main();
+  // The count over the head goes first: the numbers make room for it.
+  placed_.clear();
+  engine::Vector3 slotAt;
+  engine::Vector2 slotHalf;
+  if (const ChainLook* counted = look.get();
+      cam && headThere && counted && counted->CountSlot(slotAt, slotHalf))
+    placed_.push_back(Project(*cam, slotAt, slotHalf));
   float below[2] = {-1e9f, -1e9f};  // per side: the lowest height the next number may take
   for (size_t i : order_) {
     Flight& f = flights_[i];
@@ -141,9 +153,59 @@ void ChainPops::Animate(float dt) {
     floor = f.y + step;
     // Rides along with the head, so it reads while the run goes on.
     engine::Vector3 at = head + engine::Vector3{f.side + f.shift, f.y, 0};
-    if (cam) f.shift += InsideScreen(*cam, *text, at, scale);
-    text->transform().SetPosition(head + engine::Vector3{f.side + f.shift, f.y, 0});
+    if (cam) {
+      f.shift += InsideScreen(*cam, *text, at, scale);
+      // Laid out at its fullest swell, so it does not hop as it settles.
+      const float size = text->characterSize * (1 + kSwell);
+      const engine::Vector2 half{
+          0.5f * kWidest * size * static_cast<float>(std::max<size_t>(1, text->text.size())),
+          0.5f * size};
+      f.y += ClearOfPlaced(*cam, head + engine::Vector3{f.side + f.shift, f.y, 0}, half);
+      at = head + engine::Vector3{f.side + f.shift, f.y, 0};
+      placed_.push_back(Project(*cam, at, half));
+    }
+    floor = std::max(floor, f.y + step);
+    text->transform().SetPosition(at);
   }
+}
+
+ChainPops::ScreenBox ChainPops::Project(const engine::Camera& cam, engine::Vector3 at,
+                                        engine::Vector2 half) {
+  // The texts stand upright in the track's cross-section, so their corners lie along x and y.
+  ScreenBox box{1e9f, 1e9f, -1e9f, -1e9f};
+  for (float sx : {-1.0f, 1.0f})
+    for (float sy : {-1.0f, 1.0f}) {
+      const engine::Vector3 s =
+          cam.WorldToScreenPoint(at + engine::Vector3{sx * half.x, sy * half.y, 0});
+      box.minX = std::min(box.minX, s.x);
+      box.maxX = std::max(box.maxX, s.x);
+      box.minY = std::min(box.minY, s.y);
+      box.maxY = std::max(box.maxY, s.y);
+    }
+  return box;
+}
+
+float ChainPops::ClearOfPlaced(const engine::Camera& cam, engine::Vector3 at,
+                               engine::Vector2 half) const {
+  float lift = 0;
+  // Each step clears the highest box it sits on; a few cover any stack the pool can make.
+  for (size_t step = 0; step <= placed_.size(); ++step) {
+    const engine::Vector3 here = at + engine::Vector3{0, lift, 0};
+    const ScreenBox b = Project(cam, here, half);
+    const ScreenBox* under = nullptr;
+    for (const ScreenBox& p : placed_) {
+      const bool apart = b.maxX <= p.minX || p.maxX <= b.minX || b.minY >= p.maxY + kGap ||
+                         p.minY >= b.maxY + kGap;
+      if (!apart && (!under || p.maxY > under->maxY)) under = &p;
+    }
+    if (!under) break;
+    const engine::Vector3 s0 = cam.WorldToScreenPoint(here);
+    const engine::Vector3 s1 = cam.WorldToScreenPoint(here + engine::Vector3{0, 1, 0});
+    const float perUnit = s1.y - s0.y;  // pixels up the screen a world unit up
+    if (s0.z <= 0 || perUnit < 1e-3f) break;
+    lift += (under->maxY + kGap - b.minY) / perUnit + 1e-3f;
+  }
+  return lift;
 }
 
 namespace {
@@ -213,11 +275,29 @@ void ChainLook::LateUpdate() {
   }
   popAge_ += dt;
   // Swells as the count changes and settles back.
-  const float pop = popAge_ < 0.3f ? 1.0f + 0.5f * std::sin(popAge_ / 0.3f * 3.14159f) : 1.0f;
+  const float pop =
+      popAge_ < 0.3f ? 1.0f + kCountSwell * std::sin(popAge_ / 0.3f * 3.14159f) : 1.0f;
   text->transform().SetLocalScale({pop, pop, pop});
   text->transform().SetPosition(head->transform().position() +
                                 engine::Vector3{0, counterHeight, 0});
   text->color = kCount;
+}
+
+bool ChainLook::CountSlot(engine::Vector3& centre, engine::Vector2& half) const {
+  const game::PlayerController* pc = player.get();
+  const engine::TextMesh* text = counter.get();
+  if (!pc || !text || !game::GameConstants::LevelStarted || game::GameConstants::reachEnd)
+    return false;
+  const engine::GameObject* head = pc->BodyParts.empty() ? nullptr : pc->BodyParts.front().get();
+  if (!head) return false;
+  // Counted from the chain itself: the label may not have caught up with this frame yet.
+  int links = 0;
+  for (const auto& part : pc->BodyParts) links += part.get() != nullptr;
+  const float size = text->characterSize * (1 + kCountSwell);
+  const size_t chars = 1 + std::to_string(links).size();
+  centre = head->transform().position() + engine::Vector3{0, counterHeight, 0};
+  half = {0.5f * kWidest * size * static_cast<float>(chars), 0.5f * size};
+  return true;
 }
 
 float ChainPops::InsideScreen(const engine::Camera& cam, const engine::TextMesh& text,
