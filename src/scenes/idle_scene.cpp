@@ -553,6 +553,14 @@ void BuildJoystick(const IdleLayout& layout, const Screen& screen,
   joystick->dot = &knob->gameObject();
   joystick->maxRadius = layout.joystickRadius;
   movement->_joystick = joystick;
+  // Over the board's signs and price tags the stick fades, so their words still read.
+  auto* fade = stick->AddComponent<StickOverSigns>();
+  fade->base = base;
+  fade->knob = knob;
+  for (engine::MeshRenderer* r : engine::FindObjectsOfType<engine::MeshRenderer>(true))
+    if (r->gameObject().name == "Board") fade->boards.emplace_back(&r->transform());
+  for (ScreenAnchor* tag : engine::FindObjectsOfType<ScreenAnchor>(true))
+    if (tag->transform().childCount() > 0) fade->tags.emplace_back(tag->transform().GetChild(0));
 }
 
 // The manager, with the buttons that call it: the exit button and pause (the quit panel comes
