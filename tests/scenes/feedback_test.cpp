@@ -142,13 +142,31 @@ TEST_F(FeedbackTest, ThePourAndTheFlightStayClearOfTheBannerAndConfettiGreetsThe
   };
   engine::Transform* plume = find(*rocket);
   ASSERT_TRUE(plume);
+  engine::ParticleSystem* smoke = nullptr;
+  for (engine::ParticleSystem* p :
+       rocket->gameObject().GetComponentsInChildren<engine::ParticleSystem>())
+    if (p->gameObject().name == "Smoke") smoke = p;
+  ASSERT_TRUE(smoke);
+  // Puffs in view, clear of the banner: the trail the player sees under the flame.
+  auto smokeSeen = [&] {
+    int n = 0;
+    for (int i = 0; i < smoke->particleCount(); ++i) {
+      const engine::Vector3 s = cam->WorldToScreenPoint(smoke->particles()[i].position);
+      n += s.z > 0 && s.x > 0 && s.x < 540 && s.y > bannerTop && s.y < 960;
+    }
+    return n;
+  };
+  int leastSmoke = 1 << 20;
   for (int frame = 0; frame < 60 * 3; ++frame) {
     Frames(1);
-    if (plume->gameObject().activeInHierarchy())
+    if (plume->gameObject().activeInHierarchy()) {
       lowestFlame = std::min(lowestFlame, testing_support::ScreenRectOf(*cam, *plume).minY);
+      if (frame > 30) leastSmoke = std::min(leastSmoke, smokeSeen());  // once it is under way
+    }
   }
   EXPECT_LT(lowestFlame, 960) << "the flame was never lit";
   EXPECT_GT(lowestFlame, bannerTop + 10) << "the banner covers the flight's flame";
+  EXPECT_GE(leastSmoke, 12) << "the smoke leaves the screen as soon as it is made";
 
   ASSERT_TRUE(RunUntil(
       [] {
