@@ -84,6 +84,37 @@ TEST_F(FeedbackTest, TheFirstFlightEndsWithTheNewBestBannerWhichThenGoes) {
   EXPECT_EQ(banner(), nullptr);
 }
 
+// A later flight: the banner greets the moment the climb passes the best height, while the
+// rocket still climbs; a flight that stays short of it brings no banner.
+TEST_F(FeedbackTest, PassingTheBestHeightMidClimbBringsTheBannerThenAndOnlyThen) {
+  const struct {
+    float best;
+    bool passed;
+  } cases[] = {{0.01f, true}, {0.99f, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.best);
+    GameConstants::Instance().lastBestScore = c.best;
+    game::PlayerController* pc = StartRun();
+    ASSERT_TRUE(pc);
+    ASSERT_TRUE(RunUntil([] { return GameConstants::reachEnd; }, 60 * 90));
+    ASSERT_TRUE(RunUntil([&] { return pc->heightBar && pc->heightBar->activeSelf(); }, 60 * 40));
+    float shownAt = -1;  // the bar's height when the banner first showed
+    for (int frame = 0; frame < 60 * 40 && pc->heightBar->activeSelf() && shownAt < 0; ++frame) {
+      Frames(1);
+      engine::GameObject* banner = engine::GameObject::Find("NewBestBanner");
+      if (banner && banner->activeInHierarchy()) shownAt = pc->shownFraction();
+    }
+    if (c.passed) {
+      EXPECT_GE(shownAt, c.best) << "shown before the best was passed";
+      EXPECT_LT(shownAt, pc->reachedFraction() * 0.5f) << "not at the moment of passing";
+    } else {
+      EXPECT_LT(shownAt, 0) << "a short flight was greeted as a new best";
+    }
+    eng().LoadSceneNow(scenes::kGameScene);  // the next case starts on a fresh level
+    Frames(1);
+  }
+}
+
 TEST_F(FeedbackTest, ThePourAndTheFlightStayClearOfTheBannerAndConfettiGreetsThePourAndPayout) {
   game::PlayerController* pc = StartRun();
   ASSERT_TRUE(pc);
