@@ -138,13 +138,15 @@ void ChainPops::Animate(float dt) {
     engine::TextMesh* text = pops[i].get();
     // Swells, settles back to its size, climbs, and fades at the end.
     const float in = std::min(1.0f, f.age / kPunch);
-    const float scale =
+    float scale =
         in < 1 ? 1.0f + kSwell * in : 1.0f + kSwell * std::max(0.0f, 1 - (f.age - kPunch) * 6);
-    text->transform().SetLocalScale({scale, scale, scale});
     engine::Color c = f.color;
     c.a = std::clamp((kLife - f.age) / 0.3f, 0.0f, 1.0f);
     text->color = c;
-    if (!headThere) continue;
+    if (!headThere) {
+      text->transform().SetLocalScale({scale, scale, scale});
+      continue;
+    }
     // Climbs as it ages, but never into the number below it on its side: a newer one pushes it
     // up a line.
     const float step = text->characterSize * (1 + kSwell) * kLine;
@@ -154,17 +156,20 @@ void ChainPops::Animate(float dt) {
     // Rides along with the head, so it reads while the run goes on.
     engine::Vector3 at = head + engine::Vector3{f.side + f.shift, f.y, 0};
     if (cam) {
-      f.shift += InsideScreen(*cam, *text, at, scale);
-      // Laid out at its fullest swell, so it does not hop as it settles.
-      const float size = text->characterSize * (1 + kSwell);
-      const engine::Vector2 half{
-          0.5f * kWidest * size * static_cast<float>(std::max<size_t>(1, text->text.size())),
-          0.5f * size};
+      // Laid out at its fullest swell, so it does not hop as it settles; narrowed where even
+      // that would not fit across the screen (the camera close, after a knock-back).
+      const float chars = static_cast<float>(std::max<size_t>(1, text->text.size()));
+      const float full = text->characterSize * (1 + kSwell);
+      const float fit = FitAcross(*cam, at, {0.5f * kWidest * full * chars, 0.5f * full});
+      scale *= fit;
+      const engine::Vector2 half{0.5f * kWidest * full * fit * chars, 0.5f * full * fit};
+      f.shift += InsideScreen(*cam, at, half);
       f.y += ClearOfPlaced(*cam, head + engine::Vector3{f.side + f.shift, f.y, 0}, half);
       at = head + engine::Vector3{f.side + f.shift, f.y, 0};
       placed_.push_back(Project(*cam, at, half));
     }
     floor = std::max(floor, f.y + step);
+    text->transform().SetLocalScale({scale, scale, scale});
     text->transform().SetPosition(at);
   }
 }
@@ -300,24 +305,33 @@ bool ChainLook::CountSlot(engine::Vector3& centre, engine::Vector2& half) const 
   return true;
 }
 
-float ChainPops::InsideScreen(const engine::Camera& cam, const engine::TextMesh& text,
-                              engine::Vector3 at, float scale) const {
-  // The line's ends, as wide as its characters can be, along the camera's right.
-  const float half = 0.5f * kWidest * text.characterSize * scale *
-                     static_cast<float>(std::max<size_t>(1, text.text.size()));
-  const engine::Vector3 right = cam.transform().right();
-  const engine::Vector3 a = cam.WorldToScreenPoint(at - right * half);
-  const engine::Vector3 b = cam.WorldToScreenPoint(at + right * half);
-  if (a.z <= 0 || b.z <= 0 || b.x - a.x <= 1) return 0;
-  const float perUnit = (b.x - a.x) / (2 * half);  // pixels a world unit, at the number's depth
+float ChainPops::FitAcross(const engine::Camera& cam, engine::Vector3 at, engine::Vector2 half) {
+  const ScreenBox b = Project(cam, at, half);
+  const float room = static_cast<float>(engine::Screen::width()) - 2 * kEdge;
+  const float wide = b.maxX - b.minX;
+  return wide > room && room > 0 ? room / wide : 1.0f;
+}
+
+float ChainPops::InsideScreen(const engine::Camera& cam, engine::Vector3 at, engine::Vector2 half) {
   const float w = static_cast<float>(engine::Screen::width());
-  float move = 0;  // pixels
-  if (a.x < kEdge)
-    move = kEdge - a.x;
-  else if (b.x > w - kEdge)
-    move = (w - kEdge) - b.x;
-  // Along the camera's right, which the track's x follows closely enough at this view.
-  return move / perUnit * (right.x != 0 ? 1 / right.x : 1);
+  float shift = 0;  // world units along x
+  // The projection is not linear in x: a few steps settle it within the frame.
+  for (int step = 0; step < 4; ++step) {
+    const engine::Vector3 here = at + engine::Vector3{shift, 0, 0};
+    const ScreenBox b = Project(cam, here, half);
+    float move = 0;  // pixels
+    if (b.minX < kEdge)
+      move = kEdge - b.minX;
+    else if (b.maxX > w - kEdge)
+      move = (w - kEdge) - b.maxX;
+    if (std::abs(move) < 0.25f) break;
+    const engine::Vector3 s0 = cam.WorldToScreenPoint(here);
+    const engine::Vector3 s1 = cam.WorldToScreenPoint(here + engine::Vector3{1, 0, 0});
+    const float perUnit = s1.x - s0.x;  // pixels a world unit along x, at the number's depth
+    if (s0.z <= 0 || std::abs(perUnit) < 1e-3f) break;
+    shift += move / perUnit;
+  }
+  return shift;
 }
 
 }  // namespace scenes

@@ -39,9 +39,11 @@ class ChainPops : public engine::Component {
   void Watch();  // launches a number for what changed
   void Launch(int amount, bool battery);
   void Animate(float dt);
-  // World units sideways that bring `text`, centred at `at`, inside the screen's edges.
-  float InsideScreen(const engine::Camera& cam, const engine::TextMesh& text, engine::Vector3 at,
-                     float scale) const;
+  // World units along x that bring a number centred at `at`, of the given half size in world
+  // units, inside the screen's edges.
+  static float InsideScreen(const engine::Camera& cam, engine::Vector3 at, engine::Vector2 half);
+  // The share of its size that lets such a number fit across the screen (1 when it does).
+  static float FitAcross(const engine::Camera& cam, engine::Vector3 at, engine::Vector2 half);
   // World units upwards that lift the number at `at`, of the given half size in world units,
   // clear of every box already placed this frame.
   float ClearOfPlaced(const engine::Camera& cam, engine::Vector3 at, engine::Vector2 half) const;
