@@ -29,7 +29,6 @@ class RocketExhaust : public engine::Component {
   float drift = 4;  // world units a second the fastest puff falls behind the nozzle
   void Start() override;
   void Update() override;
-  float climbSpeed() const { return climb_; }
 
  private:
   float lastY_ = 0;
