@@ -13,6 +13,7 @@
 #include "scenes/game_screens.h"
 #include "scenes/scene_kit.h"
 #include "scenes/theme_dressing.h"
+#include "scenes/view_smoothing.h"
 #include "state/game_constants.h"
 
 namespace scenes {
@@ -213,16 +214,20 @@ void PourFraming::LateUpdate() {
     for (auto& part : pc->BodyParts)
       if (engine::GameObject* b = part.get()) AddCorners(b->transform(), points_);
   }
-  const Transform& t = transform();
+  const Vector3 from = transform().position();
+  // At the end of the run the view smoothing may still be handing the turn back: go on from it.
+  const auto* smoothing = gameObject().GetComponent<ViewSmoothing>();
+  const engine::Quaternion turn =
+      smoothing && smoothing->posing() ? cam->viewRotation() : transform().rotation();
   const float tanHalf = std::tan(glm::radians(std::clamp(cam->fieldOfView, 1.0f, 170.0f)) * 0.5f);
   // Where nothing fits (a moment of the camera's turn), the last frame found holds.
-  if (std::optional<Vector3> framed = FramedView(t.rotation(), t.position(), tanHalf, cam->aspect(),
-                                                 points_, bottom, top, side, nearest))
+  if (std::optional<Vector3> framed =
+          FramedView(turn, from, tanHalf, cam->aspect(), points_, bottom, top, side, nearest))
     framed_ = *framed;
   else if (!posed_)
-    framed_ = t.position();
+    framed_ = from;
   const float eased = weight_ * weight_ * (3 - 2 * weight_);
-  cam->SetViewPose(t.position() + (framed_ - t.position()) * eased, t.rotation());
+  cam->SetViewPose(from + (framed_ - from) * eased, turn);
   posed_ = true;
 }
 
