@@ -149,7 +149,8 @@ std::optional<Vector3> FramedView(const engine::Quaternion& rotation, const Vect
     return low <= high;
   };
   // The places that fit form one stretch along the view; find its near end.
-  constexpr float kBack = 40, kSteps = 48;
+  constexpr float kBack = 40;
+  constexpr int kSteps = 48;
   float reach = 1e30f;
   for (const Vector3& c : seen) reach = std::min(reach, c.z - nearest);
   float low = 0, high = 0, best = -1e30f, miss = 0;
@@ -157,7 +158,7 @@ std::optional<Vector3> FramedView(const engine::Quaternion& rotation, const Vect
     const float forward = -kBack + (reach + kBack) * static_cast<float>(i) / kSteps;
     if (heights(forward, low, high)) {
       best = forward;
-      miss = forward + (reach + kBack) / kSteps;
+      miss = forward + (reach + kBack) / static_cast<float>(kSteps);
     } else if (best > -1e29f) {
       break;
     }
@@ -185,7 +186,10 @@ void PourFraming::LateUpdate() {
   engine::GameObject* rocket = pc ? pc->rocketObject() : nullptr;
   const bool filling = fill && fill->GetBool("Fill");
   filled_ = game::GameConstants::reachEnd && (filled_ || filling);
-  const bool framing = game::GameConstants::reachEnd && rocket && !(filled_ && !filling);
+  // Until the pour is over, or at the latest the launch (a chain with nothing to pour).
+  const bool launched = pc && pc->heightBar && pc->heightBar->activeSelf();
+  const bool framing =
+      game::GameConstants::reachEnd && rocket && !(filled_ && !filling) && !launched;
   const float dt = engine::Time::deltaTime();
   const float step = ease > 1e-3f ? dt / ease : 1.0f;
   weight_ = std::clamp(weight_ + (framing ? step : -step), 0.0f, 1.0f);
