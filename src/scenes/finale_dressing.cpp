@@ -448,9 +448,9 @@ FinaleParts DressFinale(game::GameManager& gm, Transform& canvas) {
   parts.winConfetti->emissionRate = 0;
   parts.winConfetti->burstCount = 150;
   parts.winConfetti->startSpeed = 26;
-  parts.winConfetti->startSize = 1.1f;
+  parts.winConfetti->startSize = 0.6f;
   parts.winConfetti->startLifetime = 2.2f;
-  parts.winConfetti->radius = 8;
+  parts.winConfetti->radius = 6;
   parts.winConfetti->gravityModifier = 0.8f;
   parts.winConfetti->maxParticles = 160;
 
