@@ -58,9 +58,6 @@ void QualityTiers::Reset(int tier) {
   windowMs_ = 0;
   cleanWanted_ = kCleanWindowsToRise;
   windowsSinceRise_ = -1;
-  descentFrom_ = -1;
-  dropPause_ = 0;
-  dropPauseWanted_ = kDropPauseWindows;
 }
 
 void QualityTiers::SceneChanged() {
@@ -73,7 +70,6 @@ void QualityTiers::Change(int to) {
   tier_ = to;
   judging_ = false;
   std::fill(std::begin(points_), std::end(points_), 0);
-  judged_ = 0;
   cleanWindows_ = 0;
   lateInARow_ = 0;
 }
@@ -84,13 +80,6 @@ int QualityTiers::LatePoints() const {
   return sum;
 }
 
-double QualityTiers::MeanMs() const {
-  const int n = std::min(judged_, kSpan);
-  double sum = 0;
-  for (int i = 0; i < n; ++i) sum += meansMs_[i];
-  return n > 0 ? sum / n : 0;
-}
-
 bool QualityTiers::AddFrame(double intervalMs) {
   if (!std::isfinite(intervalMs) || intervalMs < 0 || intervalMs > kGapMs) return false;
   ++frames_;
@@ -98,7 +87,6 @@ bool QualityTiers::AddFrame(double intervalMs) {
   if (intervalMs > kLongFrameMs) ++longFrames_;
   if (frames_ < kWindow && windowMs_ < kWindowMs) return false;
   const double share = static_cast<double>(longFrames_) / frames_;
-  const double meanMs = windowMs_ / frames_;
   const int longFrames = longFrames_;
   frames_ = longFrames_ = 0;
   windowMs_ = 0;
@@ -109,41 +97,20 @@ bool QualityTiers::AddFrame(double intervalMs) {
   const int points = share >= kVeryLateShare ? 2 : share >= kLateShare ? 1 : 0;
   std::copy_backward(points_, points_ + kSpan - 1, points_ + kSpan);
   points_[0] = points;
-  std::copy_backward(meansMs_, meansMs_ + kSpan - 1, meansMs_ + kSpan);
-  meansMs_[0] = meanMs;
-  ++judged_;
-  if (dropPause_ > 0) --dropPause_;
   lateInARow_ = points > 0 ? lateInARow_ + 1 : 0;
   const bool onProbation = windowsSinceRise_ >= 0 && windowsSinceRise_ < kWindowsToProve;
   if (windowsSinceRise_ >= 0) ++windowsSinceRise_;
-  const bool shortOfTime = LatePoints() >= kLateWindowsToDrop;
-  if (tier_ == kTiers - 1 && descentFrom_ >= 0 && shortOfTime && judged_ >= kSpan &&
-      MeanMs() >= kNoGain * descentMeanMs_) {
-    // The plainest look came no sooner: back to where the descent began, and stay there.
-    const int to = descentFrom_;
-    descentFrom_ = -1;
-    dropPause_ = dropPauseWanted_;
-    dropPauseWanted_ = std::min(kMaxCleanWindows, dropPauseWanted_ * 2);
-    windowsSinceRise_ = -1;
-    Change(to);
-    return true;
-  }
-  if (tier_ < kTiers - 1 && dropPause_ == 0 &&
-      (shortOfTime || (onProbation && lateInARow_ >= kLateWindowsOnProbation))) {
+  if (tier_ < kTiers - 1 && (LatePoints() >= kLateWindowsToDrop ||
+                             (onProbation && lateInARow_ >= kLateWindowsOnProbation))) {
     // A rise that could not hold: the next one waits twice as long.
     if (onProbation) cleanWanted_ = std::min(kMaxCleanWindows, cleanWanted_ * 2);
     windowsSinceRise_ = -1;
-    if (descentFrom_ < 0) {
-      descentFrom_ = tier_;
-      descentMeanMs_ = MeanMs();
-    }
     Change(tier_ + 1);
     return true;
   }
   cleanWindows_ = longFrames <= kLongFramesClean ? cleanWindows_ + 1 : 0;
   if (tier_ > 0 && cleanWindows_ >= cleanWanted_) {
     windowsSinceRise_ = 0;
-    descentFrom_ = -1;
     Change(tier_ - 1);
     return true;
   }

@@ -32,14 +32,8 @@
 // tries one tier up. The rise is on probation for kWindowsToProve windows: two late windows in a
 // row then take it back down at once, and the next rise waits for twice the clean run (up to
 // kMaxCleanWindows), so a device at the edge of a tier settles on the one it can hold instead of
-// flickering.
-//
-// Frames that stay late at the plainest tier, no sooner than at the tier the descent started
-// from (mean intervals within kNoGain of each other), are not held up by the drawing: the
-// machine is busy, or the page's other work is too much. Then the look goes back to that tier
-// and no step down is taken for kDropPauseWindows windows, twice as many each time it happens
-// again (up to kMaxCleanWindows). Intervals longer than kGapMs (a tab in the background, a
-// debugger) are not frames and are left out.
+// flickering. Intervals longer than kGapMs (a tab in the background, a debugger) are not frames
+// and are left out.
 #pragma once
 
 #include <string>
@@ -76,8 +70,6 @@ class QualityTiers {
   static constexpr int kCleanWindowsToRise = 8;
   static constexpr int kMaxCleanWindows = 1024;  // about eight minutes
   static constexpr int kWindowsToProve = 8;
-  static constexpr double kNoGain = 0.9;
-  static constexpr int kDropPauseWindows = 60;  // about half a minute
 
   static TierLook LookOf(int tier);
   // The buffer for a canvas of `cssWidth` x `cssHeight` CSS pixels on a display of
@@ -98,9 +90,8 @@ class QualityTiers {
 
  private:
   void Change(int to);
-  // The points of the last kSpan judged windows at this tier, and their mean interval.
+  // The points of the last kSpan judged windows at this tier.
   int LatePoints() const;
-  double MeanMs() const;
 
   int tier_ = 0;
   int frames_ = 0, longFrames_ = 0;  // in the window being filled
@@ -108,18 +99,10 @@ class QualityTiers {
   bool judging_ = false;  // false for the first window after a change
   // Points of the judged windows at this tier, newest first (0 on time, 1 late, 2 very late).
   int points_[kSpan] = {};
-  double meansMs_[kSpan] = {};
-  int judged_ = 0;  // windows judged at this tier
   int cleanWindows_ = 0;
   int lateInARow_ = 0;
   int cleanWanted_ = kCleanWindowsToRise;
   int windowsSinceRise_ = -1;  // -1: the last change was not a rise
-  // The tier the steps down started from (-1: none since the last rise) and the mean interval
-  // there.
-  int descentFrom_ = -1;
-  double descentMeanMs_ = 0;
-  int dropPause_ = 0;  // judged windows before the next step down may be taken
-  int dropPauseWanted_ = kDropPauseWindows;
 };
 
 }  // namespace backend
