@@ -130,7 +130,9 @@ def main(argv):
     options.notdef_outline = True
     options.glyph_names = False
     options.drop_tables += ['FFTM']  # a build stamp, nothing reads it
-    ttf = TTFont(font)
+    # The source's own time stamp, not the hour of the build: the same glyphs make the same bytes,
+    # so the atlas made from them and the page's version change only when the glyphs do.
+    ttf = TTFont(font, recalcTimestamp=False)
     have = set(ttf.getBestCmap())
     lacking = sorted(cp for cp in wanted if cp not in have)
     for cp in lacking:
