@@ -83,8 +83,10 @@ class ShadowReach {
   using Planes = std::array<engine::Vector4, 7>;
   // The near plane, and the sides of the map space over a footprint (lo, hi).
   Planes PlanesAround(engine::Vector3 lo, engine::Vector3 hi, float margin) const;
-  // The box clipped to the half-spaces dot(plane, (p, 1)) >= 0, projected and bounded.
-  PixelRect Bounds(const Corners& corners, const engine::Vector4* planes, int count) const;
+  // The box clipped to the half-spaces dot(plane, (p, 1)) >= 0, projected and bounded; with
+  // `sunFacesOnly`, only the faces turned to the sun (the box is a mesh's own, flat-faced).
+  PixelRect Bounds(const Corners& corners, const engine::Vector4* planes, int count,
+                   bool sunFacesOnly) const;
 
   engine::Matrix4 light_{1.0f}, viewProjection_{1.0f};
   int width_ = 0, height_ = 0;
@@ -93,9 +95,19 @@ class ShadowReach {
   // The near plane first, then the footprint's six sides once sealed.
   Planes planes_{};
   int planeCount_ = 1;
-  // Each caster's own footprint in the map (lo, hi), and the same planes around it alone.
-  std::vector<std::pair<engine::Vector3, engine::Vector3>> feet_;
-  std::vector<Planes> footPlanes_;
+  // Each caster's own footprint in the map: its bounds (lo, hi) and its outline across the map
+  // (the convex hull of its corners), and the planes around it alone.
+  struct Foot {
+    engine::Vector3 lo, hi;
+    std::array<engine::Vector2, 16> hull;
+    size_t hullSize;
+  };
+  struct FootPlanes {
+    std::array<engine::Vector4, 16> planes;
+    int count = 0;
+  };
+  std::vector<Foot> feet_;
+  std::vector<FootPlanes> footPlanes_;
 };
 
 }  // namespace backend

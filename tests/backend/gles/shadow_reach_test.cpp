@@ -5,6 +5,8 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <vector>
 
+#include "backend/gles/shadow_pass.h"
+
 namespace {
 
 using backend::PixelRect;
@@ -173,6 +175,34 @@ TEST_F(ShadowReachTest, EachMeshsBoxBoundsWhatItDrawsOnScreen) {
     // and not much more: the box around the mesh, not the screen
     EXPECT_LT(r.whole().Area(), kWidth * kHeight / 4) << static_cast<int>(c.mesh);
     EXPECT_EQ(r.bandCount(), 0) << "no casters";
+  }
+}
+
+// Under a slanting sun, a long wall's shadow is a thin strip beside it, and a thick ground slab
+// takes shadow only on its top: what is marked as shaded is about that, not the square the wall
+// fills in the map nor the column of the slab under the shadow.
+TEST_F(ShadowReachTest, ASlantingSunsShadowOfALongWallIsAStripBesideIt) {
+  const Vector3 toSun = glm::normalize(Vector3(0.6f, 1.0f, -0.5f));
+  backend::FrameView view;
+  view.width = kWidth;
+  view.height = kHeight;
+  view.viewProjection = viewProjection;
+  view.cameraPosition = {0, 10, -10};
+  view.cameraForward = glm::normalize(Vector3(0, -1, 1));
+  light = backend::FitSunBox(toSun, view, 1024, 0).lightMatrix;
+  const Matrix4 wall = Box({-2, 1, 8}, {0.4f, 2, 24});
+  Start({wall});
+  for (float thickness : {1.0f, 20.0f}) {
+    const backend::BatchReach slab = Measure(Box({0, -thickness / 2, 8}, {40, thickness, 40}));
+    // Where the wall's top edge throws its shadow on the ground is marked...
+    for (float z : {-3.0f, 2.0f, 8.0f, 14.0f}) {
+      const Vector3 top(-2.2f, 2, z);
+      EXPECT_TRUE(InABand(slab, Pixel(top - toSun * (2 / toSun.y)))) << thickness << ", " << z;
+    }
+    // ...and the ground on the sunny side of the wall, a little way off, is not.
+    for (float z : {0.0f, 6.0f, 12.0f})
+      EXPECT_FALSE(InABand(slab, Pixel({1.5f, 0, z}))) << thickness << ", " << z;
+    EXPECT_LT(slab.ShadedArea(), slab.whole().Area() / 3) << thickness;
   }
 }
 
