@@ -40,6 +40,74 @@ void BatchReach::Clear() {
   whole_ = {};
   shaded_.clear();
   bandCount_ = 0;
+  pieces_.clear();
+}
+
+bool BatchReach::Gather(int cell) {
+  pieces_.clear();
+  cell = std::max(1, cell);
+  // Outward to the grid (from the whole's corner), within the whole.
+  auto down = [cell](int v, int origin) { return origin + (v - origin) / cell * cell; };
+  auto up = [cell](int v, int origin) { return origin + (v - origin + cell - 1) / cell * cell; };
+  edges_.clear();
+  for (PixelRect& r : shaded_) {
+    r = r.Intersect(whole_);
+    if (r.Empty()) continue;
+    r = PixelRect{down(r.x0, whole_.x0), down(r.y0, whole_.y0), up(r.x1, whole_.x0),
+                  up(r.y1, whole_.y0)}
+            .Intersect(whole_);
+    edges_.push_back(r.y0);
+    edges_.push_back(r.y1);
+  }
+  std::sort(edges_.begin(), edges_.end());
+  edges_.erase(std::unique(edges_.begin(), edges_.end()), edges_.end());
+  // Row slab by row slab, bottom to top: the spans of x the rectangles cover there; a span that
+  // goes on unchanged from the slab below lengthens its piece, any other starts one.
+  open_.clear();  // the pieces that reach the top of the last slab
+  for (size_t k = 0; k + 1 < edges_.size(); ++k) {
+    const int y0 = edges_[k], y1 = edges_[k + 1];
+    spans_.clear();
+    for (const PixelRect& r : shaded_)
+      if (!r.Empty() && r.y0 <= y0 && r.y1 >= y1) spans_.emplace_back(r.x0, r.x1);
+    std::sort(spans_.begin(), spans_.end());
+    size_t n = 0;
+    for (const auto& span : spans_) {
+      if (n > 0 && span.first <= spans_[n - 1].second)
+        spans_[n - 1].second = std::max(spans_[n - 1].second, span.second);
+      else
+        spans_[n++] = span;
+    }
+    spans_.resize(n);
+    size_t kept = open_.size();
+    for (const auto& [x0, x1] : spans_) {
+      bool lengthened = false;
+      for (size_t i = 0; i < kept && !lengthened; ++i) {
+        PixelRect& below = pieces_[static_cast<size_t>(open_[i])];
+        if (below.x0 == x0 && below.x1 == x1 && below.y1 == y0) {
+          below.y1 = y1;
+          lengthened = true;
+        }
+      }
+      if (lengthened) continue;
+      if (pieces_.size() >= static_cast<size_t>(kMaxPieces)) {
+        pieces_.clear();
+        return false;
+      }
+      pieces_.push_back({x0, y0, x1, y1});
+      open_.push_back(pieces_.size() - 1);
+    }
+    // Only the pieces that reached this slab's top can grow on.
+    open_.erase(
+        std::remove_if(open_.begin(), open_.end(), [&](size_t i) { return pieces_[i].y1 != y1; }),
+        open_.end());
+  }
+  return true;
+}
+
+long BatchReach::PiecesArea() const {
+  long area = 0;
+  for (const PixelRect& r : pieces_) area += r.Area();
+  return area;
 }
 
 void BatchReach::Finish(int maxBands, int gap) {

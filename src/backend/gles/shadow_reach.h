@@ -42,6 +42,18 @@ class BatchReach {
   // bands closer than `gap` rows are one.
   void Finish(int maxBands, int gap);
 
+  // For an opaque batch, whose other pixels can then be drawn in one go (a strict depth test
+  // turns away the pixels already drawn): the shaded rectangles' union within the whole, as at
+  // most kMaxPieces rectangles that do not overlap, their edges moved out to a grid of `cell`
+  // pixels. It follows the shadows more closely than bands of rows (the strips along both
+  // rims of a board and the patches between them). False, with no pieces, when the union
+  // takes more rectangles than that; Finish then makes bands of the same rectangles.
+  static constexpr int kMaxPieces = 12;
+  bool Gather(int cell);
+  int pieceCount() const { return static_cast<int>(pieces_.size()); }
+  const PixelRect& piece(int i) const { return pieces_[static_cast<size_t>(i)]; }
+  long PiecesArea() const;
+
   const PixelRect& whole() const { return whole_; }
   int bandCount() const { return bandCount_; }
   const PixelRect& band(int i) const { return bands_[static_cast<size_t>(i)]; }
@@ -54,6 +66,11 @@ class BatchReach {
   std::vector<PixelRect> shaded_;
   std::array<PixelRect, kMaxBands> bands_{};
   int bandCount_ = 0;
+  std::vector<PixelRect> pieces_;
+  // Gather's working lists, kept to spare allocations: rows, spans of x, growing pieces.
+  std::vector<int> edges_;
+  std::vector<std::pair<int, int>> spans_;
+  std::vector<size_t> open_;
 };
 
 class ShadowReach {

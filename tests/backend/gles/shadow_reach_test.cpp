@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <glm/gtc/matrix_transform.hpp>
 #include <vector>
 
@@ -60,6 +61,73 @@ TEST(BatchReachTest, ShadedRectanglesGatherIntoBandsAndTheRestCoversEveryOtherPi
     for (int i = 0; i < r.bandCount(); ++i)
       EXPECT_EQ(r.band(i), c.bands[static_cast<size_t>(i)]) << i;
     ExpectEachPixelOnce(r);
+  }
+}
+
+// An opaque batch's pieces follow the union of its shaded rectangles (edges out to the grid)
+// instead of bands of whole rows: a board with shadows along both rims and a patch between
+// them is read over the three, not over everything between the rims.
+TEST(BatchReachTest, PiecesCoverTheShadedRectanglesOnceEachAndLittleMore) {
+  const PixelRect whole{0, 0, 80, 80};
+  const struct {
+    const char* what;
+    std::vector<PixelRect> shaded;
+    bool gathered;
+    int pieces;
+    long area;  // the pieces' pixels
+  } cases[] = {
+      {"nothing", {}, true, 0, 0},
+      {"one patch, out to the grid of 8", {{9, 10, 20, 15}}, true, 1, 16 * 8},
+      {"both rims and a patch between",
+       {{2, 0, 8, 80}, {72, 0, 78, 80}, {30, 30, 45, 40}},
+       true,
+       3,
+       2 * 8 * 80 + 24 * 16},
+      {"overlapping patches make an L, not their square",
+       {{0, 0, 40, 8}, {0, 0, 8, 40}},
+       true,
+       2,
+       40 * 8 + 8 * 32},
+      {"clipped to the whole", {{-10, -10, 4, 4}, {70, 70, 200, 200}}, true, 2, 8 * 8 + 16 * 16},
+      {"too many patches: no pieces, bands instead",
+       {{0, 0, 1, 1},
+        {10, 10, 11, 11},
+        {20, 20, 21, 21},
+        {30, 30, 31, 31},
+        {40, 40, 41, 41},
+        {50, 50, 51, 51},
+        {60, 60, 61, 61},
+        {70, 70, 71, 71},
+        {0, 70, 1, 71},
+        {10, 60, 11, 61},
+        {20, 50, 21, 51},
+        {30, 40, 31, 41},
+        {60, 10, 61, 11}},
+       false,
+       0,
+       0},
+  };
+  for (const auto& c : cases) {
+    backend::BatchReach r;
+    r.Clear();
+    r.AddWhole(whole);
+    for (const PixelRect& s : c.shaded) r.AddShaded(s);
+    ASSERT_EQ(r.Gather(8), c.gathered) << c.what;
+    EXPECT_EQ(r.pieceCount(), c.pieces) << c.what;
+    EXPECT_EQ(r.PiecesArea(), c.area) << c.what;
+    // Each shaded pixel of the whole is in exactly one piece; no piece leaves the whole.
+    for (int y = -2; y < 82; ++y)
+      for (int x = -2; x < 82; ++x) {
+        const PixelRect pixel{x, y, x + 1, y + 1};
+        int in = 0;
+        for (int i = 0; i < r.pieceCount(); ++i) in += r.piece(i).Contains(pixel);
+        ASSERT_LE(in, 1) << c.what << ": " << x << ", " << y;
+        ASSERT_TRUE(in == 0 || whole.Contains(pixel)) << c.what;
+        const bool shaded = whole.Contains(pixel) &&
+                            std::any_of(c.shaded.begin(), c.shaded.end(),
+                                        [&](const PixelRect& s) { return s.Contains(pixel); });
+        ASSERT_TRUE(!c.gathered || !shaded || in == 1) << c.what << ": " << x << ", " << y;
+      }
   }
 }
 
