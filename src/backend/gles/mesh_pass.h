@@ -5,6 +5,7 @@
 // and without the shadow lookup.
 #pragma once
 
+#include <algorithm>
 #include <array>
 
 #include "backend/gles/gl.h"
@@ -16,6 +17,12 @@
 #include "backend/gles/shadow_reach.h"
 
 namespace backend {
+
+// The outlines' width in pixels: the same share of the screen's height on every screen, but never
+// under two pixels, which is as thin as a line drawn without multisampling stays even and whole.
+inline float OutlinePixels(int screenHeight) {
+  return std::max(2.0f, 0.002f * static_cast<float>(screenHeight));
+}
 
 class MeshPass {
  public:
@@ -48,9 +55,10 @@ class MeshPass {
   static size_t Variant(bool textured, bool shadowed) {
     return (textured ? 1u : 0u) + (shadowed ? 2u : 0u);
   }
+  // `opaque`: the batch writes depth (see DrawLit).
   void DrawLit(const engine::RenderList& list, const MeshBatcher& batcher,
                const MeshGeometry& geometry, const MeshBatch& batch, const ShadowPass& shadow,
-               const FrameView& frame, RenderStats& stats);
+               const FrameView& frame, bool opaque, RenderStats& stats);
   void Use(bool textured, bool shadowed);
 
   // Lit meshes, without and with a picture, then the same two reading the shadow map.
@@ -60,7 +68,7 @@ class MeshPass {
   BatchReach batchReach_;  // where shadows fall on the batch being drawn
   GLuint outlineProgram_ = 0;
   struct {
-    GLint viewProjection, cameraPosition, extent, width, fogColor, fog;
+    GLint viewProjection, cameraPosition, extent, width, cone, fogColor, fog;
   } outlineU_{};
 };
 
