@@ -19,10 +19,11 @@
 //
 // A frame is long when it comes more than kLongFrameMs after the one before: it missed the
 // display's beat. Frames are judged in windows of kWindow frames (or fewer that took kWindowMs,
-// so a slow device is judged in good time). A window is late when a quarter of its frames or more
-// are long (its 75th-percentile frame is long), very late when three quarters are. A busy
-// machine's stalls are stray frames and short bursts; a device short of time misses a steady
-// share of its frames in window after window. So one tier down takes a sustained shortfall:
+// so a slow device is judged in good time). A window is late when an eighth of its frames or more
+// are long (its 7/8th-percentile frame is long: a picture that stutters that often is one a
+// plainer tier should cure), very late when three quarters are. A busy machine's stalls are stray
+// frames and short bursts; a device short of time misses a steady share of its frames in window
+// after window. So one tier down takes a sustained shortfall:
 // kLateWindowsToDrop points in the last kSpan judged windows, a late window scoring one and a very
 // late one two (about three seconds of late windows, half that when the frames come at half the
 // rate or worse). The first window after a change is not judged (a new buffer costs its first
@@ -61,7 +62,7 @@ class QualityTiers {
   static constexpr double kGapMs = 250.0;
   static constexpr int kWindow = 30;
   static constexpr double kWindowMs = 500.0;
-  static constexpr double kLateShare = 0.25;
+  static constexpr double kLateShare = 0.125;
   static constexpr double kVeryLateShare = 0.75;
   static constexpr int kSpan = 6;
   static constexpr int kLateWindowsToDrop = 5;  // points in the last kSpan windows

@@ -132,12 +132,12 @@ TEST(QualityTiers, ABusyMachinesLateFramesKeepTheTierAndADeviceShortOfTimeStepsD
   const Case cases[] = {
       {"frames on time", Missing({0}), 0, 0, 0, 0, 0},
       {"one frame in ten missed, at every tier", Missing({0.1}), 0, 0, 0, 0, 1},
-      {"one in five missed", Missing({0.2}), 0, 0, 0, 0, 1},
       {"a second of stalls every five", bursts(1000, 5000, kMissed), 0, 0, 0, 0, 1},
       {"half a second at 10 fps every four", bursts(500, 4000, 100), 0, 0, 0, 0, 1},
       {"quarter-second stalls every two", bursts(250, 2000, 250), 0, 0, 0, 0, 1},
       // Short of time: down within seconds, then held (with a try up now and then).
       {"a device that holds tier 3 only", Missing({0.5, 0.45, 0.4, 0.02, 0}), 3, 3, 11, 15, 0.08},
+      {"one in five missed up to tier 2", Missing({0.2, 0.2, 0.2, 0.01}), 3, 3, 11, 15, 0.08},
       {"a third missed up to tier 2", Missing({0.34, 0.34, 0.34, 0.01}), 3, 3, 11, 15, 0.08},
       {"a weak device, 10 fps at the top, 40 at the bottom",
        [](int tier, long) { return 100.0 - 15.0 * tier; }, Q::kTiers - 1, Q::kTiers - 1,
@@ -158,7 +158,7 @@ TEST(QualityTiers, ABusyMachinesLateFramesKeepTheTierAndADeviceShortOfTimeStepsD
 }
 
 TEST(QualityTiers, TheFirstWindowAfterAChangeOrASceneIsNotJudged) {
-  // A window of 30 frames on time, a quarter of them long, or one of 20 long frames.
+  // A window of 30 frames on time, 8 of them long, or one of 20 long frames.
   enum Kind { kClean, kLate, kVeryLate };
   const auto window = [](Q& q, Kind kind) {
     int changes = 0;
