@@ -170,7 +170,7 @@ engine::SkyLook FlightSky(const Theme& theme, float up, float dark) {
   sky.horizon = Mix(sky.horizon, Mix(theme.flightTop, theme.skyHorizon, 0.35f), dark);
   sky.clouds = theme.clouds * (1 - dark);
   // Far below, the land pales into the haze of the air between.
-  sky.ground = Mix(theme.land, theme.skyHorizon, 0.7f * ease(0, kSeaFull * 1.5f, up));
+  sky.ground = Mix(theme.land, theme.skyHorizon, 0.85f * ease(0, 90, up));
   sky.sea = ease(kSeaFrom, kSeaFull, up);
   // The deck lies a little above the pad; the higher above it, the smaller its puffs look.
   sky.seaScale = 0.1f + std::max(0.0f, up - kSeaFrom) / 2500.0f;
