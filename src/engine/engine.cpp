@@ -64,6 +64,7 @@ Engine::~Engine() {
   UnloadScenes(true);
   scheduler_.StopAll();
   systems_.clear();
+  selectables_.clear();
   objects_.clear();
   g_engine = nullptr;
 }
@@ -113,6 +114,7 @@ GameObject* Engine::NewObject(std::string name, Transform* parent, bool prototyp
 
 void Engine::Register(Component* c) {
   c->sequence_ = ++sequence_;
+  if (c->HasUIRole(Component::kSelectableRole)) selectables_.push_back(c);
   if (c->wantsUpdate_) {
     behaviours_.push_back(c);
     const Stepper s{c, c->gameObject_};
@@ -228,6 +230,9 @@ void Engine::DestroyNow(GameObject* root) {
 }
 
 void Engine::Unlist(Component* c) {
+  if (c->HasUIRole(Component::kSelectableRole))
+    selectables_.erase(std::remove(selectables_.begin(), selectables_.end(), c),
+                       selectables_.end());
   if (!c->wantsUpdate_) return;
   behaviours_.erase(std::remove(behaviours_.begin(), behaviours_.end(), c), behaviours_.end());
   for (auto* list : {&fixedUpdates_, &updates_, &lateUpdates_})
@@ -257,6 +262,9 @@ void Engine::ProcessDestroys() {
     list->erase(std::remove_if(list->begin(), list->end(),
                                [](const Stepper& s) { return s.object->destroyed_; }),
                 list->end());
+  selectables_.erase(std::remove_if(selectables_.begin(), selectables_.end(),
+                                    [](Component* c) { return c->gameObject().destroyed_; }),
+                     selectables_.end());
   // Children's Transform pointers die with their objects; everything in a dead tree goes at once.
   std::vector<std::unique_ptr<GameObject>> dead;
   auto split = std::stable_partition(objects_.begin(), objects_.end(),

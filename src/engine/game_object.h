@@ -303,6 +303,8 @@ class GameObject final : public Object {
   int sceneBuildIndex() const;
   bool isPrototype() const { return prototype_; }
   bool isDestroying() const { return destroying_; }
+  // Grows with every object made: which of two objects came first.
+  uint64_t creationOrder() const { return sequence_; }
 
   template <class T, class... Args>
   T* AddComponent(Args&&... args);

@@ -359,15 +359,32 @@ Graphic* UI::RaycastAt(Vector2 screenPoint) {
   return ui ? ui->HitTest(screenPoint).graphic : nullptr;
 }
 
+// The first object in creation order called `name`, live, active and not going, for which
+// `accepts` holds; only objects with a button or slider can be it, so the engine's list of those
+// is read instead of every object of the launch.
+template <class F>
+static GameObject* FirstNamedSelectableObject(std::string_view name, F&& accepts) {
+  GameObject* first = nullptr;
+  for (Component* c : Engine::Current().selectableComponents()) {
+    GameObject& go = c->gameObject();
+    if (go.name != name || !go.activeInHierarchy() || go.isDestroying() || go.isPrototype())
+      continue;
+    // An object with several buttons is listed once per button; the answer is the same.
+    if (first && go.creationOrder() >= first->creationOrder()) continue;
+    if (accepts(go)) first = &go;
+  }
+  return first;
+}
+
 Button* UI::FindButton(std::string_view name) {
   Button* found = nullptr;
-  Engine::Current().ForEachObject([&](const GameObject& go) {
-    if (found || go.name != name || !go.activeInHierarchy() || go.isDestroying()) return;
+  FirstNamedSelectableObject(name, [&](const GameObject& go) {
     for (Button* b : go.GetComponents<Button>())
       if (b->enabled()) {
         found = b;
-        return;
+        return true;
       }
+    return false;
   });
   return found;
 }
@@ -375,15 +392,15 @@ Button* UI::FindButton(std::string_view name) {
 bool UI::PressButton(std::string_view name) {
   Button* target = nullptr;
   bool blocked = false;  // a button of that name is shown but cannot be pressed
-  Engine::Current().ForEachObject([&](const GameObject& go) {
-    if (target || go.name != name || !go.activeInHierarchy() || go.isDestroying()) return;
+  FirstNamedSelectableObject(name, [&](const GameObject& go) {
     for (Button* b : go.GetComponents<Button>()) {
       if (b->IsInteractable()) {
         target = b;
-        return;
+        return true;
       }
       if (b->enabled()) blocked = true;
     }
+    return false;
   });
   if (!target) {
     Debug::LogWarning(blocked ? "Button '" + std::string(name) + "' is not interactable."

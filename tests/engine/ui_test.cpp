@@ -253,6 +253,49 @@ TEST_F(UITest, PressButtonByName) {
   EXPECT_EQ(clicks.size(), 2u);
 }
 
+TEST_F(UITest, ButtonsByNameComeInTheirObjectsCreationOrder) {
+  MakeCanvas();
+  // The older object gets its button last: the older object still wins.
+  GameObject* older = GameObject::Create("Twin", &canvas_->transform());
+  Button* younger = MakeButton("Twin", {0, 300}, {100, 100});
+  older->AddComponent<Image>();
+  auto* olderButton = older->AddComponent<Button>();
+  olderButton->onClick.Subscribe([this] { clicks.push_back("older"); });
+  EXPECT_EQ(UI::FindButton("Twin"), olderButton);
+  olderButton->interactable = false;
+  EXPECT_TRUE(UI::PressButton("Twin"));  // the first that can be pressed
+  EXPECT_EQ(clicks, std::vector<std::string>{"Twin"});
+  olderButton->SetEnabled(false);
+  EXPECT_EQ(UI::FindButton("Twin"), younger);
+  olderButton->SetEnabled(true);
+  Destroy(older);  // going at once, gone at the end of the frame
+  EXPECT_EQ(UI::FindButton("Twin"), younger);
+  Frames(1);
+  EXPECT_EQ(UI::FindButton("Twin"), younger);
+  Destroy(younger);
+  Frames(1);
+  EXPECT_EQ(UI::FindButton("Twin"), nullptr);
+
+  // One made while wakes are held back is found before it wakes; a prototype's never is, but
+  // its copy is.
+  {
+    WakeScope scope;
+    Button* fresh = MakeButton("Fresh", {0, 0}, {100, 100});
+    EXPECT_FALSE(fresh->isAwake());
+    EXPECT_EQ(UI::FindButton("Fresh"), fresh);
+  }
+  GameObject* proto = GameObject::CreatePrototype("Proto");
+  proto->AddComponent<Button>();
+  EXPECT_EQ(UI::FindButton("Proto"), nullptr);
+  GameObject* copy = Instantiate(Template(proto), &canvas_->transform());
+  ASSERT_EQ(copy->name, "Proto");
+  EXPECT_EQ(UI::FindButton("Proto"), copy->GetComponent<Button>());
+  // Several buttons on one object: the first enabled one.
+  auto* second = copy->AddComponent<Button>();
+  copy->GetComponent<Button>()->SetEnabled(false);
+  EXPECT_EQ(UI::FindButton("Proto"), second);
+}
+
 TEST_F(UITest, SliderClampsNotifiesAndFollowsDrag) {
   MakeCanvas();
   GameObject* go = GameObject::Create("Slider", &canvas_->transform());
