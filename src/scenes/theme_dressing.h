@@ -33,6 +33,7 @@ class SceneryBelt : public engine::Component {
 
  private:
   std::vector<int64_t> slots_;
+  int64_t first_ = INT64_MIN;  // the first slot of the last placing
 };
 
 // The theme's look, put on the game scene once the level manager has chosen the level.
