@@ -97,6 +97,7 @@ GameObject* Engine::NewObject(std::string name, Transform* parent, bool prototyp
   auto go = std::unique_ptr<GameObject>(new GameObject(std::move(name), activeSceneHandle_));
   GameObject* raw = go.get();
   raw->sequence_ = ++sequence_;
+  detail::NoteUIChange();
   raw->prototype_ = prototype;
   raw->activeInHierarchy_ = !prototype;
   objects_.push_back(std::move(go));
@@ -174,16 +175,19 @@ void Engine::RunStarts() {
 void Engine::QueueDestroy(GameObject* go) {
   if (go->destroying_) return;
   go->destroying_ = true;
+  detail::NoteUIChange();
   destroyObjects_.emplace_back(go);
 }
 
 void Engine::QueueDestroy(Component* c) {
   if (c->destroying_) return;
   c->destroying_ = true;
+  detail::NoteUIChange();
   destroyComponents_.emplace_back(c);
 }
 
 void Engine::DestroyNow(Component* c) {
+  detail::NoteUIChange();
   if (c->enabledCalled_) Disable(c);
   c->StopAllCoroutines();
   scheduler_.CancelInvokes(c, nullptr);
@@ -198,6 +202,7 @@ void Engine::DestroyNow(Component* c) {
 
 void Engine::DestroyNow(GameObject* root) {
   if (root->destroyed_) return;
+  detail::NoteUIChange();
   std::vector<GameObject*> tree;
   std::function<void(GameObject*)> collect = [&](GameObject* g) {
     tree.push_back(g);

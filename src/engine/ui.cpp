@@ -56,16 +56,17 @@ RectTransform* RectTransform::On(const GameObject& object) {
 }
 
 Rect RectTransform::LocalRect(Vector2 parentSize) const {
-  Vector2 size = (anchorMax - anchorMin) * parentSize + sizeDelta;
+  Vector2 size = (anchorMax.get() - anchorMin.get()) * parentSize + sizeDelta.get();
   Rect r;
-  r.min = -pivot * size;
+  r.min = -pivot.get() * size;
   r.max = r.min + size;
   return r;
 }
 
 Rect RectTransform::Place(const Rect& parentRect, const Transform* parent) {
   Vector2 parentSize = parentRect.size();
-  Vector2 ref = parentRect.min + (anchorMin + (anchorMax - anchorMin) * pivot) * parentSize;
+  const Vector2 lo = anchorMin, hi = anchorMax;
+  Vector2 ref = parentRect.min + (lo + (hi - lo) * pivot.get()) * parentSize;
   Transform& t = transform();
   Vector3 local = t.localPosition();
   bool move = false;
@@ -310,11 +311,17 @@ void Slider::UpdateVisuals() {
       (direction == SliderDirection::LeftToRight || direction == SliderDirection::RightToLeft) ? 0
                                                                                                : 1;
   if (RectTransform* fill = fillRect.get()) {
-    fill->anchorMin[axis] = reverse ? 1.0f - n : 0.0f;
-    fill->anchorMax[axis] = reverse ? 1.0f : n;
+    Vector2 lo = fill->anchorMin, hi = fill->anchorMax;
+    lo[axis] = reverse ? 1.0f - n : 0.0f;
+    hi[axis] = reverse ? 1.0f : n;
+    fill->anchorMin = lo;
+    fill->anchorMax = hi;
   }
   if (RectTransform* handle = handleRect.get()) {
-    handle->anchorMin[axis] = handle->anchorMax[axis] = reverse ? 1.0f - n : n;
+    Vector2 lo = handle->anchorMin, hi = handle->anchorMax;
+    lo[axis] = hi[axis] = reverse ? 1.0f - n : n;
+    handle->anchorMin = lo;
+    handle->anchorMax = hi;
   }
 }
 
@@ -379,8 +386,9 @@ static GameObject* FirstNamedSelectableObject(std::string_view name, F&& accepts
 Button* UI::FindButton(std::string_view name) {
   Button* found = nullptr;
   FirstNamedSelectableObject(name, [&](const GameObject& go) {
-    for (Button* b : go.GetComponents<Button>())
-      if (b->enabled()) {
+    for (const auto& c : go.components())
+      if (auto* b = detail::ComponentCast<Button>(c.get());
+          b && !b->isDestroying() && b->enabled()) {
         found = b;
         return true;
       }
@@ -393,7 +401,9 @@ bool UI::PressButton(std::string_view name) {
   Button* target = nullptr;
   bool blocked = false;  // a button of that name is shown but cannot be pressed
   FirstNamedSelectableObject(name, [&](const GameObject& go) {
-    for (Button* b : go.GetComponents<Button>()) {
+    for (const auto& c : go.components()) {
+      auto* b = detail::ComponentCast<Button>(c.get());
+      if (!b || b->isDestroying()) continue;
       if (b->IsInteractable()) {
         target = b;
         return true;
@@ -687,6 +697,7 @@ void UISystem::Walk(Transform& t, const Rect& rect, Selectable* handler, RenderL
       h.halfSize = half;
       h.cosR = at->cosR;
       h.sinR = at->sinR;
+      h.rect = rect;
     }
   }
 
@@ -723,13 +734,39 @@ void UISystem::Contribute(RenderList& list) {
     drawOrder_.insert(at, c);
   }
 
+  // Placing a canvas on the screen writes only what differs, so a resized screen counts as a
+  // change and a still one does not.
+  for (Canvas* c : drawOrder_) c->DriveRoot();
+  // What a run that draws nothing needs of the UI, the hit list and every rect in its place,
+  // stands while nothing on it changed; when only hit targets moved or turned (a spinning star, a
+  // pulsing button), their areas are placed again where they now stand. A drawn frame lays out
+  // every time: its quads and texts are asked for anew each frame.
+  if (!list.drawn && laidOut_ && laidOutAt_ == detail::g_uiChanges && laidOutOrder_ == drawOrder_) {
+    if (placedAt_ != detail::g_uiMoves) {
+      for (Hit& h : hits_) {
+        Graphic* g = h.graphic.get();
+        if (!g) continue;
+        RectTransform::ScreenPlacement fresh;
+        const RectTransform::ScreenPlacement& at = ScreenPlacementOf(g->transform(), h.rect, fresh);
+        h.center = at.center;
+        h.halfSize = at.half;
+        h.cosR = at.cosR;
+        h.sinR = at.sinR;
+      }
+      placedAt_ = detail::g_uiMoves;
+    }
+    return;
+  }
   building_.clear();
   for (Canvas* c : drawOrder_) {
-    c->DriveRoot();
     Rect rect = RectTransform::Of(c->gameObject()).LocalRect({0, 0});
     Walk(c->transform(), rect, nullptr, list);
   }
   hits_.swap(building_);
+  laidOutOrder_ = drawOrder_;
+  laidOutAt_ = detail::g_uiChanges;
+  placedAt_ = detail::g_uiMoves;
+  laidOut_ = true;
 }
 
 }  // namespace engine
