@@ -5,6 +5,7 @@
 #include <glm/gtx/quaternion.hpp>
 #include <string_view>
 
+#include "engine/render_system.h"
 #include "level/battery.h"
 #include "level/game_manager.h"
 #include "level/player_controller.h"
@@ -222,6 +223,8 @@ void ScreenConfetti::Update() {
   const float dt = engine::Time::unscaledDeltaTime();
   age_ += dt;
   const bool done = age_ >= life;
+  // The bits catch no pointer: a run that draws nothing only shows and hides them.
+  const bool drawn = engine::RenderSystem::Get().drawing();
   for (size_t i = 0; i < bits.size() && i < flying_.size(); ++i) {
     engine::Image* image = bits[i].get();
     if (!image) continue;
@@ -229,6 +232,7 @@ void ScreenConfetti::Update() {
       image->gameObject().SetActive(false);
       continue;
     }
+    if (!drawn) continue;
     Bit& bit = flying_[i];
     bit.velocity.y -= 1400 * dt;  // reference units per second squared
     bit.velocity *= std::pow(0.55f, dt);
