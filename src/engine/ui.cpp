@@ -374,7 +374,8 @@ static GameObject* FirstNamedSelectableObject(std::string_view name, F&& accepts
   GameObject* first = nullptr;
   for (Component* c : Engine::Current().selectableComponents()) {
     GameObject& go = c->gameObject();
-    if (go.name != name || !go.activeInHierarchy() || go.isDestroying() || go.isPrototype())
+    // Most buttons of a scene sit on hidden panels: that is the cheaper test, so it goes first.
+    if (!go.activeInHierarchy() || go.name != name || go.isDestroying() || go.isPrototype())
       continue;
     // An object with several buttons is listed once per button; the answer is the same.
     if (first && go.creationOrder() >= first->creationOrder()) continue;
