@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <glm/gtx/quaternion.hpp>
+#include <optional>
 #include <string_view>
 
 #include "engine/render_system.h"
@@ -13,6 +14,7 @@
 #include "scenes/game_screens.h"
 #include "scenes/scene_kit.h"
 #include "scenes/theme_dressing.h"
+#include "scenes/view_smoothing.h"
 #include "state/game_constants.h"
 
 namespace scenes {
@@ -29,6 +31,8 @@ constexpr Color kWind{0.85f, 0.92f, 1.0f, 0.6f};
 constexpr Vector3 kBackdropOffset{0, 40, 150};
 constexpr float kZoomSeconds = 1.2f;
 constexpr Color kBeam{0.45f, 1.0f, 0.55f, 0.8f};
+// Half the width and depth, and the height, of a battery standing on a holder slot.
+constexpr Vector3 kBatteryBox{0.5f, 1.3f, 0.3f};
 
 // The first button called `name` under `root`, active or not (offers start hidden).
 engine::Button* FindButton(Transform& root, std::string_view name) {
@@ -103,7 +107,134 @@ void BuildHeightBar(Transform& canvas, FinaleParts& parts) {
   cheer->AddComponent<NewBestCheer>()->bar = slider;
 }
 
+// The corners of the boxes of every drawn mesh under `root`, as far as the meshes go.
+void AddCorners(engine::Transform& root, std::vector<Vector3>& points) {
+  for (engine::MeshRenderer* r :
+       root.gameObject().GetComponentsInChildren<engine::MeshRenderer>()) {
+    if (!r->isActiveAndEnabled()) continue;
+    const engine::Matrix4 world = r->transform().localToWorldMatrix();
+    const Vector3 h = engine::PrimitiveHalfSize(r->mesh);
+    for (int corner = 0; corner < 8; ++corner) {
+      const Vector3 local{corner & 1 ? h.x : -h.x, corner & 2 ? h.y : -h.y,
+                          corner & 4 ? h.z : -h.z};
+      points.emplace_back(world * engine::Vector4(local, 1));
+    }
+  }
+}
+
+// Where a view turned as `rotation` (with `tanHalf` the tangent of half its vertical field and
+// `aspect` the screen's) is nearest `points` while every one of them shows between the heights
+// `bottom` and `top` (0..1 from the screen's bottom) and within `side` of the half width, at
+// `nearest` units or more. The view moves only up or down and along its forward axis from
+// `from`; nothing when no such place is within reach.
+std::optional<Vector3> FramedView(const engine::Quaternion& rotation, const Vector3& from,
+                                  float tanHalf, float aspect, const std::vector<Vector3>& points,
+                                  float bottom, float top, float side, float nearest) {
+  if (points.empty() || !(tanHalf > 0) || !(aspect > 0)) return std::nullopt;
+  const float lo = (bottom * 2 - 1) * tanHalf, hi = (top * 2 - 1) * tanHalf;
+  const float wide = side * tanHalf * aspect;
+  std::vector<Vector3> seen;  // the points in the view's own axes, from `from`
+  seen.reserve(points.size());
+  const engine::Quaternion back = glm::inverse(rotation);
+  for (const Vector3& p : points) seen.push_back(back * (p - from));
+  // Moved `forward` along the view: the range of heights the view can stand at, if any.
+  auto heights = [&](float forward, float& low, float& high) {
+    low = -1e30f;
+    high = 1e30f;
+    for (const Vector3& c : seen) {
+      const float depth = c.z - forward;
+      if (depth < nearest || std::abs(c.x) > wide * depth) return false;
+      low = std::max(low, c.y - hi * depth);
+      high = std::min(high, c.y - lo * depth);
+    }
+    return low <= high;
+  };
+  // The places that fit form one stretch along the view; find its near end.
+  constexpr float kBack = 40;
+  constexpr int kSteps = 48;
+  float reach = 1e30f;
+  for (const Vector3& c : seen) reach = std::min(reach, c.z - nearest);
+  float low = 0, high = 0, best = -1e30f, miss = 0;
+  for (int i = 0; i <= kSteps; ++i) {
+    const float forward = -kBack + (reach + kBack) * static_cast<float>(i) / kSteps;
+    if (heights(forward, low, high)) {
+      best = forward;
+      miss = forward + (reach + kBack) / static_cast<float>(kSteps);
+    } else if (best > -1e29f) {
+      break;
+    }
+  }
+  if (best < -1e29f) return std::nullopt;
+  for (int i = 0; i < 20; ++i) {
+    const float mid = (best + miss) * 0.5f;
+    if (heights(mid, low, high))
+      best = mid;
+    else
+      miss = mid;
+  }
+  heights(best, low, high);
+  return from + rotation * Vector3{0, (low + high) * 0.5f, best};
+}
+
 }  // namespace
+
+void PourFraming::LateUpdate() {
+  engine::Camera* cam = gameObject().GetComponent<engine::Camera>();
+  if (!cam) return;
+  game::PlayerController* pc = player.get();
+  engine::GameObject* platform = pc ? pc->endPlatformObject() : nullptr;
+  auto* fill = platform ? platform->GetComponent<engine::Animator>() : nullptr;
+  engine::GameObject* rocket = pc ? pc->rocketObject() : nullptr;
+  const bool filling = fill && fill->GetBool("Fill");
+  filled_ = game::GameConstants::reachEnd && (filled_ || filling);
+  // Until the pour is over, or at the latest the launch (a chain with nothing to pour).
+  const bool launched = pc && pc->heightBar && pc->heightBar->activeSelf();
+  const bool framing =
+      game::GameConstants::reachEnd && rocket && !(filled_ && !filling) && !launched;
+  const float dt = engine::Time::deltaTime();
+  const float step = ease > 1e-3f ? dt / ease : 1.0f;
+  weight_ = std::clamp(weight_ + (framing ? step : -step), 0.0f, 1.0f);
+  if (weight_ <= 0 || !rocket) {
+    if (posed_) cam->ClearViewPose();
+    posed_ = false;
+    return;
+  }
+  // The rocket, and where the batteries stand once set down: the slots they go to, or the
+  // batteries themselves on a deck without slots.
+  points_.clear();
+  AddCorners(rocket->transform(), points_);
+  Transform* slots = platform && platform->transform().childCount() > 0
+                         ? platform->transform().GetChild(0)
+                         : nullptr;
+  const int batteries = static_cast<int>(pc->BodyParts.size());
+  if (slots && slots->childCount() > 0) {
+    for (int i = 0; i < std::min(batteries, slots->childCount()); ++i) {
+      const Vector3 at = slots->GetChild(i)->position();
+      for (int corner = 0; corner < 8; ++corner)
+        points_.push_back(at + Vector3{corner & 1 ? kBatteryBox.x : -kBatteryBox.x,
+                                       corner & 2 ? kBatteryBox.y : 0.0f,
+                                       corner & 4 ? kBatteryBox.z : -kBatteryBox.z});
+    }
+  } else {
+    for (auto& part : pc->BodyParts)
+      if (engine::GameObject* b = part.get()) AddCorners(b->transform(), points_);
+  }
+  const Vector3 from = transform().position();
+  // At the end of the run the view smoothing may still be handing the turn back: go on from it.
+  const auto* smoothing = gameObject().GetComponent<ViewSmoothing>();
+  const engine::Quaternion turn =
+      smoothing && smoothing->posing() ? cam->viewRotation() : transform().rotation();
+  const float tanHalf = std::tan(glm::radians(std::clamp(cam->fieldOfView, 1.0f, 170.0f)) * 0.5f);
+  // Where nothing fits (a moment of the camera's turn), the last frame found holds.
+  if (std::optional<Vector3> framed =
+          FramedView(turn, from, tanHalf, cam->aspect(), points_, bottom, top, side, nearest))
+    framed_ = *framed;
+  else if (!posed_)
+    framed_ = from;
+  const float eased = weight_ * weight_ * (3 - 2 * weight_);
+  cam->SetViewPose(from + (framed_ - from) * eased, turn);
+  posed_ = true;
+}
 
 void FlightStage::Update() {
   if (shown_ || !game::GameConstants::reachEnd) return;
@@ -383,6 +514,13 @@ FinaleParts DressFinale(game::GameManager& gm, Transform& canvas) {
   pourSparks->startColor = kBeam;
   pourSparks->maxParticles = 80;
   pour->sparks = pourSparks;
+
+  // The pour up close, on the main camera after its view smoothing.
+  if (GameObject* cam = GameObject::FindWithTag("MainCamera")) {
+    auto* framing = cam->AddComponent<PourFraming>();
+    if (Transform* p = gm.player.get())
+      framing->player = p->gameObject().GetComponent<game::PlayerController>();
+  }
 
   // Confetti over the payout and the next rocket's picture, on a canvas above every panel.
   GameObject* confettiCanvas = MakeCanvas("ConfettiCanvas", 90);

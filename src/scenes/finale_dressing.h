@@ -92,6 +92,33 @@ class PourBeam : public engine::Component {
   int poured_ = 0;
 };
 
+// The set-down and the pour up close. From the end of the run until the batteries have poured
+// their charge into the rocket, the picture is drawn from nearer: as near as keeps the whole
+// rocket and every battery's place on the deck between the title at the top (`top`, a share of
+// the screen's height from its bottom) and the advert banner at the bottom (`bottom`), and
+// within `side` of the half width. Only the drawn view moves (engine::Camera::SetViewPose),
+// along the camera's own turn, so the beams from the batteries into the gauge are seen whole;
+// the follow camera goes on by its own rule. The view eases in at the end of the run and back
+// to the camera's own once the pour is over, before the launch.
+// It steps after ViewSmoothing, which has handed the view back by then.
+class PourFraming : public engine::Component {
+ public:
+  engine::Ref<game::PlayerController> player;
+  float top = 0.86f;
+  float bottom = 0.15f;
+  float side = 0.9f;
+  float nearest = 6;  // units: nothing framed comes nearer the view than this
+  float ease = 0.8f;  // seconds in, and out again
+  void LateUpdate() override;
+
+ private:
+  std::vector<engine::Vector3> points_;  // corners of the rocket's and the batteries' boxes
+  engine::Vector3 framed_{0, 0, 0};
+  bool filled_ = false;  // the pour has begun
+  bool posed_ = false;
+  float weight_ = 0;  // 0 the camera's own view .. 1 the framed one
+};
+
 // Confetti over the screens that pay: a burst when the payout opens and again when the next
 // rocket's picture opens, falling over the panels (its own canvas, on top, never in the way of
 // a press). Its randomness comes from a fixed sequence, never from the game's generator.

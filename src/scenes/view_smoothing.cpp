@@ -13,10 +13,7 @@ void ViewSmoothing::LateUpdate() {
   const bool running = game::GameConstants::LevelStarted && !game::GameConstants::reachEnd;
   const engine::Quaternion r = transform().rotation();
   if (!active_) {
-    if (!running) {
-      cam->ClearViewPose();
-      return;
-    }
+    if (!running) return;  // the view is the camera's own, or the pour's framing (PourFraming)
     active_ = true;
     weight_ = 1;
     rotation_ = r;

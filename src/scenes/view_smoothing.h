@@ -5,7 +5,8 @@
 // top of the screen. This smooths the turn of the pose the picture is drawn from
 // (engine::Camera::SetViewPose); the position stays the camera's, so the head never slips out of
 // the picture. Outside the run (the start screen, the finale and the flight) the view eases
-// back to the camera's own turn and then is the camera's.
+// back to the camera's own turn and then is the camera's (the finale frames it again, see
+// PourFraming in scenes/finale_dressing.h).
 #pragma once
 
 #include "platform/engine.h"
@@ -17,6 +18,8 @@ class ViewSmoothing : public engine::Component {
   float turnSettle = 0.4f;  // seconds the view takes to turn after the camera
   float release = 0.5f;     // seconds to hand the view back at the end of the run
   void LateUpdate() override;
+  // True while this step drew the view from a pose of its own.
+  bool posing() const { return active_; }
 
  private:
   bool active_ = false;

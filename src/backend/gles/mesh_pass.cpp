@@ -35,8 +35,9 @@ bool MeshPass::BuildPrograms(int shadowTaps) {
          loc(p, "uShadowTexel")};
   }
   const GLuint o = outlineProgram_;
-  outlineU_ = {loc(o, "uViewProjection"), loc(o, "uCameraPosition"), loc(o, "uExtent"),
-               loc(o, "uWidth"),          loc(o, "uFogColor"),       loc(o, "uFog")};
+  outlineU_ = {
+      loc(o, "uViewProjection"), loc(o, "uCameraPosition"), loc(o, "uExtent"), loc(o, "uWidth"),
+      loc(o, "uCone"),           loc(o, "uFogColor"),       loc(o, "uFog")};
   return true;
 }
 
@@ -145,7 +146,7 @@ void MeshPass::DrawOutlines(const MeshBatcher& batcher, const MeshGeometry& geom
   usedProgram_ = outlineProgram_;
   glUniformMatrix4fv(outlineU_.viewProjection, 1, GL_FALSE, glm::value_ptr(frame.viewProjection));
   glUniform3fv(outlineU_.cameraPosition, 1, glm::value_ptr(frame.cameraPosition));
-  glUniform1f(outlineU_.width, 0.0026f);
+  glUniform1f(outlineU_.width, OutlinePixels(frame.height) / std::max(frame.pixelsPerUnit, 1e-3f));
   glUniform3fv(outlineU_.fogColor, 1, glm::value_ptr(light.fogColor));
   glUniform3f(outlineU_.fog, light.fogStart, light.fogDensity, 0.0f);
   glEnable(GL_CULL_FACE);
@@ -154,6 +155,7 @@ void MeshPass::DrawOutlines(const MeshBatcher& batcher, const MeshGeometry& geom
     const MeshBatch& batch = batcher.batches()[b];
     if (!geometry.Closed(batch)) continue;
     glUniform3fv(outlineU_.extent, 1, glm::value_ptr(engine::PrimitiveHalfSize(batch.mesh)));
+    glUniform1f(outlineU_.cone, batch.mesh == engine::PrimitiveMesh::Cone ? 1.0f : 0.0f);
     glFrontFace(batch.mirrored ? GL_CCW : GL_CW);
     geometry.Bind(batch);
     geometry.DrawBound(batch, stats.drawCalls);

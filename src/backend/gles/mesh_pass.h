@@ -5,6 +5,7 @@
 // and without the shadow lookup.
 #pragma once
 
+#include <algorithm>
 #include <array>
 
 #include "backend/gles/gl.h"
@@ -16,6 +17,12 @@
 #include "backend/gles/shadow_reach.h"
 
 namespace backend {
+
+// The outlines' width in pixels: the same share of the screen's height on every screen, but never
+// under two pixels, which is as thin as a line drawn without multisampling stays even and whole.
+inline float OutlinePixels(int screenHeight) {
+  return std::max(2.0f, 0.002f * static_cast<float>(screenHeight));
+}
 
 class MeshPass {
  public:
@@ -60,7 +67,7 @@ class MeshPass {
   BatchReach batchReach_;  // where shadows fall on the batch being drawn
   GLuint outlineProgram_ = 0;
   struct {
-    GLint viewProjection, cameraPosition, extent, width, fogColor, fog;
+    GLint viewProjection, cameraPosition, extent, width, cone, fogColor, fog;
   } outlineU_{};
 };
 

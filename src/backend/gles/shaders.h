@@ -196,39 +196,59 @@ void main() { fragColor = vec4(1.0); }
 )";
 
 // Outlines: the back faces of a slightly grown copy of each lit, opaque mesh, in a dark shade of
-// its own colour. The growth is about two pixels whatever the distance, and it moves each face
-// of a box (or the surface of a round body) straight out, so corners do not open up.
+// its own colour. The growth is a function of the vertex's position alone (each face of a box,
+// or the surface of a round body, moves straight out), so vertices that share a place move
+// together and no crack opens at a crease. Its size is worked out at each vertex's own depth, so
+// the line is as wide in pixels at the near end of a long body as at the far end; drawn without
+// multisampling, a line under two pixels wide steps between one and two pixels along a slanted
+// edge and drops out where it is thinner still.
+// A cone's slanted side moves out by the full width too: its tip and its base's rim go further
+// than the rest, as the corners of a thicker cone would (uCone is 1 for the cone).
+// Each grown vertex is then pushed back along its line of sight, which leaves it where it is on
+// screen: where another part butts onto the body (the nose on the rocket's hull), its grown copy
+// no longer pokes out in front of that part as a broken seam, nor fights the body for depth.
 inline constexpr const char* kOutlineVertexBody = R"(uniform mat4 uViewProjection;
 uniform vec3 uCameraPosition;
 uniform vec3 uExtent;
-uniform float uWidth;
+uniform float uWidth;  // the line's width in world units at one unit of depth
+uniform float uCone;
 out vec4 vColor;
 out float vDistance;
 void main() {
   mat4 model = mat4(iModel0, iModel1, iModel2, iModel3);
-  if (iEmission.a > 0.1 || iColor.a < 0.99) {  // unlit, scenery or see-through: no outline
+  vec3 axes = vec3(length(model[0].xyz), length(model[1].xyz), length(model[2].xyz));
+  vec3 size = axes * uExtent;
+  // Unlit, scenery or see-through: no outline. Grounds and tracks need none either, and their
+  // grown copies would cost a screenful of fragments.
+  if (iEmission.a > 0.1 || iColor.a < 0.99 || max(size.x, max(size.y, size.z)) > 40.0) {
     gl_Position = vec4(2.0, 2.0, 2.0, 1.0);
     vColor = vec4(0.0);
     vDistance = 0.0;
     return;
   }
   vec3 world = (model * vec4(aPosition, 1.0)).xyz;
-  vec3 centre = model[3].xyz;
-  mat3 rotation = mat3(normalize(model[0].xyz + 1e-9), normalize(model[1].xyz + 1e-9),
-                       normalize(model[2].xyz + 1e-9));
-  float width = uWidth * distance(centre, uCameraPosition);
-  // Thin objects keep most of their own size: at most a third of their smallest side.
-  vec3 size = vec3(length(model[0].xyz), length(model[1].xyz), length(model[2].xyz)) * uExtent;
-  // Grounds and tracks need no outline, and their grown copies would cost a screenful of
-  // fragments.
-  if (max(size.x, max(size.y, size.z)) > 40.0) {
-    gl_Position = vec4(2.0, 2.0, 2.0, 1.0);
-    vColor = vec4(0.0);
-    vDistance = 0.0;
-    return;
+  mat3 rotation = mat3(model[0].xyz / max(axes.x, 1e-9), model[1].xyz / max(axes.y, 1e-9),
+                       model[2].xyz / max(axes.z, 1e-9));
+  // The clip position's w is the vertex's depth in front of the camera.
+  float depth = max((uViewProjection * vec4(world, 1.0)).w, 0.0);
+  float width = uWidth * depth;
+  vec3 along = aPosition / uExtent;  // -1 to 1 on each axis
+  vec3 reach = vec3(1.0);
+  if (uCone > 0.5) {
+    // r the base's radius, h half the height. The rim moves out along the grown side's line and
+    // down by as much of a width as keeps it within three widths of where it was (a flat cone's
+    // sharp rim would spike out); the tip moves up along the same line.
+    float r = max(0.5 * (size.x + size.z), 1e-4), h = max(size.y, 1e-4);
+    float slant = sqrt(4.0 * h * h + r * r);
+    float down = clamp((6.0 * h - slant) / r, 0.0, 1.0);
+    float rim = min((slant + down * r) / (2.0 * h), 3.0);
+    reach = vec3(rim, along.y > 0.0 ? min(slant / r, 3.0) : down, rim);
   }
-  width = min(width, min(size.x, min(size.y, size.z)) * 0.35);
-  world += rotation * (aPosition / uExtent) * width;
+  // Thin objects keep most of their own size: no side grows more than a third of itself.
+  world += rotation * (along * min(width * reach, size * 0.35));
+  vec3 sight = world - uCameraPosition;
+  float seen = length(sight);
+  if (seen > 1e-4) world += sight / seen * (4.0 * width);
   vColor = vec4(iColor.rgb * 0.28, 1.0);
   vDistance = distance(world, uCameraPosition);
   gl_Position = uViewProjection * vec4(world, 1.0);
