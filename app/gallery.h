@@ -11,7 +11,8 @@
 // and staged ones, each from a game set up for it: start_level2.png (the start screen with its
 // boosts and the way into the shop), pause.png (Escape in a level), shop_short.png (the shop on a
 // rocket the balance cannot pay, just after a press on its price), shop_best.png (the shop opened
-// on an older rocket than the best one owned, with the way back to it) and idle_390x844.png.
+// on an older rocket than the best one owned, with the way back to it), shop_back.png (the
+// camera half-way back from the shop, close over the character) and idle_390x844.png.
 //
 // Runs wherever a window can be made (a desktop, Xvfb, or SDL_VIDEODRIVER=offscreen). The same
 // seed gives the same pictures.

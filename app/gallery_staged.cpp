@@ -100,6 +100,19 @@ std::vector<Staged> StagedMoments() {
        },
        {{40, {engine::KeyCode::None, b::kRocketShop}}},
        100},
+      {"shop_back",
+       540,
+       960,
+       scenes::kGameScene,
+       [](GameConstants& gc) {
+         gc.currentLevelNo = 3;
+         gc.Coins = 77;
+       },
+       // Mid-way through the camera's glide back from the shop, where it looks down close at
+       // the character and its shadow.
+       {{40, {engine::KeyCode::None, b::kRocketShop}},
+        {100, {engine::KeyCode::None, b::kShopBack}}},
+       142},
       {"idle_390x844",
        390,
        844,

@@ -454,6 +454,8 @@ FinaleParts DressFinale(game::GameManager& gm, Transform& canvas) {
   flightStage->backdrop = parts.skyBox;
   flightStage->rockets = rockets;
 
+  // Played at the rocket's foot as the pour begins: wide and large enough that the burst shows
+  // around the hull from the finale camera, not hidden inside it.
   GameObject* confetti = Empty(nullptr, "WinConfetti", base);
   parts.winConfetti = confetti->AddComponent<engine::ParticleSystem>();
   parts.winConfetti->kind = engine::ParticleKind::Confetti;
@@ -461,9 +463,12 @@ FinaleParts DressFinale(game::GameManager& gm, Transform& canvas) {
   parts.winConfetti->loop = false;
   parts.winConfetti->duration = 0.5f;
   parts.winConfetti->emissionRate = 0;
-  parts.winConfetti->burstCount = 120;
-  parts.winConfetti->startSpeed = 12;
-  parts.winConfetti->gravityModifier = 0.6f;
+  parts.winConfetti->burstCount = 150;
+  parts.winConfetti->startSpeed = 26;
+  parts.winConfetti->startSize = 0.6f;
+  parts.winConfetti->startLifetime = 2.2f;
+  parts.winConfetti->radius = 6;
+  parts.winConfetti->gravityModifier = 0.8f;
   parts.winConfetti->maxParticles = 160;
 
   GameObject* stars = Empty(nullptr, "Stars", {0, 12, 30});

@@ -33,7 +33,7 @@ constexpr Color kLand{0.3f, 0.52f, 0.42f, 1};
 constexpr Color kFin{0.9f, 0.3f, 0.26f, 1};
 constexpr Color kFlame{1.0f, 0.55f, 0.1f, 1};
 constexpr Color kFlameCore{1.0f, 0.93f, 0.55f, 1};
-constexpr Color kSmoke{0.92f, 0.92f, 0.95f, 0.55f};
+constexpr Color kSmoke{0.9f, 0.9f, 0.93f, 0.75f};
 constexpr Color kGaugeBack{0.08f, 0.09f, 0.14f, 1};
 constexpr Color kGaugeFill{0.3f, 1.0f, 0.45f, 1};
 // The rockets' models are this many times their content size.
@@ -108,16 +108,17 @@ GameObject* BuildRocket(Transform* group, const game::RocketEntry& entry, int in
                           {0, -0.1f, 0}, {0.55f, 0.7f, 0.55f});
   core->GetComponent<engine::MeshRenderer>()->material->unlit = true;
   GameObject* smokeGo = Empty(&exhaust->transform(), "Smoke", {0, -1.2f, 0});
-  smokeGo->transform().SetLocalEulerAngles({90, 0, 0});
+  // Pointing up: the exhaust sets its speed from the climb, so the puffs trail the nozzle.
+  smokeGo->transform().SetLocalEulerAngles({-90, 0, 0});
   auto* smoke = smokeGo->AddComponent<engine::ParticleSystem>();
   smoke->kind = engine::ParticleKind::Wind;
   smoke->playOnAwake = false;
   smoke->startColor = kSmoke;
-  smoke->emissionRate = 45;
-  smoke->startSpeed = 14;
+  smoke->emissionRate = 60;
+  smoke->startSpeed = 0;
   smoke->startLifetime = 1.4f;
-  smoke->startSize = 1.6f;
-  smoke->radius = 0.8f;
+  smoke->startSize = 2.6f;
+  smoke->radius = 1.2f;
   auto* burn = rocket->AddComponent<RocketExhaust>();
   burn->flame = plume;
   burn->smoke = smoke;
@@ -263,6 +264,7 @@ void BuildGameScene() {
   countText->characterSize = 1.25f;
   count->SetActive(false);
   look->counter = countText;
+  pops->look = look;
 }
 
 }  // namespace scenes

@@ -2,6 +2,8 @@
 // colours and visibility of their own objects.
 #pragma once
 
+#include <vector>
+
 #include "platform/engine.h"
 
 namespace game {
@@ -34,6 +36,28 @@ class CashHint : public engine::Component {
  public:
   engine::Ref<game::IdleRocket> rocket;
   void Update() override;
+};
+
+// Keeps the board's words readable under the floating stick: while its knob lies over a sign's
+// board or a price tag, the knob and the base fade to a faint trace, and come back once clear.
+// The stick is drawn over the world, so it cannot go under the signs; it stays where the finger
+// is, as the player expects.
+class StickOverSigns : public engine::Component {
+ public:
+  engine::Ref<engine::Image> base, knob;
+  std::vector<engine::Ref<engine::Transform>> boards;  // the signs' boards, as drawn meshes
+  std::vector<engine::Ref<engine::Transform>> tags;    // screen items (price tags) kept readable
+  float faded = 0.25f;                                 // share of their alpha left over a sign
+  void Start() override;
+  void LateUpdate() override;
+  // Whether the knob now lies over a sign or a tag (screen pixels).
+  bool OverSign() const;
+
+ private:
+  float fade_ = 0;  // 0: as drawn, 1: faded
+  float baseAlpha_ = 1, knobAlpha_ = 1;
+  bool shown_ = false;
+  engine::Ref<engine::Camera> camera_;
 };
 
 // The screen rectangle (pixels) of a standing figure `height` tall and `halfWidth` from its

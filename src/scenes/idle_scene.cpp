@@ -279,7 +279,7 @@ Yard BuildYard(const IdleLayout& layout) {
     m->isFiller = r.filler;
     // Machines stand close together: every other caption a step higher, so none run into
     // each other.
-    const float captionY = 2.4f + 1.5f * static_cast<float>(i % 2);
+    const float captionY = 2.4f + 1.9f * static_cast<float>(i % 2);
     Sign(&m->transform(), "Caption", {0, captionY, 0}, r.filler ? "CHARGER" : "CONVEYOR", kCaption);
     relays.push_back(m);
     yard.intakes.push_back(intake);
@@ -427,23 +427,23 @@ std::vector<Ref<game::ItemIdle>> BuildStations(const IdleLayout& layout, const S
 
     // Centred on its point (ScreenAnchor places it; the anchor itself does not matter).
     GameObject* anchor =
-        Rect(screen.canvas, "Badge " + std::to_string(i), {0.5f, 0.5f}, {0, 0}, {150, 70});
+        Rect(screen.canvas, "Badge " + std::to_string(i), {0.5f, 0.5f}, {0, 0}, {150, 60});
     auto* follow = anchor->AddComponent<ScreenAnchor>();
     follow->target = &go->transform();
-    // High enough that the station's name stays clear under it.
+    // Between the station's name under it and the next station's name above, clear of both.
     follow->worldOffset = {0, 3.1f, 0};
     follow->shownWhile = before;
     GameObject* badge = Fill(&anchor->transform(), "Content");
-    Picture(&badge->transform(), "Back", {0.5f, 0.5f}, {0, 0}, {150, 70}, palette::Panel)
+    Picture(&badge->transform(), "Back", {0.5f, 0.5f}, {0, 0}, {150, 60}, palette::Panel)
         ->raycastTarget = false;
     engine::Image* fill =
-        Picture(&badge->transform(), "Fill", {0.5f, 0}, {0, 5}, {136, 12}, palette::Go);
+        Picture(&badge->transform(), "Fill", {0.5f, 0}, {0, 4}, {136, 10}, palette::Go);
     fill->raycastTarget = false;
     fill->fillMethod = engine::FillMethod::Horizontal;
-    engine::Text* price = Label(&badge->transform(), "Price", {0.5f, 0.5f}, {0, 7}, {142, 46},
+    engine::Text* price = Label(&badge->transform(), "Price", {0.5f, 0.5f}, {0, 6}, {142, 44},
                                 std::to_string(r.price), 38, palette::Accent);
     price->raycastTarget = false;
-    engine::Text* ad = Label(&badge->transform(), "AdBadge", {0.5f, 0.5f}, {0, 7}, {142, 46}, "AD",
+    engine::Text* ad = Label(&badge->transform(), "AdBadge", {0.5f, 0.5f}, {0, 6}, {142, 44}, "AD",
                              38, palette::Ad);
     ad->raycastTarget = false;
 
@@ -553,6 +553,14 @@ void BuildJoystick(const IdleLayout& layout, const Screen& screen,
   joystick->dot = &knob->gameObject();
   joystick->maxRadius = layout.joystickRadius;
   movement->_joystick = joystick;
+  // Over the board's signs and price tags the stick fades, so their words still read.
+  auto* fade = stick->AddComponent<StickOverSigns>();
+  fade->base = base;
+  fade->knob = knob;
+  for (engine::MeshRenderer* r : engine::FindObjectsOfType<engine::MeshRenderer>(true))
+    if (r->gameObject().name == "Board") fade->boards.emplace_back(&r->transform());
+  for (ScreenAnchor* tag : engine::FindObjectsOfType<ScreenAnchor>(true))
+    if (tag->transform().childCount() > 0) fade->tags.emplace_back(tag->transform().GetChild(0));
 }
 
 // The manager, with the buttons that call it: the exit button and pause (the quit panel comes

@@ -37,7 +37,11 @@ void RocketExhaust::Update() {
   const float y = transform().position().y;
   const float dt = engine::Time::deltaTime();
   const bool climbing = y > lastY_ + 1e-4f;
+  if (dt > 0) climb_ += (std::max(0.0f, (y - lastY_) / dt) - climb_) * std::min(1.0f, dt * 8);
   lastY_ = y;
+  // The fastest puff (the emitter varies speeds by a fifth either way) never overtakes the nozzle.
+  if (engine::ParticleSystem* s = smoke.get())
+    s->startSpeed = std::max(0.0f, climb_ - drift) / 1.2f;
   still_ = climbing ? 0.0f : still_ + dt;
   const bool lit = climbing || (lit_ && still_ < 0.4f);
   if (lit != lit_) {

@@ -19,17 +19,21 @@ class RocketGauge : public engine::Component {
 };
 
 // Lights the flame and the smoke while the rocket climbs, and puts them out once it has stood
-// still for a moment. The flame flickers.
+// still for a moment. The flame flickers. The smoke (an emitter pointing up) is launched at most
+// at the climb's speed less `drift`, so each puff falls back from the nozzle slowly and billows
+// under the flame, where the finale camera sees it, rather than leaving the screen at once.
 class RocketExhaust : public engine::Component {
  public:
   engine::Ref<engine::GameObject> flame;
   engine::Ref<engine::ParticleSystem> smoke;
+  float drift = 4;  // world units a second the fastest puff falls behind the nozzle
   void Start() override;
   void Update() override;
 
  private:
   float lastY_ = 0;
   float still_ = 0;  // seconds without climbing
+  float climb_ = 0;  // world units a second, smoothed
   bool lit_ = false;
   engine::Vector3 flameScale_{1, 1, 1};
 };

@@ -27,13 +27,18 @@ constexpr float kSwell = 0.35f;   // the pop-in grows a number by this share
 constexpr float kLine = 1.5f;  // of the text's size, as seen from the camera looking down
 // Words are laid out this wide a character at most (the bold face's widest capitals), for
 // keeping a number inside the screen.
-constexpr float kWidest = 0.78f;  // of the text's size
-constexpr float kEdge = 6;        // pixels kept free at the screen's edges
+constexpr float kWidest = 0.78f;     // of the text's size
+constexpr float kEdge = 6;           // pixels kept free at the screen's edges
+constexpr float kGap = 4;            // pixels kept between a number and whatever is under it
+constexpr float kCountSwell = 0.5f;  // the count's pop grows it by this share at most
 
 }  // namespace
 
 void ChainPops::Update() {
   Watch();
+}
+
+void ChainPops::LateUpdate() {
   // Placed after a new number is launched, so it never shows a frame on top of another.
   Animate(engine::Time::deltaTime());
 }
@@ -121,19 +126,28 @@ void ChainPops::Animate(float dt) {
   const engine::Vector3 head =
       headThere ? pc->BodyParts.front()->transform().position() : engine::Vector3{0, 0, 0};
   const engine::Camera* cam = engine::Camera::main();
+  // The count over the head goes first: the numbers make room for it.
+  placed_.clear();
+  engine::Vector3 slotAt;
+  engine::Vector2 slotHalf;
+  if (const ChainLook* counted = look.get();
+      cam && headThere && counted && counted->CountSlot(slotAt, slotHalf))
+    placed_.push_back(Project(*cam, slotAt, slotHalf));
   float below[2] = {-1e9f, -1e9f};  // per side: the lowest height the next number may take
   for (size_t i : order_) {
     Flight& f = flights_[i];
     engine::TextMesh* text = pops[i].get();
     // Swells, settles back to its size, climbs, and fades at the end.
     const float in = std::min(1.0f, f.age / kPunch);
-    const float scale =
+    float scale =
         in < 1 ? 1.0f + kSwell * in : 1.0f + kSwell * std::max(0.0f, 1 - (f.age - kPunch) * 6);
-    text->transform().SetLocalScale({scale, scale, scale});
     engine::Color c = f.color;
     c.a = std::clamp((kLife - f.age) / 0.3f, 0.0f, 1.0f);
     text->color = c;
-    if (!headThere) continue;
+    if (!headThere) {
+      text->transform().SetLocalScale({scale, scale, scale});
+      continue;
+    }
     // Climbs as it ages, but never into the number below it on its side: a newer one pushes it
     // up a line.
     const float step = text->characterSize * (1 + kSwell) * kLine;
@@ -142,9 +156,62 @@ void ChainPops::Animate(float dt) {
     floor = f.y + step;
     // Rides along with the head, so it reads while the run goes on.
     engine::Vector3 at = head + engine::Vector3{f.side + f.shift, f.y, 0};
-    if (cam) f.shift += InsideScreen(*cam, *text, at, scale);
-    text->transform().SetPosition(head + engine::Vector3{f.side + f.shift, f.y, 0});
+    if (cam) {
+      // Laid out at its fullest swell, so it does not hop as it settles; narrowed where even
+      // that would not fit across the screen (the camera close, after a knock-back).
+      const float chars = static_cast<float>(std::max<size_t>(1, text->text.size()));
+      const float full = text->characterSize * (1 + kSwell);
+      const float fit = FitAcross(*cam, at, {0.5f * kWidest * full * chars, 0.5f * full});
+      scale *= fit;
+      const engine::Vector2 half{0.5f * kWidest * full * fit * chars, 0.5f * full * fit};
+      f.shift += InsideScreen(*cam, at, half);
+      f.y += ClearOfPlaced(*cam, head + engine::Vector3{f.side + f.shift, f.y, 0}, half);
+      at = head + engine::Vector3{f.side + f.shift, f.y, 0};
+      placed_.push_back(Project(*cam, at, half));
+    }
+    floor = std::max(floor, f.y + step);
+    text->transform().SetLocalScale({scale, scale, scale});
+    text->transform().SetPosition(at);
   }
+}
+
+ChainPops::ScreenBox ChainPops::Project(const engine::Camera& cam, engine::Vector3 at,
+                                        engine::Vector2 half) {
+  // The texts stand upright in the track's cross-section, so their corners lie along x and y.
+  ScreenBox box{1e9f, 1e9f, -1e9f, -1e9f};
+  for (float sx : {-1.0f, 1.0f})
+    for (float sy : {-1.0f, 1.0f}) {
+      const engine::Vector3 s =
+          cam.WorldToScreenPoint(at + engine::Vector3{sx * half.x, sy * half.y, 0});
+      box.minX = std::min(box.minX, s.x);
+      box.maxX = std::max(box.maxX, s.x);
+      box.minY = std::min(box.minY, s.y);
+      box.maxY = std::max(box.maxY, s.y);
+    }
+  return box;
+}
+
+float ChainPops::ClearOfPlaced(const engine::Camera& cam, engine::Vector3 at,
+                               engine::Vector2 half) const {
+  float lift = 0;
+  // Each step clears the highest box it sits on; a few cover any stack the pool can make.
+  for (size_t step = 0; step <= placed_.size(); ++step) {
+    const engine::Vector3 here = at + engine::Vector3{0, lift, 0};
+    const ScreenBox b = Project(cam, here, half);
+    const ScreenBox* under = nullptr;
+    for (const ScreenBox& p : placed_) {
+      const bool apart = b.maxX <= p.minX || p.maxX <= b.minX || b.minY >= p.maxY + kGap ||
+                         p.minY >= b.maxY + kGap;
+      if (!apart && (!under || p.maxY > under->maxY)) under = &p;
+    }
+    if (!under) break;
+    const engine::Vector3 s0 = cam.WorldToScreenPoint(here);
+    const engine::Vector3 s1 = cam.WorldToScreenPoint(here + engine::Vector3{0, 1, 0});
+    const float perUnit = s1.y - s0.y;  // pixels up the screen a world unit up
+    if (s0.z <= 0 || perUnit < 1e-3f) break;
+    lift += (under->maxY + kGap - b.minY) / perUnit + 1e-3f;
+  }
+  return lift;
 }
 
 namespace {
@@ -220,31 +287,58 @@ void ChainLook::LateUpdate() {
   }
   popAge_ += dt;
   // Swells as the count changes and settles back.
-  const float pop = popAge_ < 0.3f ? 1.0f + 0.5f * std::sin(popAge_ / 0.3f * 3.14159f) : 1.0f;
+  const float pop =
+      popAge_ < 0.3f ? 1.0f + kCountSwell * std::sin(popAge_ / 0.3f * 3.14159f) : 1.0f;
   text->transform().SetLocalScale({pop, pop, pop});
   text->transform().SetPosition(head->transform().position() +
                                 engine::Vector3{0, counterHeight, 0});
   text->color = kCount;
 }
 
-float ChainPops::InsideScreen(const engine::Camera& cam, const engine::TextMesh& text,
-                              engine::Vector3 at, float scale) const {
-  // The line's ends, as wide as its characters can be, along the camera's right.
-  const float half = 0.5f * kWidest * text.characterSize * scale *
-                     static_cast<float>(std::max<size_t>(1, text.text.size()));
-  const engine::Vector3 right = cam.transform().right();
-  const engine::Vector3 a = cam.WorldToScreenPoint(at - right * half);
-  const engine::Vector3 b = cam.WorldToScreenPoint(at + right * half);
-  if (a.z <= 0 || b.z <= 0 || b.x - a.x <= 1) return 0;
-  const float perUnit = (b.x - a.x) / (2 * half);  // pixels a world unit, at the number's depth
+bool ChainLook::CountSlot(engine::Vector3& centre, engine::Vector2& half) const {
+  const game::PlayerController* pc = player.get();
+  const engine::TextMesh* text = counter.get();
+  if (!pc || !text || !game::GameConstants::LevelStarted || game::GameConstants::reachEnd)
+    return false;
+  const engine::GameObject* head = pc->BodyParts.empty() ? nullptr : pc->BodyParts.front().get();
+  if (!head) return false;
+  // Counted from the chain itself: the label may not have caught up with this frame yet.
+  int links = 0;
+  for (const auto& part : pc->BodyParts) links += part.get() != nullptr;
+  const float size = text->characterSize * (1 + kCountSwell);
+  const size_t chars = 1 + std::to_string(links).size();
+  centre = head->transform().position() + engine::Vector3{0, counterHeight, 0};
+  half = {0.5f * kWidest * size * static_cast<float>(chars), 0.5f * size};
+  return true;
+}
+
+float ChainPops::FitAcross(const engine::Camera& cam, engine::Vector3 at, engine::Vector2 half) {
+  const ScreenBox b = Project(cam, at, half);
+  const float room = static_cast<float>(engine::Screen::width()) - 2 * kEdge;
+  const float wide = b.maxX - b.minX;
+  return wide > room && room > 0 ? room / wide : 1.0f;
+}
+
+float ChainPops::InsideScreen(const engine::Camera& cam, engine::Vector3 at, engine::Vector2 half) {
   const float w = static_cast<float>(engine::Screen::width());
-  float move = 0;  // pixels
-  if (a.x < kEdge)
-    move = kEdge - a.x;
-  else if (b.x > w - kEdge)
-    move = (w - kEdge) - b.x;
-  // Along the camera's right, which the track's x follows closely enough at this view.
-  return move / perUnit * (right.x != 0 ? 1 / right.x : 1);
+  float shift = 0;  // world units along x
+  // The projection is not linear in x: a few steps settle it within the frame.
+  for (int step = 0; step < 4; ++step) {
+    const engine::Vector3 here = at + engine::Vector3{shift, 0, 0};
+    const ScreenBox b = Project(cam, here, half);
+    float move = 0;  // pixels
+    if (b.minX < kEdge)
+      move = kEdge - b.minX;
+    else if (b.maxX > w - kEdge)
+      move = (w - kEdge) - b.maxX;
+    if (std::abs(move) < 0.25f) break;
+    const engine::Vector3 s0 = cam.WorldToScreenPoint(here);
+    const engine::Vector3 s1 = cam.WorldToScreenPoint(here + engine::Vector3{1, 0, 0});
+    const float perUnit = s1.x - s0.x;  // pixels a world unit along x, at the number's depth
+    if (s0.z <= 0 || std::abs(perUnit) < 1e-3f) break;
+    shift += move / perUnit;
+  }
+  return shift;
 }
 
 }  // namespace scenes

@@ -6,10 +6,12 @@
 #include <algorithm>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/mesh_renderer.h"
 #include "idle_fixture.h"
+#include "scenes/idle_dressing.h"
 #include "support/screen_space.h"
 
 namespace idle_test {
@@ -154,6 +156,47 @@ TEST_P(IdleViewTest, TheCharacterReadsAndNoPriceTagCoversIt) {
   Rocket().cashIndex = 0;
   Frames(1);
   EXPECT_FALSE(hint->transform().GetChild(0)->gameObject().activeSelf());
+}
+
+// The signs' boards and the price tags, as drawn: none lies over another, with cash waiting
+// (its hint's sign up) or not.
+TEST_P(IdleViewTest, NoSignOrPriceTagLiesOverAnother) {
+  // On a landscape screen the board is framed small while the tags keep their size.
+  if (GetParam().width > GetParam().height) GTEST_SKIP() << "the phone holds the board upright";
+  eng().SetScreenSize(GetParam().width, GetParam().height, 160);
+  LoadScene(scenes::kIdleScene, [] { scenes::BuildIdleScene(); });
+  Frames(30);
+  const engine::Camera* cam = engine::Camera::main();
+  ASSERT_NE(cam, nullptr);
+  for (const int cash : {0, 3}) {
+    Rocket().cashIndex = cash;
+    Frames(2);
+    std::vector<std::pair<std::string, ScreenRect>> boxes;
+    for (engine::MeshRenderer* r : engine::FindObjectsOfType<engine::MeshRenderer>())
+      if (r->gameObject().name == "Board" && testing_support::Drawn(*r))
+        boxes.emplace_back(r->transform().parent()->gameObject().name + " of " +
+                               r->transform().parent()->parent()->gameObject().name,
+                           testing_support::ScreenRectOf(*cam, r->transform()));
+    for (scenes::ScreenAnchor* tag : engine::FindObjectsOfType<scenes::ScreenAnchor>()) {
+      engine::GameObject& shown = tag->transform().GetChild(0)->gameObject();
+      if (!shown.activeInHierarchy()) continue;
+      const engine::Rect r = engine::RectTransform::On(shown)->screenRect();
+      ScreenRect rect;
+      rect.Add({r.min.x, r.min.y, 1});
+      rect.Add({r.max.x, r.max.y, 1});
+      boxes.emplace_back(tag->gameObject().name, rect);
+    }
+    EXPECT_GE(boxes.size(), 12u);
+    for (size_t i = 0; i < boxes.size(); ++i)
+      for (size_t j = i + 1; j < boxes.size(); ++j) {
+        const ScreenRect& a = boxes[i].second;
+        const ScreenRect& b = boxes[j].second;
+        const bool apart =
+            a.maxX <= b.minX || b.maxX <= a.minX || a.maxY <= b.minY || b.maxY <= a.minY;
+        EXPECT_TRUE(apart) << boxes[i].first << " (" << a.Describe() << ") and " << boxes[j].first
+                           << " (" << b.Describe() << ") overlap, cash " << cash;
+      }
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, IdleViewTest,

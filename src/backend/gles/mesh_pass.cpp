@@ -80,7 +80,8 @@ void MeshPass::Use(bool textured, bool shadowed) {
 
 void MeshPass::DrawLit(const engine::RenderList& list, const MeshBatcher& batcher,
                        const MeshGeometry& geometry, const MeshBatch& batch,
-                       const ShadowPass& shadow, const FrameView& frame, RenderStats& stats) {
+                       const ShadowPass& shadow, const FrameView& frame, bool opaque,
+                       RenderStats& stats) {
   geometry.Bind(batch);
   const GLuint texture = batch.texture;
   if (texture) glBindTexture(GL_TEXTURE_2D, texture);
@@ -91,6 +92,7 @@ void MeshPass::DrawLit(const engine::RenderList& list, const MeshBatcher& batche
   else
     glDisable(GL_CULL_FACE);
   batchReach_.Clear();
+  bool gathered = false;
   if (shadows_) {
     for (uint32_t i = batch.first; i < batch.first + batch.count; ++i) {
       const engine::MeshDraw& d = list.meshes[batcher.order()[i]];
@@ -98,14 +100,31 @@ void MeshPass::DrawLit(const engine::RenderList& list, const MeshBatcher& batche
     }
     // Every piece runs all of the batch's vertices again: a big batch gets one band.
     const long vertices = static_cast<long>(geometry.IndexCount(batch)) * batch.count;
-    batchReach_.Finish(vertices > 30000 ? 1 : BatchReach::kMaxBands, 24);
+    gathered = opaque && vertices <= 30000 && batchReach_.Gather(32);
+    if (!gathered) batchReach_.Finish(vertices > 30000 ? 1 : BatchReach::kMaxBands, 24);
   }
   // The batch reads the shadow map only over the pixels a shadow can reach; the rest of it,
   // when that saves enough to pay for drawing it again, is drawn without.
   const long worthSplitting = static_cast<long>(frame.width) * frame.height / 50;
   const PixelRect& whole = batchReach_.whole();
-  if (batchReach_.bandCount() == 0 || whole.Area() - batchReach_.ShadedArea() < worthSplitting) {
-    Use(texture != 0, batchReach_.bandCount() > 0);
+  const int shaded = gathered ? batchReach_.pieceCount() : batchReach_.bandCount();
+  const long shadedArea = gathered ? batchReach_.PiecesArea() : batchReach_.ShadedArea();
+  if (shaded == 0 || whole.Area() - shadedArea < worthSplitting) {
+    Use(texture != 0, shaded > 0);
+    geometry.DrawBound(batch, stats.drawCalls);
+  } else if (gathered) {
+    // The pieces with the lookup, then the whole batch once without it: the opaque pass's
+    // strict depth test turns away every pixel the pieces drew (the same vertices give the same
+    // depths), so each pixel is shaded once.
+    glEnable(GL_SCISSOR_TEST);
+    Use(texture != 0, true);
+    for (int p = 0; p < shaded; ++p) {
+      const PixelRect& r = batchReach_.piece(p);
+      glScissor(r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0);
+      geometry.DrawBound(batch, stats.drawCalls);
+    }
+    glDisable(GL_SCISSOR_TEST);
+    Use(texture != 0, false);
     geometry.DrawBound(batch, stats.drawCalls);
   } else {
     glEnable(GL_SCISSOR_TEST);
@@ -134,8 +153,12 @@ void MeshPass::DrawOpaque(const engine::RenderList& list, const MeshBatcher& bat
   glDisable(GL_BLEND);
   glDepthMask(GL_TRUE);
   if (frame.Skips(kOpaquePass)) return;
+  // Strict, so a batch drawn again over the pixels it has drawn (see DrawLit) leaves them; two
+  // surfaces at one depth keep the first drawn.
+  glDepthFunc(GL_LESS);
   for (size_t b = 0; b < batcher.opaqueBatchCount(); ++b)
-    DrawLit(list, batcher, geometry, batcher.batches()[b], shadow, frame, stats);
+    DrawLit(list, batcher, geometry, batcher.batches()[b], shadow, frame, true, stats);
+  glDepthFunc(GL_LEQUAL);
 }
 
 void MeshPass::DrawOutlines(const MeshBatcher& batcher, const MeshGeometry& geometry,
@@ -173,7 +196,7 @@ void MeshPass::DrawTransparent(const engine::RenderList& list, const MeshBatcher
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
     for (size_t b = batcher.opaqueBatchCount(); b < batches.size(); ++b)
-      DrawLit(list, batcher, geometry, batches[b], shadow, frame, stats);
+      DrawLit(list, batcher, geometry, batches[b], shadow, frame, false, stats);
   }
   glDisable(GL_BLEND);
   glDisable(GL_CULL_FACE);

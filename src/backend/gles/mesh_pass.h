@@ -55,9 +55,10 @@ class MeshPass {
   static size_t Variant(bool textured, bool shadowed) {
     return (textured ? 1u : 0u) + (shadowed ? 2u : 0u);
   }
+  // `opaque`: the batch writes depth (see DrawLit).
   void DrawLit(const engine::RenderList& list, const MeshBatcher& batcher,
                const MeshGeometry& geometry, const MeshBatch& batch, const ShadowPass& shadow,
-               const FrameView& frame, RenderStats& stats);
+               const FrameView& frame, bool opaque, RenderStats& stats);
   void Use(bool textured, bool shadowed);
 
   // Lit meshes, without and with a picture, then the same two reading the shadow map.

@@ -55,6 +55,9 @@ inline std::string MeshInputs(unsigned inputs) {
 // the inverse transpose up to scale, so squashed cylinders and spheres still shade correctly.
 inline constexpr const char* kMeshVertexBody = R"(uniform mat4 uViewProjection;
 uniform mat4 uLightMatrix;
+// A batch may be drawn twice, with and without the shadow lookup (MeshPass::DrawLit): both
+// programs must put each vertex at the very same depth.
+invariant gl_Position;
 out vec3 vWorld;
 out vec3 vNormal;
 out vec2 vUv;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <glm/gtc/type_ptr.hpp>
+#include <limits>
 #include <string>
 
 #include "backend/gles/shaders.h"
@@ -27,8 +28,10 @@ bool ShadowPass::BuildProgram() {
 void ShadowPass::CreateMap() {
   glGenTextures(1, &depth_);
   glBindTexture(GL_TEXTURE_2D, depth_);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, mapSize_, mapSize_, 0, GL_DEPTH_COMPONENT,
-               GL_UNSIGNED_INT, nullptr);
+  // Sixteen bits of depth: over the box's 160 units that is steps of 2.5 mm, well under the
+  // lookup's offset off the surface, and a software rasteriser reads them faster than 24.
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT16, mapSize_, mapSize_, 0, GL_DEPTH_COMPONENT,
+               GL_UNSIGNED_SHORT, nullptr);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -97,12 +100,11 @@ bool ShadowPass::IsFlat(engine::PrimitiveMesh mesh, const Matrix4& world) {
          std::abs(world[thin].y) > 0.9f * std::max(axes[thin], 1e-6f);
 }
 
-// The shadowed box: 48 units square around where the camera looks at the ground (or a point
-// ahead of it when it looks at the sky), which holds the chain, the pieces just ahead and the
-// rocket in flight. Its centre snaps to whole shadow texels, so shadow edges do not crawl as
-// the camera moves.
-void ShadowPass::PlaceBox(const Vector3& toLight, const FrameView& frame) {
-  constexpr float kHalf = 24.0f, kDepth = 80.0f;
+SunBox FitSunBox(const Vector3& toLight, const FrameView& frame, int mapSize, float lastHalf) {
+  constexpr float kDepth = 80.0f;
+  // Sizes a box takes, each about 1.4 times the last: the box keeps its size while the view
+  // changes a little, so its texels stay put on the ground.
+  constexpr float kHalves[] = {6.0f, 8.5f, 12.0f, 17.0f, SunBox::kWidestHalf};
   const Vector3& cameraPosition = frame.cameraPosition;
   const Vector3& cameraForward = frame.cameraForward;
   Vector3 focus = cameraPosition + cameraForward * 16.0f;
@@ -114,10 +116,54 @@ void ShadowPass::PlaceBox(const Vector3& toLight, const FrameView& frame) {
   Vector3 up = std::abs(z.y) > 0.99f ? Vector3(0, 0, 1) : Vector3(0, 1, 0);
   Vector3 x = glm::normalize(glm::cross(up, z));
   Vector3 y = glm::cross(z, x);
-  const float texel = 2.0f * kHalf / static_cast<float>(mapSize_);
-  Vector3 local(glm::dot(focus, x), glm::dot(focus, y), glm::dot(focus, z));
+  auto across = [&](const Vector3& p) { return engine::Vector2(glm::dot(p, x), glm::dot(p, y)); };
+
+  // What the camera sees of the ground and of what stands on it (up to kTallest): the ground
+  // under the four corners of the screen, and the points kTallest above it on the same lines of
+  // sight. A view that sees the horizon (or ground further than the widest box) takes the
+  // widest box, centred where it looks, as it always has.
+  constexpr float kTallest = 2.5f;
+  float needed = SunBox::kWidestHalf;
+  engine::Vector2 centre = across(focus);
+  const Matrix4 unproject = glm::inverse(frame.viewProjection);
+  engine::Vector2 lo(std::numeric_limits<float>::max()), hi(-std::numeric_limits<float>::max());
+  bool seesGround = cameraPosition.y > 0.0f;
+  for (int k = 0; k < 4 && seesGround; ++k) {
+    const engine::Vector4 far =
+        unproject * engine::Vector4((k & 1) ? 1.0f : -1.0f, (k & 2) ? 1.0f : -1.0f, 1.0f, 1.0f);
+    const Vector3 ray = Vector3(far) / far.w - cameraPosition;
+    const float ground = cameraPosition.y / -ray.y;
+    const float top = std::max(0.0f, cameraPosition.y - kTallest) / -ray.y;
+    seesGround = ray.y < -1e-4f && std::isfinite(ground) &&
+                 glm::length(ray * ground) <= 2.0f * SunBox::kWidestHalf;
+    for (float t : {ground, top}) {
+      lo = glm::min(lo, across(cameraPosition + ray * t));
+      hi = glm::max(hi, across(cameraPosition + ray * t));
+    }
+  }
+  if (seesGround) {
+    // The shader fades shadows out over the outer fifth of the map on each side, so what is
+    // seen must lie within the inner 60%.
+    needed = std::max(hi.x - lo.x, hi.y - lo.y) * 0.5f / 0.6f;
+    centre = (lo + hi) * 0.5f;
+  }
+  // Grown at once when the view needs it; shrunk only to a size the view fits well inside, so
+  // a view at the edge between two sizes does not flip between them.
+  float half = SunBox::kWidestHalf;
+  for (float h : kHalves)
+    if (h >= needed && (lastHalf <= 0.0f || h >= lastHalf || needed <= 0.9f * h)) {
+      half = h;
+      break;
+    }
+  if (half >= SunBox::kWidestHalf) centre = across(focus);
+
+  // The box's corner snaps to whole texels (and its depth to whole units), so the map's texels
+  // keep their places on the ground while the box moves with the camera.
+  const float texel = 2.0f * half / static_cast<float>(mapSize);
+  Vector3 local(centre.x, centre.y, glm::dot(focus, z));
   local.x = std::floor(local.x / texel) * texel;
   local.y = std::floor(local.y / texel) * texel;
+  local.z = std::floor(local.z);
   Matrix4 view(1.0f);
   for (int c = 0; c < 3; ++c) {
     view[c][0] = x[c];
@@ -127,11 +173,11 @@ void ShadowPass::PlaceBox(const Vector3& toLight, const FrameView& frame) {
   view[3] = engine::Vector4(-local.x, -local.y, -local.z, 1.0f);
   // Light space to 0..1 texture space: x, y over the box, depth over +-kDepth.
   Matrix4 toTexture(1.0f);
-  toTexture[0][0] = 0.5f / kHalf;
-  toTexture[1][1] = 0.5f / kHalf;
+  toTexture[0][0] = 0.5f / half;
+  toTexture[1][1] = 0.5f / half;
   toTexture[2][2] = 0.5f / kDepth;
   toTexture[3] = engine::Vector4(0.5f, 0.5f, 0.5f, 1.0f);
-  lightViewProjection_ = toTexture * view;
+  return {toTexture * view, half};
 }
 
 bool ShadowPass::Draw(const engine::RenderList& list, const MeshBatcher& batcher,
@@ -141,7 +187,9 @@ bool ShadowPass::Draw(const engine::RenderList& list, const MeshBatcher& batcher
   const size_t opaqueBatches = batcher.opaqueBatchCount();
   // A sun below the horizon casts none.
   if (!fbo_ || !(toLight.y > 0.05f) || opaqueBatches == 0 || frame.Skips(kShadowPass)) return false;
-  PlaceBox(toLight, frame);
+  const SunBox box = FitSunBox(toLight, frame, mapSize_, half_);
+  half_ = box.half;
+  lightViewProjection_ = box.lightMatrix;
   ListCasters(list, batcher);
   const bool same =
       mapHolds_ && casters_.size() == drawnCasters_.size() &&

@@ -1,9 +1,9 @@
 // The sun's shadow map: the opaque batches drawn from the sun, depth only, into a 1024-texel
-// map (or fewer texels, at a lower quality tier) over a 48-unit box where the camera looks at the
-// ground; then where on screen the casters' shadows can fall (ShadowReach), so the mesh pass reads
-// the map only there. The map is drawn again only when what it holds would change: a caster
-// moved, came or went, or the box moved with the camera or the sun; a still scene keeps the map
-// it has.
+// map (or fewer texels, at a lower quality tier) over a box of up to 48 units where the camera
+// looks at the ground (FitSunBox); then where on screen the casters' shadows can fall
+// (ShadowReach), so the mesh pass reads the map only there. The map is drawn again only when what
+// it holds would change: a caster moved, came or went, or the box moved with the camera or the sun;
+// a still scene keeps the map it has.
 #pragma once
 
 #include <vector>
@@ -15,6 +15,23 @@
 #include "backend/gles/shadow_reach.h"
 
 namespace backend {
+
+// The box the sun's map covers, as FitSunBox places it: `lightMatrix` takes world points to the
+// map (0..1 across it and over its depth); `half` is half its width in world units.
+struct SunBox {
+  static constexpr float kWidestHalf = 24.0f;
+  engine::Matrix4 lightMatrix{1.0f};
+  float half = kWidestHalf;
+};
+
+// The box for this frame's view: 48 units square around where the camera looks at the ground
+// (or a point ahead of it when it looks at the sky), which holds the chain, the pieces just
+// ahead and the rocket in flight; a view that sees only a little ground close by (the shop's
+// look at the rocket, a camera gliding back from it) gets a smaller box, from a few fixed sizes,
+// so the map's texels are finer there. `lastHalf` is the last frame's size (0: none), which the
+// box keeps while the view stays near the edge between two sizes. The box moves in whole texels.
+SunBox FitSunBox(const engine::Vector3& toLight, const FrameView& frame, int mapSize,
+                 float lastHalf);
 
 class ShadowPass {
  public:
@@ -55,7 +72,6 @@ class ShadowPass {
     uint32_t kind;
   };
   void ListCasters(const engine::RenderList& list, const MeshBatcher& batcher);
-  void PlaceBox(const engine::Vector3& toLight, const FrameView& frame);
   // Clears the map and draws the opaque batches into it; leaves `frame.framebuffer` bound.
   void DrawMap(const std::vector<MeshBatch>& batches, size_t opaqueBatches,
                const MeshGeometry& geometry, const FrameView& frame, int& drawCalls);
@@ -68,6 +84,7 @@ class ShadowPass {
   engine::Matrix4 drawnLight_{0.0f};
   bool mapHolds_ = false;  // the map holds drawnCasters_ seen through drawnLight_
   engine::Matrix4 lightViewProjection_{1.0f};
+  float half_ = 0;  // the box's size last frame
   ShadowReach reach_;
 };
 

@@ -42,6 +42,18 @@ class BatchReach {
   // bands closer than `gap` rows are one.
   void Finish(int maxBands, int gap);
 
+  // For an opaque batch, whose other pixels can then be drawn in one go (a strict depth test
+  // turns away the pixels already drawn): the shaded rectangles' union within the whole, as at
+  // most kMaxPieces rectangles that do not overlap, their edges moved out to a grid of `cell`
+  // pixels. It follows the shadows more closely than bands of rows (the strips along both
+  // rims of a board and the patches between them). False, with no pieces, when the union
+  // takes more rectangles than that; Finish then makes bands of the same rectangles.
+  static constexpr int kMaxPieces = 12;
+  bool Gather(int cell);
+  int pieceCount() const { return static_cast<int>(pieces_.size()); }
+  const PixelRect& piece(int i) const { return pieces_[static_cast<size_t>(i)]; }
+  long PiecesArea() const;
+
   const PixelRect& whole() const { return whole_; }
   int bandCount() const { return bandCount_; }
   const PixelRect& band(int i) const { return bands_[static_cast<size_t>(i)]; }
@@ -54,6 +66,11 @@ class BatchReach {
   std::vector<PixelRect> shaded_;
   std::array<PixelRect, kMaxBands> bands_{};
   int bandCount_ = 0;
+  std::vector<PixelRect> pieces_;
+  // Gather's working lists, kept to spare allocations: rows, spans of x, growing pieces.
+  std::vector<int> edges_;
+  std::vector<std::pair<int, int>> spans_;
+  std::vector<size_t> open_;
 };
 
 class ShadowReach {
@@ -83,8 +100,10 @@ class ShadowReach {
   using Planes = std::array<engine::Vector4, 7>;
   // The near plane, and the sides of the map space over a footprint (lo, hi).
   Planes PlanesAround(engine::Vector3 lo, engine::Vector3 hi, float margin) const;
-  // The box clipped to the half-spaces dot(plane, (p, 1)) >= 0, projected and bounded.
-  PixelRect Bounds(const Corners& corners, const engine::Vector4* planes, int count) const;
+  // The box clipped to the half-spaces dot(plane, (p, 1)) >= 0, projected and bounded; with
+  // `sunFacesOnly`, only the faces turned to the sun (the box is a mesh's own, flat-faced).
+  PixelRect Bounds(const Corners& corners, const engine::Vector4* planes, int count,
+                   bool sunFacesOnly) const;
 
   engine::Matrix4 light_{1.0f}, viewProjection_{1.0f};
   int width_ = 0, height_ = 0;
@@ -93,9 +112,19 @@ class ShadowReach {
   // The near plane first, then the footprint's six sides once sealed.
   Planes planes_{};
   int planeCount_ = 1;
-  // Each caster's own footprint in the map (lo, hi), and the same planes around it alone.
-  std::vector<std::pair<engine::Vector3, engine::Vector3>> feet_;
-  std::vector<Planes> footPlanes_;
+  // Each caster's own footprint in the map: its bounds (lo, hi) and its outline across the map
+  // (the convex hull of its corners), and the planes around it alone.
+  struct Foot {
+    engine::Vector3 lo, hi;
+    std::array<engine::Vector2, 16> hull;
+    size_t hullSize;
+  };
+  struct FootPlanes {
+    std::array<engine::Vector4, 16> planes;
+    int count = 0;
+  };
+  std::vector<Foot> feet_;
+  std::vector<FootPlanes> footPlanes_;
 };
 
 }  // namespace backend

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <glm/gtc/matrix_transform.hpp>
 #include <vector>
+
+#include "backend/gles/shadow_pass.h"
 
 namespace {
 
@@ -58,6 +61,73 @@ TEST(BatchReachTest, ShadedRectanglesGatherIntoBandsAndTheRestCoversEveryOtherPi
     for (int i = 0; i < r.bandCount(); ++i)
       EXPECT_EQ(r.band(i), c.bands[static_cast<size_t>(i)]) << i;
     ExpectEachPixelOnce(r);
+  }
+}
+
+// An opaque batch's pieces follow the union of its shaded rectangles (edges out to the grid)
+// instead of bands of whole rows: a board with shadows along both rims and a patch between
+// them is read over the three, not over everything between the rims.
+TEST(BatchReachTest, PiecesCoverTheShadedRectanglesOnceEachAndLittleMore) {
+  const PixelRect whole{0, 0, 80, 80};
+  const struct {
+    const char* what;
+    std::vector<PixelRect> shaded;
+    bool gathered;
+    int pieces;
+    long area;  // the pieces' pixels
+  } cases[] = {
+      {"nothing", {}, true, 0, 0},
+      {"one patch, out to the grid of 8", {{9, 10, 20, 15}}, true, 1, 16 * 8},
+      {"both rims and a patch between",
+       {{2, 0, 8, 80}, {72, 0, 78, 80}, {30, 30, 45, 40}},
+       true,
+       3,
+       2 * 8 * 80 + 24 * 16},
+      {"overlapping patches make an L, not their square",
+       {{0, 0, 40, 8}, {0, 0, 8, 40}},
+       true,
+       2,
+       40 * 8 + 8 * 32},
+      {"clipped to the whole", {{-10, -10, 4, 4}, {70, 70, 200, 200}}, true, 2, 8 * 8 + 16 * 16},
+      {"too many patches: no pieces, bands instead",
+       {{0, 0, 1, 1},
+        {10, 10, 11, 11},
+        {20, 20, 21, 21},
+        {30, 30, 31, 31},
+        {40, 40, 41, 41},
+        {50, 50, 51, 51},
+        {60, 60, 61, 61},
+        {70, 70, 71, 71},
+        {0, 70, 1, 71},
+        {10, 60, 11, 61},
+        {20, 50, 21, 51},
+        {30, 40, 31, 41},
+        {60, 10, 61, 11}},
+       false,
+       0,
+       0},
+  };
+  for (const auto& c : cases) {
+    backend::BatchReach r;
+    r.Clear();
+    r.AddWhole(whole);
+    for (const PixelRect& s : c.shaded) r.AddShaded(s);
+    ASSERT_EQ(r.Gather(8), c.gathered) << c.what;
+    EXPECT_EQ(r.pieceCount(), c.pieces) << c.what;
+    EXPECT_EQ(r.PiecesArea(), c.area) << c.what;
+    // Each shaded pixel of the whole is in exactly one piece; no piece leaves the whole.
+    for (int y = -2; y < 82; ++y)
+      for (int x = -2; x < 82; ++x) {
+        const PixelRect pixel{x, y, x + 1, y + 1};
+        int in = 0;
+        for (int i = 0; i < r.pieceCount(); ++i) in += r.piece(i).Contains(pixel);
+        ASSERT_LE(in, 1) << c.what << ": " << x << ", " << y;
+        ASSERT_TRUE(in == 0 || whole.Contains(pixel)) << c.what;
+        const bool shaded = whole.Contains(pixel) &&
+                            std::any_of(c.shaded.begin(), c.shaded.end(),
+                                        [&](const PixelRect& s) { return s.Contains(pixel); });
+        ASSERT_TRUE(!c.gathered || !shaded || in == 1) << c.what << ": " << x << ", " << y;
+      }
   }
 }
 
@@ -173,6 +243,34 @@ TEST_F(ShadowReachTest, EachMeshsBoxBoundsWhatItDrawsOnScreen) {
     // and not much more: the box around the mesh, not the screen
     EXPECT_LT(r.whole().Area(), kWidth * kHeight / 4) << static_cast<int>(c.mesh);
     EXPECT_EQ(r.bandCount(), 0) << "no casters";
+  }
+}
+
+// Under a slanting sun, a long wall's shadow is a thin strip beside it, and a thick ground slab
+// takes shadow only on its top: what is marked as shaded is about that, not the square the wall
+// fills in the map nor the column of the slab under the shadow.
+TEST_F(ShadowReachTest, ASlantingSunsShadowOfALongWallIsAStripBesideIt) {
+  const Vector3 toSun = glm::normalize(Vector3(0.6f, 1.0f, -0.5f));
+  backend::FrameView view;
+  view.width = kWidth;
+  view.height = kHeight;
+  view.viewProjection = viewProjection;
+  view.cameraPosition = {0, 10, -10};
+  view.cameraForward = glm::normalize(Vector3(0, -1, 1));
+  light = backend::FitSunBox(toSun, view, 1024, 0).lightMatrix;
+  const Matrix4 wall = Box({-2, 1, 8}, {0.4f, 2, 24});
+  Start({wall});
+  for (float thickness : {1.0f, 20.0f}) {
+    const backend::BatchReach slab = Measure(Box({0, -thickness / 2, 8}, {40, thickness, 40}));
+    // Where the wall's top edge throws its shadow on the ground is marked...
+    for (float z : {-3.0f, 2.0f, 8.0f, 14.0f}) {
+      const Vector3 top(-2.2f, 2, z);
+      EXPECT_TRUE(InABand(slab, Pixel(top - toSun * (2 / toSun.y)))) << thickness << ", " << z;
+    }
+    // ...and the ground on the sunny side of the wall, a little way off, is not.
+    for (float z : {0.0f, 6.0f, 12.0f})
+      EXPECT_FALSE(InABand(slab, Pixel({1.5f, 0, z}))) << thickness << ", " << z;
+    EXPECT_LT(slab.ShadedArea(), slab.whole().Area() / 3) << thickness;
   }
 }
 
