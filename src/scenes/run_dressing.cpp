@@ -118,6 +118,8 @@ void ChainPops::Animate(float dt) {
     }
     order_.push_back(i);
   }
+  // Where the numbers stand is for the eye only: a run that draws nothing just ages them.
+  if (!engine::RenderSystem::Get().drawing()) return;
   // Newest first, each side's stack from the bottom up.
   std::sort(order_.begin(), order_.end(),
             [this](size_t a, size_t b) { return flights_[a].age < flights_[b].age; });
