@@ -135,6 +135,10 @@ async function runProfile(browser, url, profile, site) {
   results.interactive = interactive <= kInteractiveMs;
   console.log(`  interactive (policy panel drawn): ${s(interactive)} after navigation; goal <= 2 s: ` +
     verdict(results.interactive));
+  // Where that time went, by the page's own marks (index.html).
+  const steps = await page.evaluate(() => performance.getEntriesByType('mark')
+    .filter((m) => m.name.startsWith('voltlift:')).map((m) => [m.name.slice(9), m.startTime]));
+  if (steps.length) console.log(`    the start: ${steps.map(([n, t]) => `${n} ${s(t)}`).join(', ')}`);
 
   // Accept to the game scene, timed in the page from the tap to the first frame of scene 2.
   let accept = null;

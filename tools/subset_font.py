@@ -4,6 +4,8 @@
   subset_font.py make FONT OUT DIR...   writes OUT: FONT cut down to printable ASCII, Latin-1,
                                         the replacement mark and every character in the
                                         strings of DIR's C++ sources and JSON files
+      --chars FILE (before FONT)        ... and FILE: the characters beyond ASCII those strings
+                                        use, as UTF-8 (what the glyph atlas rasterises ahead)
   subset_font.py check FONT DIR...      fails, naming them, when a string in DIR uses a
                                         character FONT has no glyph for
 
@@ -93,6 +95,10 @@ def used_characters(dirs):
 
 
 def main(argv):
+    chars = None
+    if len(argv) >= 4 and argv[1] == 'make' and argv[2] == '--chars':
+        chars = argv[3]
+        argv = argv[:2] + argv[4:]
     if len(argv) >= 4 and argv[1] == 'make':
         font, out, dirs = argv[2], argv[3], argv[4:]
     elif len(argv) >= 3 and argv[1] == 'check':
@@ -124,7 +130,9 @@ def main(argv):
     options.notdef_outline = True
     options.glyph_names = False
     options.drop_tables += ['FFTM']  # a build stamp, nothing reads it
-    ttf = TTFont(font)
+    # The source's own time stamp, not the hour of the build: the same glyphs make the same bytes,
+    # so the atlas made from them and the page's version change only when the glyphs do.
+    ttf = TTFont(font, recalcTimestamp=False)
     have = set(ttf.getBestCmap())
     lacking = sorted(cp for cp in wanted if cp not in have)
     for cp in lacking:
@@ -136,6 +144,10 @@ def main(argv):
     tmp = out + '.part'
     ttf.save(tmp)
     pathlib.Path(tmp).replace(out)
+    if chars:
+        text = ''.join(chr(cp) for cp in sorted(set(used) & have))
+        pathlib.Path(chars + '.part').write_text(text, encoding='utf-8')
+        pathlib.Path(chars + '.part').replace(chars)
     return 0
 
 

@@ -634,6 +634,10 @@ std::string SceneManager::GetActiveSceneName() {
   return it == E().sceneRegistry_.end() ? std::string() : it->second.name;
 }
 
+bool SceneManager::backgroundLoadPending() {
+  return !E().asyncLoads_.empty();
+}
+
 int SceneManager::sceneCountInBuildSettings() {
   return static_cast<int>(E().sceneRegistry_.size());
 }

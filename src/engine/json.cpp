@@ -18,9 +18,18 @@ constexpr double kFloatOverflow = 0x1.ffffffp+127;
 // twice (text to double, double to float) and can miss by one. The double's shortest text has
 // the same value as the text it was read from whenever that had at most 15 digits (a float
 // needs 9), so rounding that text to a float rounds once, as reading it directly would.
+//
+// Rounding twice can only go wrong when the double is exactly halfway between two floats (any
+// other double and the text it was read from lie on the same side of every midpoint, which are
+// all doubles), so everything else takes the cast: content files hold thousands of floats.
 float FloatOf(double d) {
+  const float cast = static_cast<float>(d);
+  if (static_cast<double>(cast) == d) return cast;
+  const float other = std::nextafter(cast, d > cast ? HUGE_VALF : -HUGE_VALF);
+  // Adjacent floats add up exactly in a double, and halving is exact.
+  if ((static_cast<double>(cast) + static_cast<double>(other)) * 0.5 != d) return cast;
   // Out of a float's range (underflow): the cast's value stands.
-  return engine::ParseFloat(ShortestText(d)).value_or(static_cast<float>(d));
+  return engine::ParseFloat(ShortestText(d)).value_or(cast);
 }
 
 // A float's bits (std::bit_cast is missing from the browser toolchain's library).

@@ -152,6 +152,9 @@ struct RenderList {
   // light, sky and audio are filled, and meshes, particles, world texts and the UI's quads and
   // texts stay empty. The UI still lays out and keeps its hit list, so input works the same.
   bool drawn = true;
+  // A scene loads in the background (a loading bar runs): a frame in which the renderer may do
+  // its own load work, such as warming up its shaders.
+  bool sceneLoading = false;
 
   void Clear() {
     meshes.clear();

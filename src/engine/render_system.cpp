@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/scene.h"
 #include "engine/time.h"
 
 namespace engine {
@@ -24,6 +25,7 @@ void RenderSystem::OnLateFrame() {
   list_.Clear();
   list_.frame = Time::frameCount();
   list_.drawn = drawing_;
+  list_.sceneLoading = SceneManager::backgroundLoadPending();
   building_ = true;
   size_t n = contributors_.size();
   for (size_t i = 0; i < n; ++i)

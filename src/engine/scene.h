@@ -47,6 +47,8 @@ class SceneManager {
   static int GetActiveSceneBuildIndex();  // -1 before the first load
   static std::string GetActiveSceneName();
   static int sceneCountInBuildSettings();
+  // Whether a background load is under way (started and not yet let in).
+  static bool backgroundLoadPending();
 };
 
 }  // namespace engine

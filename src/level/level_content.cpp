@@ -7,7 +7,6 @@
 #include <fstream>
 #include <map>
 #include <mutex>
-#include <sstream>
 
 #include "engine/launch_statics.h"
 #include "platform/json.h"
@@ -31,9 +30,12 @@ bool ReadText(const std::string& path, std::string& text, std::string& error) {
                              std::to_string(kMaxContentFileBytes) + " a content file may hold");
     return false;
   }
-  std::ostringstream s;
-  s << in.rdbuf();
-  text = s.str();
+  // In blocks straight into the text: a string stream copies every byte twice more, which
+  // shows when the game scene reads every level.
+  text.clear();
+  char block[16384];
+  while (in.read(block, sizeof block) || in.gcount() > 0)
+    text.append(block, static_cast<size_t>(in.gcount()));
   return true;
 }
 

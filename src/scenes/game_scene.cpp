@@ -144,6 +144,46 @@ GameObject* BuildRocket(Transform* group, const game::RocketEntry& entry, int in
 
 }  // namespace
 
+namespace {
+
+// What the scene reads from the content folder, with what went wrong.
+struct SceneContent {
+  std::vector<game::LevelRecord> levels;
+  std::string levelError;
+  bool levelsRead = false;
+  std::optional<game::RocketFile> rockets;
+  std::string rocketError;
+  bool rocketsRead = false;
+};
+
+void ReadLevels(SceneContent& c) {
+  c.levels = game::LoadAllLevels(game::ContentDir() + "/levels", c.levelError);
+  c.levelsRead = true;
+}
+
+void ReadRockets(SceneContent& c) {
+  c.rockets = game::LoadRocketFile(game::ContentDir() + "/rockets.json", c.rocketError);
+  c.rocketsRead = true;
+}
+
+// Read ahead by the loading scene, taken by the next build.
+std::optional<SceneContent> gContentAhead;
+const engine::PerLaunch kPerLaunch{
+    [] { engine::LaunchStatics::Keep("scenes::gContentAhead", gContentAhead); }};
+
+}  // namespace
+
+bool ReadGameSceneContentAhead() {
+  if (!gContentAhead) gContentAhead.emplace();
+  SceneContent& c = *gContentAhead;
+  if (!c.levelsRead) {
+    ReadLevels(c);
+    return false;
+  }
+  if (!c.rocketsRead) ReadRockets(c);
+  return true;
+}
+
 bool CheckGameContent(std::string& error) {
   error.clear();
   if (game::LoadAllLevels(game::ContentDir() + "/levels", error).empty()) return false;
@@ -151,13 +191,15 @@ bool CheckGameContent(std::string& error) {
 }
 
 void BuildGameScene() {
-  std::string error;
-  std::vector<game::LevelRecord> levels =
-      game::LoadAllLevels(game::ContentDir() + "/levels", error);
-  if (!error.empty()) engine::Debug::LogError("The game scene has no levels: " + error);
-  std::optional<game::RocketFile> rockets =
-      game::LoadRocketFile(game::ContentDir() + "/rockets.json", error);
-  if (!rockets) engine::Debug::LogError("The game scene has no rockets: " + error);
+  SceneContent content = gContentAhead ? std::move(*gContentAhead) : SceneContent{};
+  gContentAhead.reset();
+  if (!content.levelsRead) ReadLevels(content);
+  if (!content.rocketsRead) ReadRockets(content);
+  std::vector<game::LevelRecord>& levels = content.levels;
+  if (!content.levelError.empty())
+    engine::Debug::LogError("The game scene has no levels: " + content.levelError);
+  std::optional<game::RocketFile>& rockets = content.rockets;
+  if (!rockets) engine::Debug::LogError("The game scene has no rockets: " + content.rocketError);
 
   GameObject* light = Empty(nullptr, "Directional Light");
   light->transform().SetEulerAngles({50, -30, 0});

@@ -1,9 +1,26 @@
 #include "scenes/loading_scene.h"
 
+#include "scenes/game_scene.h"
 #include "scenes/scene_kit.h"
 #include "startup/smooth_loader.h"
 
 namespace scenes {
+
+namespace {
+
+// Reads the game scene's content files while the bar runs, a part a frame, so that the build
+// when the bar lets the scene in has only its objects to make.
+class ReadContentAhead : public engine::Component {
+ public:
+  void Update() override {
+    if (!done_) done_ = ReadGameSceneContentAhead();
+  }
+
+ private:
+  bool done_ = false;
+};
+
+}  // namespace
 
 void BuildLoadingScene() {
   GameObject* canvas = MakeCanvas("LoadingCanvas");
@@ -24,6 +41,7 @@ void BuildLoadingScene() {
   auto* loader = GameObject::Create("SmoothLoader")->AddComponent<game::SmoothLoader>();
   loader->fillImage = fill;
   loader->m_LoadingText = percent;
+  loader->gameObject().AddComponent<ReadContentAhead>();
 }
 
 }  // namespace scenes

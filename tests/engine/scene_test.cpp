@@ -59,9 +59,13 @@ TEST_F(SceneTest, LoadReplacesTheSceneAtTheEndOfTheFrameKeepingSurvivors) {
 
 TEST_F(SceneTest, HeldBackgroundLoadStopsAtNinetyPercentUntilReleased) {
   eng().LoadSceneNow(0);
+  Frames(1);
+  EXPECT_FALSE(CurrentRenderList().sceneLoading);
   auto op = SceneManager::LoadSceneAsync(2);
   op->allowSceneActivation = false;
   Seconds(2);
+  // The frames say a scene loads behind them, for the renderer's own load work.
+  EXPECT_TRUE(CurrentRenderList().sceneLoading);
   EXPECT_FLOAT_EQ(op->progress(), 0.9f);
   EXPECT_FALSE(op->isDone());
   EXPECT_EQ(SceneManager::GetActiveSceneBuildIndex(), 0);
@@ -71,6 +75,8 @@ TEST_F(SceneTest, HeldBackgroundLoadStopsAtNinetyPercentUntilReleased) {
   EXPECT_FLOAT_EQ(op->progress(), 1.0f);
   EXPECT_EQ(SceneManager::GetActiveSceneBuildIndex(), 2);
   EXPECT_NE(GameObject::Find("root2"), nullptr);
+  Frames(1);
+  EXPECT_FALSE(CurrentRenderList().sceneLoading);
 }
 
 TEST_F(SceneTest, BackgroundLoadProgressRisesOverFrames) {

@@ -10,8 +10,10 @@
 #include "level/game_manager.h"
 #include "level/level_content.h"
 #include "scenes/level_pieces.h"
+#include "scenes/loading_scene.h"
 #include "scenes/scenes.h"
 #include "state/game_constants.h"
+#include "support/files.h"
 #include "support/game_fixture.h"
 #include "support/screen_space.h"
 
@@ -54,6 +56,35 @@ TEST_F(GameSceneTest, BuildsTheLevelsAndRocketsOfTheShippedContent) {
   EXPECT_TRUE(rocket->gameObject().GetComponent<engine::Animation>());
   EXPECT_EQ(gm->levelText->text, "Level 2");
   EXPECT_EQ(GameConstants::Instance().rocketList.size(), static_cast<size_t>(rockets.childCount()));
+}
+
+// The loading scene reads the game scene's content while its bar runs, so the build when the bar
+// lets the scene in reads no file: with the content folder gone by then, the scene still gets
+// every level and rocket. What was read serves that one build; the next build reads again.
+TEST_F(GameSceneTest, TheLoadingBarReadsTheContentAheadForTheNextBuildOnly) {
+  std::string error;
+  const size_t levelFiles = game::LoadAllLevels(game::ContentDir() + "/levels", error).size();
+  const std::string shipped = game::ContentDir();
+  const testing_support::ScratchDir empty("voltlift-no-content");
+  scenes::RegisterScenes();
+  eng().LoadSceneNow(scenes::kLoadingScene);
+  Frames(3);
+  game::SetContentDir(empty.string());
+  const bool entered = RunUntil(
+      [] { return engine::SceneManager::GetActiveSceneBuildIndex() == scenes::kGameScene; });
+  Frames(1);
+  ASSERT_TRUE(entered);
+  GameManager* gm = GameManager::inst.get();
+  ASSERT_TRUE(gm);
+  EXPECT_EQ(gm->Levels->transform().childCount(), static_cast<int>(levelFiles));
+  EXPECT_GE(gm->allRockets->childCount(), 4);
+  EXPECT_FALSE(log().Contains("The game scene has no levels"));
+  EXPECT_FALSE(log().Contains("The game scene has no rockets"));
+
+  eng().LoadSceneNow(scenes::kGameScene);
+  game::SetContentDir(shipped);
+  EXPECT_TRUE(log().Contains("The game scene has no levels"));
+  EXPECT_TRUE(log().Contains("The game scene has no rockets"));
 }
 
 // A level's builder that has lost the object its pieces go under says so and builds nothing,

@@ -4,13 +4,101 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <string>
 
 #include "engine/log.h"
 
 namespace backend {
+
+namespace {
+
+// The pre-made atlas file: a header that names the settings and the font it was made from,
+// the glyph records, then the atlas rows the glyphs fill, each row stored as differences from
+// the pixel to its left (the distance field's slopes become runs that the page's gzip packs
+// into a fraction of the raw bytes). Numbers are little-endian.
+constexpr char kAtlasMagic[8] = {'V', 'L', 'G', 'L', 'Y', 'P', 'H', 'S'};
+constexpr uint32_t kAtlasVersion = 1;
+constexpr uint32_t kMaxAtlasGlyphs = 4096;
+constexpr size_t kGlyphRecordBytes = 4 + 4 + 9 * 4 + 1;
+
+// FNV-1a over the font's bytes: an atlas made from another font (or another cut of it) is
+// not taken.
+uint64_t HashOf(const std::vector<unsigned char>& data) {
+  uint64_t h = 14695981039346656037ull;
+  for (unsigned char c : data) h = (h ^ c) * 1099511628211ull;
+  return h;
+}
+
+class Writer {
+ public:
+  void U8(uint8_t v) { bytes.push_back(v); }
+  void U32(uint32_t v) {
+    for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<uint8_t>(v >> (8 * i)));
+  }
+  void U64(uint64_t v) {
+    U32(static_cast<uint32_t>(v));
+    U32(static_cast<uint32_t>(v >> 32));
+  }
+  void I32(int32_t v) { U32(static_cast<uint32_t>(v)); }
+  void F32(float v) {
+    uint32_t bits = 0;
+    std::memcpy(&bits, &v, sizeof bits);
+    U32(bits);
+  }
+  std::vector<uint8_t> bytes;
+};
+
+class Reader {
+ public:
+  explicit Reader(const std::vector<uint8_t>& data) : data_(data) {}
+  bool Has(size_t n) const { return data_.size() - at_ >= n; }
+  uint8_t U8() { return Has(1) ? data_[at_++] : Fail(); }
+  uint32_t U32() {
+    if (!Has(4)) return Fail();
+    uint32_t v = 0;
+    for (int i = 0; i < 4; ++i) v |= static_cast<uint32_t>(data_[at_++]) << (8 * i);
+    return v;
+  }
+  uint64_t U64() {
+    const uint64_t low = U32();
+    return low | (static_cast<uint64_t>(U32()) << 32);
+  }
+  int32_t I32() { return static_cast<int32_t>(U32()); }
+  float F32() {
+    const uint32_t bits = U32();
+    float v = 0;
+    std::memcpy(&v, &bits, sizeof v);
+    return v;
+  }
+  const uint8_t* Take(size_t n) {
+    if (!Has(n)) {
+      Fail();
+      return nullptr;
+    }
+    const uint8_t* p = data_.data() + at_;
+    at_ += n;
+    return p;
+  }
+  bool ok() const { return ok_; }
+  size_t left() const { return data_.size() - at_; }
+
+ private:
+  uint8_t Fail() {
+    ok_ = false;
+    at_ = data_.size();
+    return 0;
+  }
+  const std::vector<uint8_t>& data_;
+  size_t at_ = 0;
+  bool ok_ = true;
+};
+
+}  // namespace
 
 struct FontAtlas::FontInfo {
   stbtt_fontinfo info;
@@ -60,7 +148,14 @@ FontAtlas::~FontAtlas() {
   delete info_;
 }
 
-bool FontAtlas::Load(const std::string& path) {
+std::string FontAtlas::AtlasPathFor(const std::string& fontPath) {
+  const size_t slash = fontPath.find_last_of('/');
+  const size_t dot = fontPath.find_last_of('.');
+  const bool hasExtension = dot != std::string::npos && (slash == std::string::npos || dot > slash);
+  return (hasExtension ? fontPath.substr(0, dot) : fontPath) + ".atlas";
+}
+
+bool FontAtlas::Load(const std::string& path, bool prebuilt) {
   std::ifstream file(path, std::ios::binary);
   if (!file) {
     engine::Debug::LogError("Could not open the font '" + path + "'; text will not be drawn.");
@@ -88,11 +183,160 @@ bool FontAtlas::Load(const std::string& path) {
   fontHeight_ = static_cast<float>(ascent - descent) * scale_;
   lineAdvance_ = static_cast<float>(ascent - descent + gap) * scale_;
 
+  fontHash_ = HashOf(fontData_);
   glyphs_.clear();
   std::fill(pixels_.begin(), pixels_.end(), 0);
   penX_ = penY_ = 1;
   rowHeight_ = 0;
+  dirtyFirst_ = dirtyLast_ = 0;
+  warnedFull_ = false;
+  fromPrebuilt_ = false;
+  if (prebuilt) {
+    const std::string atlas = AtlasPathFor(path);
+    if (LoadPrebuilt(atlas)) {
+      fromPrebuilt_ = true;
+      return true;
+    }
+  }
   for (uint32_t cp = 32; cp < 127; ++cp) GetGlyph(cp);
+  return true;
+}
+
+bool FontAtlas::Save(const std::string& path) const {
+  Writer w;
+  for (char c : kAtlasMagic) w.U8(static_cast<uint8_t>(c));
+  w.U32(kAtlasVersion);
+  w.U32(kAtlasSize);
+  w.F32(kBasePixels);
+  w.U32(kPadding);
+  w.F32(kEdge);
+  w.U64(fontHash_);
+  w.U32(static_cast<uint32_t>(fontData_.size()));
+  w.I32(penX_);
+  w.I32(penY_);
+  w.I32(rowHeight_);
+  const int rows = std::min(kAtlasSize, penY_ + rowHeight_);
+  w.U32(static_cast<uint32_t>(rows));
+  // By code point, so the same glyphs always make the same file.
+  std::vector<uint32_t> order;
+  for (const auto& [cp, g] : glyphs_) order.push_back(cp);
+  std::sort(order.begin(), order.end());
+  w.U32(static_cast<uint32_t>(order.size()));
+  for (uint32_t cp : order) {
+    const Glyph& g = glyphs_.at(cp);
+    w.U32(cp);
+    w.I32(g.index);
+    for (float f : {g.advance, g.x0, g.y0, g.x1, g.y1, g.u0, g.v0, g.u1, g.v1}) w.F32(f);
+    w.U8(g.visible ? 1 : 0);
+  }
+  for (int y = 0; y < rows; ++y) {
+    const uint8_t* row = pixels_.data() + static_cast<size_t>(y) * kAtlasSize;
+    uint8_t left = 0;
+    for (int x = 0; x < kAtlasSize; ++x) {
+      w.U8(static_cast<uint8_t>(row[x] - left));
+      left = row[x];
+    }
+  }
+  const std::string part = path + ".part";
+  {
+    std::ofstream out(part, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(w.bytes.data()),
+              static_cast<std::streamsize>(w.bytes.size()));
+    if (!out.flush()) {
+      engine::Debug::LogError("Could not write the glyph atlas '" + part + "'.");
+      return false;
+    }
+  }
+  if (std::rename(part.c_str(), path.c_str()) != 0) {
+    engine::Debug::LogError("Could not put the glyph atlas in place at '" + path + "'.");
+    std::remove(part.c_str());
+    return false;
+  }
+  return true;
+}
+
+bool FontAtlas::LoadPrebuilt(const std::string& path) {
+  auto refuse = [&](const std::string& why) {
+    engine::Debug::LogWarning("The glyph atlas '" + path + "' " + why +
+                              "; the glyphs are made from the font instead.");
+    glyphs_.clear();
+    std::fill(pixels_.begin(), pixels_.end(), 0);
+    penX_ = penY_ = 1;
+    rowHeight_ = 0;
+    dirtyFirst_ = dirtyLast_ = 0;
+    return false;
+  };
+  // The largest file that can fit: every glyph record and every row.
+  constexpr size_t kMaxBytes =
+      96 + kMaxAtlasGlyphs * kGlyphRecordBytes + static_cast<size_t>(kAtlasSize) * kAtlasSize;
+  std::ifstream file(path, std::ios::binary);
+  if (!file) return false;  // none made for this font: the glyphs are made here
+  std::vector<uint8_t> data;
+  char chunk[65536];
+  while (file && data.size() <= kMaxBytes) {
+    file.read(chunk, sizeof chunk);
+    data.insert(data.end(), chunk, chunk + file.gcount());
+  }
+  if (data.size() > kMaxBytes) return refuse("is larger than any atlas can be");
+  Reader r(data);
+  char magic[sizeof kAtlasMagic];
+  for (char& c : magic) c = static_cast<char>(r.U8());
+  if (!r.ok() || std::memcmp(magic, kAtlasMagic, sizeof magic) != 0)
+    return refuse("is not a glyph atlas");
+  const uint32_t version = r.U32();
+  const uint32_t size = r.U32();
+  const float base = r.F32();
+  const uint32_t padding = r.U32();
+  const float edge = r.F32();
+  const uint64_t hash = r.U64();
+  const uint32_t fontBytes = r.U32();
+  const int32_t penX = r.I32(), penY = r.I32(), rowHeight = r.I32();
+  const uint32_t rows = r.U32();
+  const uint32_t count = r.U32();
+  if (!r.ok()) return refuse("is cut short");
+  if (version != kAtlasVersion) return refuse("is of another version");
+  if (size != kAtlasSize || base != kBasePixels || padding != kPadding || edge != kEdge)
+    return refuse("was made with other settings");
+  if (hash != fontHash_ || fontBytes != fontData_.size())
+    return refuse("was made from another font");
+  if (penX < 1 || penX > kAtlasSize || penY < 1 || penY > kAtlasSize || rowHeight < 0 ||
+      rowHeight > kAtlasSize - penY ||
+      rows != static_cast<uint32_t>(std::min(kAtlasSize, penY + rowHeight)) ||
+      count > kMaxAtlasGlyphs)
+    return refuse("is damaged (its layout is out of bounds)");
+  if (r.left() != count * kGlyphRecordBytes + static_cast<size_t>(rows) * kAtlasSize)
+    return refuse("is damaged (it is cut short or too long)");
+  const int fontGlyphs = info_->info.numGlyphs;
+  for (uint32_t i = 0; i < count; ++i) {
+    const uint32_t cp = r.U32();
+    Glyph g;
+    g.index = r.I32();
+    float* fields[] = {&g.advance, &g.x0, &g.y0, &g.x1, &g.y1, &g.u0, &g.v0, &g.u1, &g.v1};
+    bool finite = true;
+    for (float* f : fields) {
+      *f = r.F32();
+      finite = finite && std::isfinite(*f);
+    }
+    const uint8_t visible = r.U8();
+    g.visible = visible == 1;
+    const bool inAtlas = !g.visible || (g.u0 >= 0 && g.u1 <= 1 && g.u0 <= g.u1 && g.v1 >= 0 &&
+                                        g.v0 <= 1 && g.v1 <= g.v0);
+    if (!r.ok() || cp > 0x10FFFF || g.index < 0 || g.index >= fontGlyphs || !finite ||
+        visible > 1 || !inAtlas)
+      return refuse("is damaged (glyph record " + std::to_string(i) + ")");
+    if (!glyphs_.emplace(cp, g).second) return refuse("holds a character twice");
+  }
+  for (uint32_t y = 0; y < rows; ++y) {
+    const uint8_t* delta = r.Take(kAtlasSize);
+    uint8_t* row = pixels_.data() + static_cast<size_t>(y) * kAtlasSize;
+    uint8_t left = 0;
+    for (int x = 0; x < kAtlasSize; ++x) left = row[x] = static_cast<uint8_t>(left + delta[x]);
+  }
+  penX_ = penX;
+  penY_ = penY;
+  rowHeight_ = rowHeight;
+  dirtyFirst_ = 0;
+  dirtyLast_ = static_cast<int>(rows);
   return true;
 }
 

@@ -3,8 +3,10 @@
 // line layout (UTF-8, line breaks, word wrap, alignment).
 //
 // Glyphs are added on first use; the atlas reports which rows changed so the renderer uploads
-// only those. Layout writes into caller-owned vectors and keeps its scratch space, so laying
-// out the same texts every frame does not allocate.
+// only those. The build rasterises the glyphs the game draws ahead of time (tools/atlas) into a
+// file beside the font (AtlasPathFor), which Load takes in place of rasterising them at start-up
+// when it was made from the same font bytes with the same settings. Layout writes into caller-owned
+// vectors and keeps its scratch space, so laying out the same texts every frame does not allocate.
 #pragma once
 
 #include <cstdint>
@@ -42,9 +44,21 @@ class FontAtlas {
   FontAtlas& operator=(const FontAtlas&) = delete;
 
   // Reads a TrueType file. On failure logs why and leaves the atlas empty: text then draws
-  // nothing.
-  bool Load(const std::string& path);
+  // nothing. With `prebuilt`, the file's pre-made atlas is used when it fits the font (a bad
+  // one is logged and left); otherwise printable ASCII is rasterised now.
+  bool Load(const std::string& path, bool prebuilt = true);
   bool loaded() const { return !fontData_.empty(); }
+  // Whether the glyphs came from the pre-made atlas.
+  bool fromPrebuilt() const { return fromPrebuilt_; }
+  size_t glyphCount() const { return glyphs_.size(); }
+
+  // Rasterises `codepoint` now, as its first use would.
+  void Prepare(uint32_t codepoint) { GetGlyph(codepoint); }
+  // Writes the glyphs made so far and the atlas rows they fill, for Load to take; false, with a
+  // log line, when the file cannot be written.
+  bool Save(const std::string& path) const;
+  // "fonts/Face.ttf" -> "fonts/Face.atlas".
+  static std::string AtlasPathFor(const std::string& fontPath);
 
   // Lays out `text` with lines `size` units tall. Lines break at '\n' and, when wrapWidth > 0,
   // between words that would pass it. Each line is aligned within `alignWidth` (0: the widest
@@ -70,6 +84,9 @@ class FontAtlas {
   };
 
   const Glyph& GetGlyph(uint32_t codepoint);
+  // The pre-made atlas at `path`, if it is there and fits; false leaves the atlas empty (and
+  // says why when the file is there).
+  bool LoadPrebuilt(const std::string& path);
   bool Place(int w, int h, int& x, int& y);
   float LineWidth(size_t begin, size_t end) const;
 
@@ -83,6 +100,8 @@ class FontAtlas {
   int penX_ = 1, penY_ = 1, rowHeight_ = 0;
   int dirtyFirst_ = 0, dirtyLast_ = 0;
   bool warnedFull_ = false;
+  bool fromPrebuilt_ = false;
+  uint64_t fontHash_ = 0;
 
   // Layout scratch.
   std::vector<uint32_t> codepoints_;

@@ -114,6 +114,144 @@ TEST(FontAtlas, AFileThatIsNotAFontLeavesTextOffWithALogLine) {
   EXPECT_EQ(errors, 2);
 }
 
+// The glyphs a rectangle of the atlas holds, row by row.
+std::vector<uint8_t> Cut(const FontAtlas& font, const GlyphQuad& q) {
+  const int size = FontAtlas::kAtlasSize;
+  const int x0 = static_cast<int>(std::lround(q.u0 * size)),
+            x1 = static_cast<int>(std::lround(q.u1 * size));
+  const int y0 = static_cast<int>(std::lround(q.v1 * size)),
+            y1 = static_cast<int>(std::lround(q.v0 * size));
+  std::vector<uint8_t> out;
+  for (int y = y0; y < y1; ++y)
+    out.insert(out.end(), font.pixels() + y * size + x0, font.pixels() + y * size + x1);
+  return out;
+}
+
+// The build's atlas holds the glyphs the game draws, made as a start-up would make them: the
+// same boxes, the same distance fields, and nothing left to rasterise for the game's texts.
+TEST(FontAtlasPrebuilt, HoldsWhatAStartUpWouldMakeForEveryText) {
+  FontAtlas made, prebuilt;
+  ASSERT_TRUE(made.Load(kFont, /*prebuilt=*/false));
+  ASSERT_TRUE(prebuilt.Load(kFont));
+  EXPECT_FALSE(made.fromPrebuilt());
+  ASSERT_TRUE(prebuilt.fromPrebuilt()) << FontAtlas::AtlasPathFor(kFont);
+  int first = 0, last = 0;
+  made.TakeDirtyRows(first, last);
+  prebuilt.TakeDirtyRows(first, last);
+  const std::string texts[] = {"LEVEL 12",
+                               "Charging the launch pad...",
+                               "x3  +250 \xE2\x88\x92"
+                               "5%",
+                               "\xE2\x9A\x99 Settings",
+                               "1 \xC2\xB7 2",
+                               "broken \xC3(",
+                               "{[~`|]}"};
+  for (const std::string& text : texts) {
+    SCOPED_TRACE(text);
+    std::vector<GlyphQuad> a, b;
+    const auto blockA = made.Layout(text, 30.0f, 0, 0, TextAlign::Center, a);
+    const auto blockB = prebuilt.Layout(text, 30.0f, 0, 0, TextAlign::Center, b);
+    EXPECT_EQ(blockA.width, blockB.width);
+    EXPECT_EQ(blockA.height, blockB.height);
+    ASSERT_EQ(a.size(), b.size());
+    for (size_t i = 0; i < a.size(); ++i) {
+      EXPECT_EQ(a[i].x0, b[i].x0);
+      EXPECT_EQ(a[i].y0, b[i].y0);
+      EXPECT_EQ(a[i].x1, b[i].x1);
+      EXPECT_EQ(a[i].y1, b[i].y1);
+      EXPECT_EQ(Cut(made, a[i]), Cut(prebuilt, b[i])) << "glyph " << i;
+    }
+    prebuilt.TakeDirtyRows(first, last);
+    EXPECT_EQ(first, last) << "the game's text needed a glyph the build did not make";
+  }
+}
+
+// A pre-made atlas that does not fit the font beside it, or is damaged, is said and left: the
+// glyphs are made from the font as before, and text draws.
+TEST(FontAtlasPrebuilt, ADamagedOrForeignAtlasIsSaidAndTheGlyphsAreMadeInstead) {
+  const std::string good = testing_support::ReadFile(FontAtlas::AtlasPathFor(kFont));
+  ASSERT_GT(good.size(), 100u);
+  const std::string font = testing_support::ReadFile(kFont);
+  auto patched = [&](size_t at, char value) {
+    std::string s = good;
+    s[at] = value;
+    return s;
+  };
+  // The header: magic 0, version 8, settings 12..27, font hash 28, font size 36, pen 40..51,
+  // rows 52, glyph count 56; the first glyph record from 60 (its glyph index at 64).
+  struct Case {
+    const char* what;
+    std::string atlas;
+    std::string font;
+    const char* said;
+  };
+  const Case cases[] = {
+      {"cut short", good.substr(0, good.size() - 1), font, "cut short"},
+      {"one byte too many", good + "x", font, "cut short"},
+      {"header only", good.substr(0, 30), font, "cut short"},
+      {"not an atlas", "VLFONTS!" + good.substr(8), font, "not a glyph atlas"},
+      {"another version", patched(8, 9), font, "another version"},
+      {"other settings", patched(16, 0x7f), font, "other settings"},
+      {"another font", good, font + "more", "another font"},
+      {"rows out of bounds", patched(55, 0x40), font, "out of bounds"},
+      {"a glyph the font lacks", patched(60 + 4 + 3, 0x40), font, "glyph record 0"},
+      {"too many glyphs", patched(59, 0x10), font, "out of bounds"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const testing_support::ScratchDir scratch("voltlift-atlas");
+    const std::string path = (scratch / "Face.ttf").string();
+    std::ofstream(path, std::ios::binary) << c.font;
+    std::ofstream(scratch / "Face.atlas", std::ios::binary) << c.atlas;
+    engine::LogCapture log;
+    FontAtlas atlas;
+    ASSERT_TRUE(atlas.Load(path));
+    EXPECT_FALSE(atlas.fromPrebuilt());
+    EXPECT_TRUE(log.Contains(c.said)) << (log.lines().empty() ? "" : log.lines()[0].text);
+    std::vector<GlyphQuad> quads;
+    atlas.Layout("Hello", 20.0f, 0, 0, TextAlign::Left, quads);
+    EXPECT_EQ(quads.size(), 5u);
+    int first = 0, last = 0;
+    atlas.TakeDirtyRows(first, last);
+    EXPECT_GT(last, first);  // made here
+  }
+}
+
+// What a run adds to a loaded atlas is placed after the pre-made glyphs, and a saved atlas
+// loads back with everything it held.
+TEST(FontAtlasPrebuilt, SavedGlyphsLoadBackAndNewOnesGoAfterThem) {
+  const testing_support::ScratchDir scratch("voltlift-atlas");
+  const std::string path = (scratch / "Face.ttf").string();
+  std::ofstream(path, std::ios::binary) << testing_support::ReadFile(kFont);
+  FontAtlas made;
+  ASSERT_TRUE(made.Load(path, /*prebuilt=*/false));
+  made.Prepare(0xE9);  // é
+  ASSERT_TRUE(made.Save(FontAtlas::AtlasPathFor(path)));
+  FontAtlas loaded;
+  ASSERT_TRUE(loaded.Load(path));
+  ASSERT_TRUE(loaded.fromPrebuilt());
+  EXPECT_EQ(loaded.glyphCount(), made.glyphCount());
+  EXPECT_TRUE(std::equal(made.pixels(),
+                         made.pixels() + FontAtlas::kAtlasSize * FontAtlas::kAtlasSize,
+                         loaded.pixels()));
+  int first = 0, last = 0;
+  loaded.TakeDirtyRows(first, last);
+  std::vector<GlyphQuad> quads, again;
+  loaded.Layout("\xC3\xA9", 20.0f, 0, 0, TextAlign::Left, quads);
+  loaded.TakeDirtyRows(first, last);
+  EXPECT_EQ(first, last);                                          // é came with the file
+  quads.clear();                                                   // Layout adds to the list
+  loaded.Layout("\xC3\xB1", 20.0f, 0, 0, TextAlign::Left, quads);  // ñ: new
+  made.Layout("\xC3\xB1", 20.0f, 0, 0, TextAlign::Left, again);
+  loaded.TakeDirtyRows(first, last);
+  EXPECT_GT(last, first);
+  ASSERT_EQ(quads.size(), 1u);
+  ASSERT_EQ(again.size(), 1u);
+  EXPECT_EQ(quads[0].u0, again[0].u0);  // where the run that made the file would put it
+  EXPECT_EQ(quads[0].v0, again[0].v0);
+  EXPECT_EQ(Cut(loaded, quads[0]), Cut(made, again[0]));
+}
+
 TEST(Utf8, DecodesValidTextAndReplacesEachBadByte) {
   struct Case {
     std::string text;
