@@ -197,6 +197,9 @@ void SceneryBelt::LateUpdate() {
   const double slot = std::floor((static_cast<double>(along) - behind) / spacing);
   if (!(std::abs(slot) < 1e12)) return;
   const auto first = static_cast<int64_t>(slot);
+  // Most frames the target stays within its slot, and then every prop is where it belongs.
+  if (first == first_ && slots_.size() == items.size()) return;
+  first_ = first;
   slots_.resize(items.size(), INT64_MIN);
   for (int64_t i = 0; i < n; ++i) {
     const int64_t k = first + (((i - first) % n) + n) % n;

@@ -33,6 +33,7 @@ class SceneryBelt : public engine::Component {
 
  private:
   std::vector<int64_t> slots_;
+  int64_t first_ = INT64_MIN;  // the first slot of the last placing
 };
 
 // The flight's sky `up` units above the launch pad, with `dark` (0..1) of the way to space: the
