@@ -1,7 +1,7 @@
 // The gallery's staged pictures: moments the first level's bot never reaches (a paused level,
 // the rocket shop short of coins and with the way back to a better rocket, the idle scene on a
-// narrower phone), each from a fresh game set up for it and driven by the same input a player
-// gives.
+// narrower phone and on a landscape screen), each from a fresh game set up for it and driven by the
+// same input a player gives.
 #include <cstdlib>
 #include <filesystem>
 
@@ -116,6 +116,17 @@ std::vector<Staged> StagedMoments() {
       {"idle_390x844",
        390,
        844,
+       scenes::kIdleScene,
+       [](GameConstants& gc) {
+         gc.currentLevelNo = 2;
+         gc.Coins = 261;
+       },
+       {},
+       180},
+      // A desktop window made full screen: the board framed small, its tags with it.
+      {"idle_1280x720",
+       1280,
+       720,
        scenes::kIdleScene,
        [](GameConstants& gc) {
          gc.currentLevelNo = 2;

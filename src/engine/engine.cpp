@@ -64,6 +64,7 @@ Engine::~Engine() {
   UnloadScenes(true);
   scheduler_.StopAll();
   systems_.clear();
+  selectables_.clear();
   objects_.clear();
   g_engine = nullptr;
 }
@@ -96,6 +97,7 @@ GameObject* Engine::NewObject(std::string name, Transform* parent, bool prototyp
   auto go = std::unique_ptr<GameObject>(new GameObject(std::move(name), activeSceneHandle_));
   GameObject* raw = go.get();
   raw->sequence_ = ++sequence_;
+  detail::NoteUIChange();
   raw->prototype_ = prototype;
   raw->activeInHierarchy_ = !prototype;
   objects_.push_back(std::move(go));
@@ -113,6 +115,7 @@ GameObject* Engine::NewObject(std::string name, Transform* parent, bool prototyp
 
 void Engine::Register(Component* c) {
   c->sequence_ = ++sequence_;
+  if (c->HasUIRole(Component::kSelectableRole)) selectables_.push_back(c);
   if (c->wantsUpdate_) {
     behaviours_.push_back(c);
     const Stepper s{c, c->gameObject_};
@@ -172,16 +175,19 @@ void Engine::RunStarts() {
 void Engine::QueueDestroy(GameObject* go) {
   if (go->destroying_) return;
   go->destroying_ = true;
+  detail::NoteUIChange();
   destroyObjects_.emplace_back(go);
 }
 
 void Engine::QueueDestroy(Component* c) {
   if (c->destroying_) return;
   c->destroying_ = true;
+  detail::NoteUIChange();
   destroyComponents_.emplace_back(c);
 }
 
 void Engine::DestroyNow(Component* c) {
+  detail::NoteUIChange();
   if (c->enabledCalled_) Disable(c);
   c->StopAllCoroutines();
   scheduler_.CancelInvokes(c, nullptr);
@@ -196,6 +202,7 @@ void Engine::DestroyNow(Component* c) {
 
 void Engine::DestroyNow(GameObject* root) {
   if (root->destroyed_) return;
+  detail::NoteUIChange();
   std::vector<GameObject*> tree;
   std::function<void(GameObject*)> collect = [&](GameObject* g) {
     tree.push_back(g);
@@ -228,6 +235,9 @@ void Engine::DestroyNow(GameObject* root) {
 }
 
 void Engine::Unlist(Component* c) {
+  if (c->HasUIRole(Component::kSelectableRole))
+    selectables_.erase(std::remove(selectables_.begin(), selectables_.end(), c),
+                       selectables_.end());
   if (!c->wantsUpdate_) return;
   behaviours_.erase(std::remove(behaviours_.begin(), behaviours_.end(), c), behaviours_.end());
   for (auto* list : {&fixedUpdates_, &updates_, &lateUpdates_})
@@ -257,6 +267,9 @@ void Engine::ProcessDestroys() {
     list->erase(std::remove_if(list->begin(), list->end(),
                                [](const Stepper& s) { return s.object->destroyed_; }),
                 list->end());
+  selectables_.erase(std::remove_if(selectables_.begin(), selectables_.end(),
+                                    [](Component* c) { return c->gameObject().destroyed_; }),
+                     selectables_.end());
   // Children's Transform pointers die with their objects; everything in a dead tree goes at once.
   std::vector<std::unique_ptr<GameObject>> dead;
   auto split = std::stable_partition(objects_.begin(), objects_.end(),

@@ -118,6 +118,10 @@ class Engine {
       if (!o->prototype_ && !o->destroyed_) f(*o);
   }
   size_t objectCount() const { return objects_.size(); }
+  // Every component with the selectable UI role (buttons, sliders) on an object not yet gone,
+  // awake or not, prototypes' too, in creation order: the UI's lookups by name read these
+  // rather than every object of the launch.
+  const std::vector<Component*>& selectableComponents() const { return selectables_; }
   detail::Scheduler& scheduler() { return scheduler_; }
   detail::InputState& input() { return input_; }
 
@@ -176,6 +180,7 @@ class Engine {
   // whose class overrides it; all in creation order.
   std::vector<Component*> behaviours_;
   std::vector<Stepper> fixedUpdates_, updates_, lateUpdates_;
+  std::vector<Component*> selectables_;
   std::vector<Ref<Component>> pendingStart_;
   std::vector<Ref<Component>> pendingWake_;
   std::vector<Ref<GameObject>> destroyObjects_;

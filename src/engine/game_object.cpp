@@ -43,6 +43,7 @@ void Component::SetEnabled(bool value) {
   if (dynamic_cast<Transform*>(this)) return;
   if (enabled_ == value) return;
   enabled_ = value;
+  detail::NoteUIChange();
   if (!gameObject_ || !gameObject_->activeInHierarchy() || !awoken_) return;
   auto& e = Engine::Current();
   if (value)
@@ -217,6 +218,13 @@ Matrix4 Transform::localToWorldMatrix() const {
 void Transform::MarkDirty() const {
   worldDirty_ = true;
   ++worldChanges_;
+  // The UI's hit areas stand while no transform under a hit target moves.
+  if (gameObject_ && (gameObject_->uiRoles_ & Component::kGraphicRole))
+    for (const auto& c : gameObject_->components_)
+      if (c->IsHitTarget()) {
+        ++detail::g_uiMoves;
+        break;
+      }
   for (const Transform* child : children_)
     if (!child->worldDirty_) child->MarkDirty();
 }
@@ -247,6 +255,7 @@ int Transform::GetSiblingIndex() const {
 
 void Transform::SetSiblingIndex(int index) {
   if (!parent_) return;
+  detail::NoteUIChange();  // the UI draws and hit-tests siblings in this order
   auto& siblings = parent_->children_;
   siblings.erase(std::find(siblings.begin(), siblings.end(), this));
   index = std::clamp(index, 0, static_cast<int>(siblings.size()));
@@ -292,6 +301,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
   Quaternion worldRot = rotation();
   Vector3 worldScale = lossyScale();
   WillMove();  // a step that reparents it draws it where it ends up
+  detail::NoteUIChange();
 
   if (parent_) {
     auto& siblings = parent_->children_;
@@ -362,6 +372,7 @@ Component* GameObject::AttachComponent(std::unique_ptr<Component> component,
   uiRoles_ = static_cast<uint8_t>(uiRoles_ | c->uiRoles_);
   if (!rect_ && c->HasUIRole(Component::kRectRole)) rect_ = c;
   components_.push_back(std::move(component));
+  detail::NoteUIChange();
   Engine::Current().Register(c);
   return c;
 }
@@ -384,6 +395,7 @@ void GameObject::RefreshActiveInHierarchy() {
 
 void GameObject::ActivateTree() {
   activeInHierarchy_ = true;
+  detail::NoteUIChange();
   auto& e = Engine::Current();
   for (size_t i = 0; i < components_.size(); ++i) {
     Component* c = components_[i].get();
@@ -403,6 +415,7 @@ void GameObject::ActivateTree() {
 
 void GameObject::DeactivateTree() {
   activeInHierarchy_ = false;
+  detail::NoteUIChange();
   auto& e = Engine::Current();
   for (size_t i = 0; i < components_.size(); ++i) {
     Component* c = components_[i].get();

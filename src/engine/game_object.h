@@ -46,6 +46,16 @@ namespace detail {
 class Scheduler;
 class StepMotion;
 extern StepMotion* g_stepMotion;
+// Counts the changes that can lay the UI out differently: objects made, parented, reordered,
+// shown, hidden or going; components added, enabled, disabled or going; a rect's layout field
+// set. A run that draws nothing lays its UI out again only when this moved, and when only
+// g_uiMoves did (a transform under something the pointer can hit moved or turned), it just
+// places its hit areas again (see UISystem::Contribute).
+inline uint64_t g_uiChanges = 0;
+inline uint64_t g_uiMoves = 0;
+inline void NoteUIChange() {
+  ++g_uiChanges;
+}
 }  // namespace detail
 void DontDestroyOnLoad(GameObject& object);
 GameObject* CloneObject(const GameObject& original, Transform* parent);
@@ -89,6 +99,8 @@ class Component : public Object {
   virtual void OnApplicationFocus(bool /*hasFocus*/) {}
   virtual void OnApplicationPause(bool /*paused*/) {}
   virtual void OnApplicationQuit() {}
+  // Something the pointer can hit on the UI (a graphic that is a raycast target).
+  virtual bool IsHitTarget() const { return false; }
 
   // Timed routines (see routine.h). Starting one on an inactive object is refused and logged.
   Coroutine StartCoroutine(Routine routine);
@@ -303,6 +315,8 @@ class GameObject final : public Object {
   int sceneBuildIndex() const;
   bool isPrototype() const { return prototype_; }
   bool isDestroying() const { return destroying_; }
+  // Grows with every object made: which of two objects came first.
+  uint64_t creationOrder() const { return sequence_; }
 
   template <class T, class... Args>
   T* AddComponent(Args&&... args);

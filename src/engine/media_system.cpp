@@ -37,7 +37,35 @@ void MediaSystem::RecordAudio(const std::string& source, const AudioCommand& com
   r.command = command;
 }
 
+void MediaSystem::ListRenderer(MeshRenderer* renderer) {
+  renderer->listed_ = meshRenderers.size();
+  meshRenderers.push_back(renderer);
+}
+
+void MediaSystem::UnlistRenderer(MeshRenderer* renderer) {
+  const size_t slot = renderer->listed_;
+  renderer->listed_ = SIZE_MAX;
+  if (slot < meshRenderers.size() && meshRenderers[slot] == renderer) {
+    meshRenderers[slot] = nullptr;
+    ++rendererGaps_;
+  } else {
+    Unlist(meshRenderers, renderer);
+  }
+}
+
+void MediaSystem::CloseRendererGaps() {
+  size_t kept = 0;
+  for (MeshRenderer* r : meshRenderers)
+    if (r) {
+      r->listed_ = kept;
+      meshRenderers[kept++] = r;
+    }
+  meshRenderers.resize(kept);
+  rendererGaps_ = 0;
+}
+
 void MediaSystem::Contribute(RenderList& list) {
+  if (rendererGaps_ > 0) CloseRendererGaps();
   if (Camera* cam = Camera::main())
     list.camera = cam->View();
   else
@@ -71,7 +99,7 @@ void MediaSystem::Contribute(RenderList& list) {
 
 void MediaSystem::ContributePictures(RenderList& list) {
   for (MeshRenderer* r : meshRenderers) {
-    if (!r->isActiveAndEnabled()) continue;
+    if (!r || !r->isActiveAndEnabled()) continue;
     MeshDraw& d = list.meshes.emplace_back();
     d.mesh = r->mesh;
     d.world = r->transform().localToWorldMatrix();

@@ -39,6 +39,12 @@ class MediaSystem final : public System, public RenderContributor {
       }
   }
 
+  // Mesh renderers come and go by the thousand with a scene: each leaves its slot empty, and the
+  // list closes the gaps in one pass before it is next read (keeping its order), rather than
+  // moving the rest of the list down once for every renderer that goes.
+  void ListRenderer(MeshRenderer* renderer);
+  void UnlistRenderer(MeshRenderer* renderer);
+
   // A fresh seed for a particle system that has none of its own; the sequence is fixed per
   // launch, so effects look the same on every run and never draw from the game's generator.
   uint64_t NextSeed();
@@ -58,6 +64,8 @@ class MediaSystem final : public System, public RenderContributor {
   std::vector<AudioRecord> audioRecord;    // the launch's requests, oldest first (bounded)
 
  private:
+  void CloseRendererGaps();
+  size_t rendererGaps_ = 0;
   void ContributePictures(RenderList& list);
   uint64_t seed_ = 0x9E3779B97F4A7C15ull;
 };

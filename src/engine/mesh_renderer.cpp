@@ -5,10 +5,10 @@
 namespace engine {
 
 void MeshRenderer::Awake() {
-  MediaSystem::Get().meshRenderers.push_back(this);
+  MediaSystem::Get().ListRenderer(this);
 }
 void MeshRenderer::OnDestroy() {
-  if (MediaSystem* m = MediaSystem::Find()) MediaSystem::Unlist(m->meshRenderers, this);
+  if (MediaSystem* m = MediaSystem::Find()) m->UnlistRenderer(this);
 }
 
 void Light::Awake() {

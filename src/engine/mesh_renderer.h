@@ -43,6 +43,7 @@ class MeshRenderer : public Component {
  private:
   friend class MediaSystem;
   bool warned_ = false;
+  size_t listed_ = SIZE_MAX;  // its slot in the media system's list
 };
 
 class Light : public Component {

@@ -82,6 +82,11 @@ struct SkyLook {
   Color horizon{0.7f, 0.85f, 0.98f, 1};
   Color ground{0.6f, 0.7f, 0.75f, 1};  // below the horizon, where nothing is drawn
   float clouds = 1;                    // 0 none .. 1 the full cover
+  // A sea of cloud far below the view, seen from high up: 0 none .. 1 the full deck. Its tiles
+  // shrink with `seaScale` (larger the higher the view is above it).
+  float sea = 0;
+  float seaScale = 1;
+  Color seaColor{0.93f, 0.95f, 1, 1};
 };
 
 struct DirectionalLight {

@@ -56,16 +56,17 @@ RectTransform* RectTransform::On(const GameObject& object) {
 }
 
 Rect RectTransform::LocalRect(Vector2 parentSize) const {
-  Vector2 size = (anchorMax - anchorMin) * parentSize + sizeDelta;
+  Vector2 size = (anchorMax.get() - anchorMin.get()) * parentSize + sizeDelta.get();
   Rect r;
-  r.min = -pivot * size;
+  r.min = -pivot.get() * size;
   r.max = r.min + size;
   return r;
 }
 
 Rect RectTransform::Place(const Rect& parentRect, const Transform* parent) {
   Vector2 parentSize = parentRect.size();
-  Vector2 ref = parentRect.min + (anchorMin + (anchorMax - anchorMin) * pivot) * parentSize;
+  const Vector2 lo = anchorMin, hi = anchorMax;
+  Vector2 ref = parentRect.min + (lo + (hi - lo) * pivot.get()) * parentSize;
   Transform& t = transform();
   Vector3 local = t.localPosition();
   bool move = false;
@@ -310,11 +311,17 @@ void Slider::UpdateVisuals() {
       (direction == SliderDirection::LeftToRight || direction == SliderDirection::RightToLeft) ? 0
                                                                                                : 1;
   if (RectTransform* fill = fillRect.get()) {
-    fill->anchorMin[axis] = reverse ? 1.0f - n : 0.0f;
-    fill->anchorMax[axis] = reverse ? 1.0f : n;
+    Vector2 lo = fill->anchorMin, hi = fill->anchorMax;
+    lo[axis] = reverse ? 1.0f - n : 0.0f;
+    hi[axis] = reverse ? 1.0f : n;
+    fill->anchorMin = lo;
+    fill->anchorMax = hi;
   }
   if (RectTransform* handle = handleRect.get()) {
-    handle->anchorMin[axis] = handle->anchorMax[axis] = reverse ? 1.0f - n : n;
+    Vector2 lo = handle->anchorMin, hi = handle->anchorMax;
+    lo[axis] = hi[axis] = reverse ? 1.0f - n : n;
+    handle->anchorMin = lo;
+    handle->anchorMax = hi;
   }
 }
 
@@ -359,15 +366,34 @@ Graphic* UI::RaycastAt(Vector2 screenPoint) {
   return ui ? ui->HitTest(screenPoint).graphic : nullptr;
 }
 
+// The first object in creation order called `name`, live, active and not going, for which
+// `accepts` holds; only objects with a button or slider can be it, so the engine's list of those
+// is read instead of every object of the launch.
+template <class F>
+static GameObject* FirstNamedSelectableObject(std::string_view name, F&& accepts) {
+  GameObject* first = nullptr;
+  for (Component* c : Engine::Current().selectableComponents()) {
+    GameObject& go = c->gameObject();
+    // Most buttons of a scene sit on hidden panels: that is the cheaper test, so it goes first.
+    if (!go.activeInHierarchy() || go.name != name || go.isDestroying() || go.isPrototype())
+      continue;
+    // An object with several buttons is listed once per button; the answer is the same.
+    if (first && go.creationOrder() >= first->creationOrder()) continue;
+    if (accepts(go)) first = &go;
+  }
+  return first;
+}
+
 Button* UI::FindButton(std::string_view name) {
   Button* found = nullptr;
-  Engine::Current().ForEachObject([&](const GameObject& go) {
-    if (found || go.name != name || !go.activeInHierarchy() || go.isDestroying()) return;
-    for (Button* b : go.GetComponents<Button>())
-      if (b->enabled()) {
+  FirstNamedSelectableObject(name, [&](const GameObject& go) {
+    for (const auto& c : go.components())
+      if (auto* b = detail::ComponentCast<Button>(c.get());
+          b && !b->isDestroying() && b->enabled()) {
         found = b;
-        return;
+        return true;
       }
+    return false;
   });
   return found;
 }
@@ -375,15 +401,17 @@ Button* UI::FindButton(std::string_view name) {
 bool UI::PressButton(std::string_view name) {
   Button* target = nullptr;
   bool blocked = false;  // a button of that name is shown but cannot be pressed
-  Engine::Current().ForEachObject([&](const GameObject& go) {
-    if (target || go.name != name || !go.activeInHierarchy() || go.isDestroying()) return;
-    for (Button* b : go.GetComponents<Button>()) {
+  FirstNamedSelectableObject(name, [&](const GameObject& go) {
+    for (const auto& c : go.components()) {
+      auto* b = detail::ComponentCast<Button>(c.get());
+      if (!b || b->isDestroying()) continue;
       if (b->IsInteractable()) {
         target = b;
-        return;
+        return true;
       }
       if (b->enabled()) blocked = true;
     }
+    return false;
   });
   if (!target) {
     Debug::LogWarning(blocked ? "Button '" + std::string(name) + "' is not interactable."
@@ -670,6 +698,7 @@ void UISystem::Walk(Transform& t, const Rect& rect, Selectable* handler, RenderL
       h.halfSize = half;
       h.cosR = at->cosR;
       h.sinR = at->sinR;
+      h.rect = rect;
     }
   }
 
@@ -706,13 +735,39 @@ void UISystem::Contribute(RenderList& list) {
     drawOrder_.insert(at, c);
   }
 
+  // Placing a canvas on the screen writes only what differs, so a resized screen counts as a
+  // change and a still one does not.
+  for (Canvas* c : drawOrder_) c->DriveRoot();
+  // What a run that draws nothing needs of the UI, the hit list and every rect in its place,
+  // stands while nothing on it changed; when only hit targets moved or turned (a spinning star, a
+  // pulsing button), their areas are placed again where they now stand. A drawn frame lays out
+  // every time: its quads and texts are asked for anew each frame.
+  if (!list.drawn && laidOut_ && laidOutAt_ == detail::g_uiChanges && laidOutOrder_ == drawOrder_) {
+    if (placedAt_ != detail::g_uiMoves) {
+      for (Hit& h : hits_) {
+        Graphic* g = h.graphic.get();
+        if (!g) continue;
+        RectTransform::ScreenPlacement fresh;
+        const RectTransform::ScreenPlacement& at = ScreenPlacementOf(g->transform(), h.rect, fresh);
+        h.center = at.center;
+        h.halfSize = at.half;
+        h.cosR = at.cosR;
+        h.sinR = at.sinR;
+      }
+      placedAt_ = detail::g_uiMoves;
+    }
+    return;
+  }
   building_.clear();
   for (Canvas* c : drawOrder_) {
-    c->DriveRoot();
     Rect rect = RectTransform::Of(c->gameObject()).LocalRect({0, 0});
     Walk(c->transform(), rect, nullptr, list);
   }
   hits_.swap(building_);
+  laidOutOrder_ = drawOrder_;
+  laidOutAt_ = detail::g_uiChanges;
+  placedAt_ = detail::g_uiMoves;
+  laidOut_ = true;
 }
 
 }  // namespace engine

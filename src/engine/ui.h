@@ -41,6 +41,7 @@
 #pragma once
 
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -55,6 +56,28 @@ namespace engine {
 
 class Canvas;
 class UISystem;
+
+// A field that places or hides something on the UI: it reads as its value, and a write that
+// changes it tells the UI to lay out again (see detail::g_uiChanges).
+template <class T>
+class LayoutField {
+ public:
+  LayoutField(const T& value) : value_(value) {}  // NOLINT: reads and writes as a T
+  LayoutField(const LayoutField&) = default;
+  LayoutField& operator=(const T& value) {
+    if (std::memcmp(&value_, &value, sizeof(T)) != 0) {
+      value_ = value;
+      detail::NoteUIChange();
+    }
+    return *this;
+  }
+  LayoutField& operator=(const LayoutField& other) { return *this = other.value_; }
+  operator const T&() const { return value_; }  // NOLINT
+  const T& get() const { return value_; }
+
+ private:
+  T value_;
+};
 
 // An axis-aligned rectangle.
 struct Rect {
@@ -81,10 +104,11 @@ class RectTransform final : public Component {
   static RectTransform* On(const GameObject& object);
 
   // Normalised points in the parent's rect; (0, 0) bottom-left, (1, 1) top-right.
-  Vector2 anchorMin{0.5f, 0.5f};
-  Vector2 anchorMax{0.5f, 0.5f};
-  Vector2 pivot{0.5f, 0.5f};  // normalised point of this rect that the Transform sits on
-  Vector2 sizeDelta{100, 100};
+  LayoutField<Vector2> anchorMin{{0.5f, 0.5f}};
+  LayoutField<Vector2> anchorMax{{0.5f, 0.5f}};
+  LayoutField<Vector2> pivot{
+      {0.5f, 0.5f}};  // normalised point of this rect that the Transform sits on
+  LayoutField<Vector2> sizeDelta{{100, 100}};
 
   Vector2 anchoredPosition();
   void SetAnchoredPosition(Vector2 position);
@@ -152,9 +176,10 @@ class Canvas final : public Component {
 class Graphic : public Component {
  public:
   Color color = Color::White();
-  bool raycastTarget = true;  // catches (and so blocks) the pointer
+  LayoutField<bool> raycastTarget{true};  // catches (and so blocks) the pointer
   RectTransform& rectTransform() { return RectTransform::Of(gameObject()); }
   void Awake() override;
+  bool IsHitTarget() const override { return raycastTarget; }
 
  protected:
   Graphic() {
@@ -310,6 +335,7 @@ class UISystem final : public System, public RenderContributor {
     Vector2 center{0, 0};
     Vector2 halfSize{0, 0};
     float cosR = 1, sinR = 0;  // world rotation about the view axis
+    Rect rect;                 // the graphic's local rect, to place it again after a move
   };
   struct HitResult {
     Graphic* graphic = nullptr;
@@ -341,6 +367,11 @@ class UISystem final : public System, public RenderContributor {
 
   std::vector<Canvas*> canvases_;
   std::vector<Canvas*> drawOrder_;
+  // The root canvases of the last layout and the change count it was made at: a frame that
+  // draws nothing keeps that layout while neither moved.
+  std::vector<Canvas*> laidOutOrder_;
+  uint64_t laidOutAt_ = 0, placedAt_ = 0;  // g_uiChanges and g_uiMoves then
+  bool laidOut_ = false;
   std::vector<Selectable*> selectables_;
   std::vector<Hit> hits_, building_;
   std::vector<Pointer> pointers_;

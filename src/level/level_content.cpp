@@ -8,6 +8,7 @@
 #include <map>
 #include <mutex>
 
+#include "engine/launch_statics.h"
 #include "platform/json.h"
 
 namespace game {
@@ -203,10 +204,35 @@ std::optional<LevelRecord> ParseLevel(const std::string& text, const std::string
   return level;
 }
 
+namespace {
+// The rocket list last parsed in this launch, with the file and text it came from: every load of
+// the game scene reads the list again, and the same text gives the same list. A new launch
+// forgets it; another file, or the same one changed, is parsed afresh. Only a good list is kept,
+// so a bad file says why each time.
+struct ParsedRockets {
+  std::string path, text;
+  RocketFile file;
+};
+std::mutex rocketsMutex;
+std::optional<ParsedRockets> parsedRockets;
+const engine::PerLaunch kPerLaunch{
+    [] { engine::LaunchStatics::Keep("LoadRocketFile::parsed", parsedRockets); }};
+}  // namespace
+
 std::optional<RocketFile> LoadRocketFile(const std::string& path, std::string& error) {
   std::string text;
   if (!ReadText(path, text, error)) return std::nullopt;
-  return ParseRockets(text, path, error);
+  {
+    std::lock_guard lock(rocketsMutex);
+    if (parsedRockets && parsedRockets->path == path && parsedRockets->text == text)
+      return parsedRockets->file;
+  }
+  std::optional<RocketFile> file = ParseRockets(text, path, error);
+  if (file) {
+    std::lock_guard lock(rocketsMutex);
+    parsedRockets = ParsedRockets{path, std::move(text), *file};
+  }
+  return file;
 }
 
 std::optional<RocketFile> ParseRockets(const std::string& text, const std::string& path,

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <glm/gtx/quaternion.hpp>
 #include <optional>
 #include <string_view>
 
+#include "engine/render_system.h"
 #include "level/battery.h"
 #include "level/game_manager.h"
 #include "level/player_controller.h"
@@ -224,10 +226,22 @@ void PourFraming::LateUpdate() {
   const engine::Quaternion turn =
       smoothing && smoothing->posing() ? cam->viewRotation() : transform().rotation();
   const float tanHalf = std::tan(glm::radians(std::clamp(cam->fieldOfView, 1.0f, 170.0f)) * 0.5f);
+  const Search search{turn, from, tanHalf, cam->aspect(), bottom, top, side, nearest};
+  static_assert(sizeof(Search) == sizeof(engine::Quaternion) + sizeof(Vector3) + 6 * sizeof(float),
+                "compared byte for byte: no padding");
+  const bool same =
+      searchedOnce_ && std::memcmp(&search, &searched_, sizeof search) == 0 &&
+      points_.size() == searchedPoints_.size() &&
+      std::memcmp(points_.data(), searchedPoints_.data(), points_.size() * sizeof(Vector3)) == 0;
+  if (!same) {
+    found_ = FramedView(turn, from, tanHalf, search.aspect, points_, bottom, top, side, nearest);
+    searched_ = search;
+    searchedPoints_ = points_;
+    searchedOnce_ = true;
+  }
   // Where nothing fits (a moment of the camera's turn), the last frame found holds.
-  if (std::optional<Vector3> framed =
-          FramedView(turn, from, tanHalf, cam->aspect(), points_, bottom, top, side, nearest))
-    framed_ = *framed;
+  if (found_)
+    framed_ = *found_;
   else if (!posed_)
     framed_ = from;
   const float eased = weight_ * weight_ * (3 - 2 * weight_);
@@ -353,6 +367,8 @@ void ScreenConfetti::Update() {
   const float dt = engine::Time::unscaledDeltaTime();
   age_ += dt;
   const bool done = age_ >= life;
+  // The bits catch no pointer: a run that draws nothing only shows and hides them.
+  const bool drawn = engine::RenderSystem::Get().drawing();
   for (size_t i = 0; i < bits.size() && i < flying_.size(); ++i) {
     engine::Image* image = bits[i].get();
     if (!image) continue;
@@ -360,6 +376,7 @@ void ScreenConfetti::Update() {
       image->gameObject().SetActive(false);
       continue;
     }
+    if (!drawn) continue;
     Bit& bit = flying_[i];
     bit.velocity.y -= 1400 * dt;  // reference units per second squared
     bit.velocity *= std::pow(0.55f, dt);

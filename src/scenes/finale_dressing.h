@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -114,6 +115,17 @@ class PourFraming : public engine::Component {
  private:
   std::vector<engine::Vector3> points_;  // corners of the rocket's and the batteries' boxes
   engine::Vector3 framed_{0, 0, 0};
+  // The last search for the framing, and what it was made from: the view mostly holds still
+  // through the pour, and the same inputs give the same answer.
+  struct Search {
+    engine::Quaternion turn{1, 0, 0, 0};
+    engine::Vector3 from{0, 0, 0};
+    float tanHalf = 0, aspect = 0, bottom = 0, top = 0, side = 0, nearest = 0;
+  };
+  Search searched_;
+  std::vector<engine::Vector3> searchedPoints_;
+  std::optional<engine::Vector3> found_;
+  bool searchedOnce_ = false;
   bool filled_ = false;  // the pour has begun
   bool posed_ = false;
   float weight_ = 0;  // 0 the camera's own view .. 1 the framed one

@@ -265,6 +265,8 @@ void BuildGameScene() {
   gm->negativeMat->transparent = true;
   gm->sceneRocketList = std::move(list);
   FinaleParts finale = DressFinale(*gm, canvas->transform());
+  // The flight alongside the rocket, on the camera after the pour's framing.
+  cam->AddComponent<FlightFraming>()->player = parts.controller;
 
   // The level's theme: sky, light, track, land and scenery, once the level is chosen.
   auto* theme = Empty(nullptr, "Theme")->AddComponent<ThemeDressing>();

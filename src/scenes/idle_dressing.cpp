@@ -33,6 +33,20 @@ void ScreenAnchor::LateUpdate() {
   if (visible) {
     engine::Vector3 screen = cam->WorldToScreenPoint(t->position() + worldOffset);
     visible = screen.z > 0;
+    if (visible && worldHeight > 0) {
+      if (engine::RectTransform* rect = engine::RectTransform::On(gameObject())) {
+        const engine::Vector3 at = t->position() + worldOffset;
+        const engine::Vector3 up{0, worldHeight * 0.5f, 0};
+        const float room =
+            std::abs(cam->WorldToScreenPoint(at + up).y - cam->WorldToScreenPoint(at - up).y);
+        const engine::Transform* parent = self.parent();
+        const float natural =
+            rect->rect().size().y * (parent ? std::abs(parent->lossyScale().y) : 1.0f);
+        float k = natural > 0 && std::isfinite(room) ? room / natural : 1.0f;
+        k = std::clamp(k, std::clamp(smallest, 0.05f, 1.0f), 1.0f);
+        if (std::abs(self.localScale().x - k) > 1e-4f) self.SetLocalScale({k, k, 1});
+      }
+    }
     if (visible) {
       if (engine::Transform* who = avoid.get()) {
         // Over the character? Then just above its head, where it reads and hides nothing.

@@ -24,6 +24,11 @@ class ScreenAnchor : public engine::Component {
   engine::Ref<engine::Transform> avoid;  // the character
   float avoidHeight = 2.0f;              // world units from its feet to the top of its head
   float avoidHalfWidth = 0.6f;           // world units
+  // The most it stands over the board, in world units upright at its point: where the board is
+  // framed small (a landscape screen) it shrinks to that, down to `smallest` of its size, so it
+  // keeps to the room between the signs as they do. 0 keeps its own size everywhere.
+  float worldHeight = 0;
+  float smallest = 0.4f;
   void LateUpdate() override;
 
  private:

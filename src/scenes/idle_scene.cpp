@@ -433,6 +433,7 @@ std::vector<Ref<game::ItemIdle>> BuildStations(const IdleLayout& layout, const S
     // Between the station's name under it and the next station's name above, clear of both.
     follow->worldOffset = {0, 3.1f, 0};
     follow->shownWhile = before;
+    follow->worldHeight = 2.5f;
     GameObject* badge = Fill(&anchor->transform(), "Content");
     Picture(&badge->transform(), "Back", {0.5f, 0.5f}, {0, 0}, {150, 60}, palette::Panel)
         ->raycastTarget = false;

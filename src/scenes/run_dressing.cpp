@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "engine/render_system.h"
 #include "level/battery.h"
 #include "level/player_controller.h"
 #include "state/game_constants.h"
@@ -117,6 +118,8 @@ void ChainPops::Animate(float dt) {
     }
     order_.push_back(i);
   }
+  // Where the numbers stand is for the eye only: a run that draws nothing just ages them.
+  if (!engine::RenderSystem::Get().drawing()) return;
   // Newest first, each side's stack from the bottom up.
   std::sort(order_.begin(), order_.end(),
             [this](size_t a, size_t b) { return flights_[a].age < flights_[b].age; });
@@ -227,6 +230,8 @@ void ChainLook::LateUpdate() {
   const float dt = engine::Time::deltaTime();
   const bool running = game::GameConstants::LevelStarted && !game::GameConstants::reachEnd;
   const float t = engine::Time::time();
+  // The step aside and the sway are for the eye only: a run that draws nothing just counts.
+  const bool drawn = engine::RenderSystem::Get().drawing();
   offsets_.resize(pc->BodyParts.size(), 0.0f);
   int links = 0;
   // Each link's model stands at least `apart` to the side of the one ahead of it: where the
@@ -235,6 +240,10 @@ void ChainLook::LateUpdate() {
   for (size_t i = 0; i < pc->BodyParts.size(); ++i) {
     engine::GameObject* link = pc->BodyParts[i].get();
     if (!link) continue;
+    if (!drawn) {
+      ++links;
+      continue;
+    }
     const float linkX = link->transform().position().x;
     float want = 0;
     if (running && links > 0) {

@@ -19,7 +19,7 @@ struct ThemeRecord {
   int fromLevel = 0;
   std::string scenery;
   std::string sky, skyTop, skyHorizon, light, ambient, track, trackEdge, fence, land, prop, propAlt,
-      deck, flightTop;
+      deck, flightTop, cloudSea;
   float clouds = -1;
   float lightIntensity = -1;
   float landLevel = -3;
@@ -44,6 +44,7 @@ struct ThemeRecord {
     v("propAlt", propAlt);
     v("deck", deck);
     v("flightTop", flightTop);
+    v("cloudSea", cloudSea);
   }
 };
 
@@ -96,7 +97,8 @@ std::optional<Theme> ThemeOf(const ThemeRecord& r, const std::string& path, size
       {"prop", {&r.prop, &t.prop}},
       {"propAlt", {&r.propAlt, &t.propAlt}},
       {"deck", {&r.deck, &t.deck}},
-      {"flightTop", {&r.flightTop, &t.flightTop}}};
+      {"flightTop", {&r.flightTop, &t.flightTop}},
+      {"cloudSea", {&r.cloudSea, &t.cloudSea}}};
   for (const auto& [field, slot] : colours) {
     if (slot.first->empty()) continue;  // the built-in colour
     std::optional<engine::Color> c = ParseColor(*slot.first);

@@ -40,6 +40,7 @@ struct Theme {
   engine::Color propAlt{0.5f, 0.33f, 0.2f, 1};      // and its second
   engine::Color deck{0.35f, 0.38f, 0.45f, 1};       // the end platform
   engine::Color flightTop{0.03f, 0.04f, 0.12f, 1};  // the sky at the top of a flight
+  engine::Color cloudSea{0.93f, 0.96f, 1, 1};       // the deck of cloud a flight climbs above
 };
 
 struct ThemeBook {

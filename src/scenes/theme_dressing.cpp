@@ -157,6 +157,28 @@ int Count(float window, float spacing) {
 
 }  // namespace
 
+engine::SkyLook FlightSky(const Theme& theme, float up, float dark) {
+  if (!std::isfinite(up)) up = 0;
+  if (!std::isfinite(dark)) dark = 0;
+  dark = std::clamp(dark, 0.0f, 1.0f);
+  auto ease = [](float from, float to, float at) {
+    const float k = std::clamp((at - from) / (to - from), 0.0f, 1.0f);
+    return k * k * (3 - 2 * k);
+  };
+  engine::SkyLook sky = SkyOf(theme);
+  sky.zenith = Mix(sky.zenith, theme.flightTop, dark);
+  sky.horizon = Mix(sky.horizon, Mix(theme.flightTop, theme.skyHorizon, 0.35f), dark);
+  sky.clouds = theme.clouds * (1 - dark);
+  // Far below, the land pales into the haze of the air between.
+  sky.ground = Mix(theme.land, theme.skyHorizon, 0.85f * ease(0, 90, up));
+  sky.sea = ease(kSeaFrom, kSeaFull, up);
+  // The deck lies a little above the pad; the higher above it, the smaller its puffs look.
+  sky.seaScale = 0.1f + std::max(0.0f, up - kSeaFrom) / 2500.0f;
+  // Still in the sun while the sky overhead turns dark.
+  sky.seaColor = Mix(theme.cloudSea, theme.flightTop, 0.12f * dark);
+  return sky;
+}
+
 uint32_t DressingHash(uint32_t seed, int64_t slot) {
   uint64_t z =
       (static_cast<uint64_t>(seed) << 32) ^ static_cast<uint64_t>(slot) ^ 0x9e3779b97f4a7c15ull;
@@ -175,6 +197,9 @@ void SceneryBelt::LateUpdate() {
   const double slot = std::floor((static_cast<double>(along) - behind) / spacing);
   if (!(std::abs(slot) < 1e12)) return;
   const auto first = static_cast<int64_t>(slot);
+  // Most frames the target stays within its slot, and then every prop is where it belongs.
+  if (first == first_ && slots_.size() == items.size()) return;
+  first_ = first;
   slots_.resize(items.size(), INT64_MIN);
   for (int64_t i = 0; i < n; ++i) {
     const int64_t k = first + (((i - first) % n) + n) % n;
@@ -211,6 +236,7 @@ void ThemeDressing::Start() {
     auto* r = ground->GetComponent<engine::MeshRenderer>();
     r->material = engine::MakeMaterial(theme_.land);
     r->material->unlit = true;
+    landLook_ = r->material;
     Vector3 p = ground->transform().position();
     p.y = theme_.landLevel - 0.5f;
     ground->transform().SetPosition(p);
@@ -425,11 +451,16 @@ void ThemeDressing::Update() {
   const float dark = k * k * (3 - 2 * k);
   if (engine::Camera* cam = engine::Camera::main())
     cam->backgroundColor = Mix(theme_.sky, theme_.flightTop, dark);
-  engine::SkyLook sky = SkyOf(theme_);
-  sky.zenith = Mix(sky.zenith, theme_.flightTop, dark);
-  sky.horizon = Mix(sky.horizon, Mix(theme_.flightTop, theme_.skyHorizon, 0.35f), dark);
-  sky.clouds = theme_.clouds * (1 - dark);
+  const engine::SkyLook sky = FlightSky(theme_, rocket.position().y - flightBase_, dark);
   engine::RenderSettings::SetSkyLook(sky);
+  // The land near the pad pales with the sky below it and goes once the deck has closed over
+  // it, so no edge of it shows against the sea of cloud.
+  if (engine::Material* look = landLook_.get()) {
+    const Color c = Mix(sky.ground, sky.seaColor, sky.sea);
+    look->color = {c.r, c.g, c.b, 1};
+  }
+  if (GameObject* ground = land.get(); ground && ground->activeSelf() == (sky.sea >= 0.98f))
+    ground->SetActive(sky.sea < 0.98f);
   if (engine::ParticleSystem* stars = stars_.get()) {
     stars->transform().SetPosition(rocket.position() + Vector3{0, 25, 50});
     if (k > 0.55f && !stars->isPlaying()) stars->Play();

@@ -33,7 +33,14 @@ class SceneryBelt : public engine::Component {
 
  private:
   std::vector<int64_t> slots_;
+  int64_t first_ = INT64_MIN;  // the first slot of the last placing
 };
+
+// The flight's sky `up` units above the launch pad, with `dark` (0..1) of the way to space: the
+// land below hazes over as the rocket climbs, and from `kSeaFrom` up it gives way to the
+// theme's sea of cloud, closed by `kSeaFull`, whose puffs shrink as the rocket climbs on.
+inline constexpr float kSeaFrom = 35, kSeaFull = 150;
+engine::SkyLook FlightSky(const Theme& theme, float up, float dark);
 
 // The theme's look, put on the game scene once the level manager has chosen the level.
 class ThemeDressing : public engine::Component {
@@ -57,6 +64,7 @@ class ThemeDressing : public engine::Component {
   engine::Ref<engine::GameObject> flightRoot_;
   engine::Ref<engine::ParticleSystem> stars_;
   float flightBase_ = 0;  // the rocket's height at the launch
+  engine::MaterialPtr landLook_;
   bool flying_ = false;
 };
 

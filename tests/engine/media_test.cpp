@@ -379,6 +379,49 @@ TEST_F(MediaTest, CameraWorldScreenRoundTrip) {
   EXPECT_FLOAT_EQ(before.y, after.y);
 }
 
+// Renderers leave the drawn list as they go, by the dozen or one at a time, from its front,
+// middle or end, and those left (and those made after) draw in the order they came.
+TEST_F(MediaTest, RenderersThatGoLeaveTheRestInTheirOrder) {
+  std::vector<GameObject*> made;
+  auto make = [&](int n) {
+    for (int i = 0; i < n; ++i) {
+      GameObject* go = GameObject::Create("R" + std::to_string(made.size()));
+      go->transform().SetPosition({static_cast<float>(made.size()), 0, 0});
+      go->AddComponent<MeshRenderer>();
+      made.push_back(go);
+    }
+  };
+  auto drawn = [] {
+    std::vector<int> xs;
+    for (const MeshDraw& d : CurrentRenderList().meshes)
+      xs.push_back(static_cast<int>(d.world[3].x));
+    return xs;
+  };
+  make(10);
+  Frames(1);
+  Destroy(made[0]);
+  Destroy(made[4]);
+  Destroy(made[5]);
+  Destroy(made[9]);
+  Frames(2);  // gone at the frame's end, so out of the next frame's list
+  EXPECT_EQ(drawn(), (std::vector<int>{1, 2, 3, 6, 7, 8}));
+  make(2);           // 10, 11
+  Destroy(made[1]);  // gone in the same frame as two are made
+  Frames(2);
+  EXPECT_EQ(drawn(), (std::vector<int>{2, 3, 6, 7, 8, 10, 11}));
+  Destroy(made[11]->GetComponent<MeshRenderer>());  // the component alone
+  Destroy(made[2]);
+  Destroy(made[3]);
+  Frames(2);
+  EXPECT_EQ(drawn(), (std::vector<int>{6, 7, 8, 10}));
+  for (int i : {6, 7, 8, 10}) Destroy(made[static_cast<size_t>(i)]);
+  Frames(2);
+  EXPECT_TRUE(drawn().empty());
+  make(1);  // 12
+  Frames(2);
+  EXPECT_EQ(drawn(), (std::vector<int>{12}));
+}
+
 TEST_F(MediaTest, RenderListFromSceneModels) {
   Frames(1);
   EXPECT_FALSE(CurrentRenderList().camera.valid);

@@ -123,6 +123,131 @@ TEST_F(UITest, HitAreasFollowTheirPanelAsItMovesResizesAndTurns) {
   }
 }
 
+// A run that draws nothing keeps its last layout while nothing on the UI changed, and places
+// only its hit areas again when just they moved. After every change its answers must be those
+// of a full layout (a drawn frame always lays out).
+TEST_F(UITest, AnUndrawnRunLaysOutAgainAfterEveryChangeThatMovesOrHidesAHitArea) {
+  RenderSystem& render = RenderSystem::Get();
+  render.SetDrawing(false);
+  MakeCanvas();
+  GameObject* panel = GameObject::Create("Panel", &canvas_->transform());
+  RectTransform::Of(*panel).sizeDelta = {800, 1200};
+  Button* a = MakeButton("A", {-200, 300}, {300, 200}, &panel->transform());
+  Button* b = MakeButton("B", {-100, 250}, {300, 200}, &panel->transform());  // over A
+  Button* spinner = MakeButton("Spinner", {200, -300}, {400, 80}, &panel->transform());
+  GameObject* other = GameObject::Create("Other", &canvas_->transform());
+  RectTransform::Of(*other).sizeDelta = {400, 400};
+  Canvas* top = GameObject::Create("Top")->AddComponent<Canvas>();
+  Button* overlay = MakeButton("Overlay", {300, 700}, {300, 300}, &top->transform());
+  GameObject* sliderObject = GameObject::Create("Slider", &canvas_->transform());
+  RectTransform::Of(*sliderObject).sizeDelta = {800, 60};
+  RectTransform::Of(*sliderObject).SetAnchoredPosition({0, -700});
+  auto* slider = sliderObject->AddComponent<Slider>();
+  GameObject* handle = GameObject::Create("Handle", &sliderObject->transform());
+  handle->AddComponent<Image>();
+  RectTransform::Of(*handle).sizeDelta = {60, 60};
+  slider->handleRect = &RectTransform::Of(*handle);
+  slider->SetValue(0.1f);
+  Frames(2);
+
+  auto sample = [] {
+    std::vector<Graphic*> seen;
+    for (int x = 0; x < 1080; x += 45)
+      for (int y = 0; y < 1920; y += 45)
+        seen.push_back(UI::RaycastAt({static_cast<float>(x), static_cast<float>(y)}));
+    return seen;
+  };
+  auto rect = [](Button* button) -> RectTransform& {
+    return RectTransform::Of(button->gameObject());
+  };
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+  } cases[] = {
+      {"nothing", [] {}},
+      {"the panel moved",
+       [&] {
+         panel->transform().SetLocalPosition({100, -50, 0});
+       }},
+      {"a hit target turned",
+       [&] {
+         spinner->transform().SetLocalEulerAngles({0, 0, 40});
+       }},
+      {"its parent turned",
+       [&] {
+         panel->transform().SetLocalEulerAngles({0, 0, 10});
+       }},
+      {"a size",
+       [&] {
+         rect(a).sizeDelta = {500, 260};
+       }},
+      {"the parent's anchors",
+       [&] {
+         RectTransform& p = RectTransform::Of(*panel);
+         p.anchorMin = {0, 0};
+         p.anchorMax = {0.5f, 1};
+       }},
+      {"a pivot",
+       [&] {
+         rect(b).pivot = {0, 1};
+       }},
+      {"the screen", [&] { eng().SetScreenSize(720, 1600, 160); }},
+      {"the canvas's match", [&] { canvas_->matchWidthOrHeight = 1; }},
+      {"hidden", [&] { b->gameObject().SetActive(false); }},
+      {"shown", [&] { b->gameObject().SetActive(true); }},
+      {"no longer a target", [&] { b->GetComponent<Image>()->raycastTarget = false; }},
+      {"a target again", [&] { b->GetComponent<Image>()->raycastTarget = true; }},
+      {"a graphic disabled", [&] { a->GetComponent<Image>()->SetEnabled(false); }},
+      {"and enabled", [&] { a->GetComponent<Image>()->SetEnabled(true); }},
+      {"siblings reordered", [&] { b->transform().SetAsFirstSibling(); }},
+      {"moved to another parent", [&] { a->transform().SetParent(&other->transform(), false); }},
+      {"an image added", [&] { other->AddComponent<Image>(); }},
+      {"an object made",
+       [&] {
+         MakeButton("New", {0, 0}, {200, 200});
+       }},
+      {"a slider's value", [&] { slider->SetValue(0.9f); }},
+      {"the canvases' order", [&] { top->sortingOrder = -1; }},
+      {"a canvas disabled", [&] { top->SetEnabled(false); }},
+      {"a component going", [&] { Destroy(other->GetComponent<Image>()); }},
+      {"an object going", [&] { Destroy(&overlay->gameObject()); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.change();
+    Frames(1);
+    const std::vector<Graphic*> kept = sample();
+    render.SetDrawing(true);
+    Frames(1);
+    render.SetDrawing(false);
+    EXPECT_EQ(kept, sample());
+    Frames(2);  // frames where nothing changed keep it
+    EXPECT_EQ(kept, sample());
+  }
+}
+
+// A drawn frame shows a changed text and a changed screen at once, however long the run drew
+// nothing before.
+TEST_F(UITest, ADrawnFrameShowsTextAndScreenChangesMadeWhileNothingDrew) {
+  MakeCanvas();
+  GameObject* label = GameObject::Create("Label", &canvas_->transform());
+  Text* text = label->AddComponent<Text>();
+  text->text = "one";
+  RectTransform::Of(*label).sizeDelta = {400, 100};
+  Frames(1);
+  RenderSystem::Get().SetDrawing(false);
+  Frames(3);
+  text->text = "two";
+  eng().SetScreenSize(540, 960, 160);
+  Frames(3);
+  RenderSystem::Get().SetDrawing(true);
+  Frames(1);
+  const RenderList& list = CurrentRenderList();
+  ASSERT_EQ(list.screenTexts.size(), 1u);
+  EXPECT_EQ(list.screenTexts[0].text, "two");
+  ExpectRect({list.screenTexts[0].min, list.screenTexts[0].max}, {170, 455}, {370, 505});
+}
+
 TEST_F(UITest, ARectTransformDestroyedAndAddedAgainIsTheOneFound) {
   MakeCanvas();
   GameObject* go = GameObject::Create("Box", &canvas_->transform());
@@ -251,6 +376,49 @@ TEST_F(UITest, PressButtonByName) {
   play->onClick.Subscribe([] { throw std::runtime_error("boom"); });
   EXPECT_TRUE(UI::PressButton("PlayBtn"));
   EXPECT_EQ(clicks.size(), 2u);
+}
+
+TEST_F(UITest, ButtonsByNameComeInTheirObjectsCreationOrder) {
+  MakeCanvas();
+  // The older object gets its button last: the older object still wins.
+  GameObject* older = GameObject::Create("Twin", &canvas_->transform());
+  Button* younger = MakeButton("Twin", {0, 300}, {100, 100});
+  older->AddComponent<Image>();
+  auto* olderButton = older->AddComponent<Button>();
+  olderButton->onClick.Subscribe([this] { clicks.push_back("older"); });
+  EXPECT_EQ(UI::FindButton("Twin"), olderButton);
+  olderButton->interactable = false;
+  EXPECT_TRUE(UI::PressButton("Twin"));  // the first that can be pressed
+  EXPECT_EQ(clicks, std::vector<std::string>{"Twin"});
+  olderButton->SetEnabled(false);
+  EXPECT_EQ(UI::FindButton("Twin"), younger);
+  olderButton->SetEnabled(true);
+  Destroy(older);  // going at once, gone at the end of the frame
+  EXPECT_EQ(UI::FindButton("Twin"), younger);
+  Frames(1);
+  EXPECT_EQ(UI::FindButton("Twin"), younger);
+  Destroy(younger);
+  Frames(1);
+  EXPECT_EQ(UI::FindButton("Twin"), nullptr);
+
+  // One made while wakes are held back is found before it wakes; a prototype's never is, but
+  // its copy is.
+  {
+    WakeScope scope;
+    Button* fresh = MakeButton("Fresh", {0, 0}, {100, 100});
+    EXPECT_FALSE(fresh->isAwake());
+    EXPECT_EQ(UI::FindButton("Fresh"), fresh);
+  }
+  GameObject* proto = GameObject::CreatePrototype("Proto");
+  proto->AddComponent<Button>();
+  EXPECT_EQ(UI::FindButton("Proto"), nullptr);
+  GameObject* copy = Instantiate(Template(proto), &canvas_->transform());
+  ASSERT_EQ(copy->name, "Proto");
+  EXPECT_EQ(UI::FindButton("Proto"), copy->GetComponent<Button>());
+  // Several buttons on one object: the first enabled one.
+  auto* second = copy->AddComponent<Button>();
+  copy->GetComponent<Button>()->SetEnabled(false);
+  EXPECT_EQ(UI::FindButton("Proto"), second);
 }
 
 TEST_F(UITest, SliderClampsNotifiesAndFollowsDrag) {

@@ -161,8 +161,6 @@ TEST_P(IdleViewTest, TheCharacterReadsAndNoPriceTagCoversIt) {
 // The signs' boards and the price tags, as drawn: none lies over another, with cash waiting
 // (its hint's sign up) or not.
 TEST_P(IdleViewTest, NoSignOrPriceTagLiesOverAnother) {
-  // On a landscape screen the board is framed small while the tags keep their size.
-  if (GetParam().width > GetParam().height) GTEST_SKIP() << "the phone holds the board upright";
   eng().SetScreenSize(GetParam().width, GetParam().height, 160);
   LoadScene(scenes::kIdleScene, [] { scenes::BuildIdleScene(); });
   Frames(30);
@@ -201,7 +199,8 @@ TEST_P(IdleViewTest, NoSignOrPriceTagLiesOverAnother) {
 
 INSTANTIATE_TEST_SUITE_P(Screens, IdleViewTest,
                          ::testing::Values(Screen{360, 800}, Screen{390, 844}, Screen{540, 960},
-                                           Screen{1080, 2400}, Screen{1280, 720}),
+                                           Screen{1080, 2400}, Screen{1280, 720}, Screen{1366, 768},
+                                           Screen{1920, 1080}),
                          [](const ::testing::TestParamInfo<Screen>& screen) {
                            return std::to_string(screen.param.width) + "x" +
                                   std::to_string(screen.param.height);

@@ -188,6 +188,34 @@ TEST_F(BrokenFiles, ALevelFileIsReadAfreshWheneverItChanges) {
   }
 }
 
+TEST_F(BrokenFiles, TheRocketListIsReadAfreshWheneverItChanges) {
+  // Read again as each load of the game scene does, changed, broken, mended, and the same text
+  // under another name: each answer is the file's as it stands.
+  struct Case {
+    const char* file;
+    const char* text;
+    int price;  // -1: the load fails
+  } cases[] = {
+      {"rockets.json", R"({"rockets": [{"rocket": {"price": 5}}]})", 5},
+      {"rockets.json", R"({"rockets": [{"rocket": {"price": 5}}]})", 5},
+      {"rockets.json", R"({"rockets": [{"rocket": {"price": 7}}]})", 7},
+      {"rockets.json", R"({"rockets": []})", -1},
+      {"rockets.json", R"({"rockets": [{"rocket": {"price": 7}}]})", 7},
+      {"other.json", R"({"rockets": [{"rocket": {"price": 7}}]})", 7},
+      {"missing.json", nullptr, -1},
+  };
+  for (const Case& c : cases) {
+    const std::string path = c.text ? Write(c.file, c.text) : (dir_ / c.file).string();
+    std::string error;
+    std::optional<game::RocketFile> file = game::LoadRocketFile(path, error);
+    ASSERT_EQ(file.has_value(), c.price >= 0) << path << " " << error;
+    if (file)
+      EXPECT_EQ(file->rockets.at(0).rocket.price, c.price) << path;
+    else
+      EXPECT_NE(error.find(path + ": "), std::string::npos) << error;
+  }
+}
+
 // Past what any content of ours holds: more rockets than kMaxRockets, a file larger than
 // kMaxContentFileBytes (read no further). The longest allowed list loads.
 TEST_F(BrokenFiles, ContentPastItsSizeLimitsIsRefusedWithTheFileAndTheField) {

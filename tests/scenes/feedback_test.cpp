@@ -9,6 +9,7 @@
 #include <functional>
 
 #include "engine/input.h"
+#include "engine/render_system.h"
 #include "level/game_manager.h"
 #include "level/player_controller.h"
 #include "scenes/game_scene.h"
@@ -214,6 +215,14 @@ TEST_F(FeedbackTest, ThePourAndTheFlightStayClearOfTheBannerAndConfettiGreetsThe
     confetti += p.x > 0 && p.x < 540 && p.y > 0 && p.y < 960;
   }
   EXPECT_GT(confetti, 20) << "no confetti over the payout";
+
+  // A run that draws nothing leaves the bits where they are, and still puts them away.
+  engine::RenderSystem::Get().SetDrawing(false);
+  Seconds(2.6);
+  int left = 0;
+  for (engine::Image* image : engine::FindObjectsOfType<engine::Image>())
+    left += image->gameObject().name == "Confetto" && image->gameObject().activeInHierarchy();
+  EXPECT_EQ(left, 0) << "confetti left over the panels";
 }
 
 }  // namespace

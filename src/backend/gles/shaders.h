@@ -284,6 +284,8 @@ void main() {
 )";
 
 // PICTURE_SKY (0 or 1, see SkyFragmentSource): the named sky picture, or the gradient.
+// CLOUD_SEA (0 or 1): the gradient with a sea of cloud below the horizon, for the flight; a
+// define, so the run's sky pays nothing for it.
 inline constexpr const char* kSkyFragment = R"(
 precision highp float;
 in vec4 vFar;
@@ -295,6 +297,8 @@ uniform vec2 uScale;
 uniform sampler2D uClouds;
 uniform sampler2D uPicture;
 uniform float uCloudAmount;
+uniform vec3 uSea;  // cover 0..1, tile scale
+uniform vec3 uSeaColor;
 out vec4 fragColor;
 void main() {
   vec3 dir = normalize(vFar.xyz / vFar.w - uCameraPosition);
@@ -318,6 +322,18 @@ void main() {
     float h = dir.y;
     c = mix(uHorizon, uZenith, sqrt(clamp(h, 0.0, 1.0)));
     if (h < 0.0) c = mix(uHorizon, uGround, clamp(-h * 4.0, 0.0, 1.0));
+#if CLOUD_SEA
+    if (h < 0.0) {
+      // The deck seen from above: tiles shrink towards the horizon, puffs lit on top with
+      // shaded gaps between them, and it melts into the haze at the far edge.
+      vec2 uv = dir.xz / (0.04 - h) * uSea.y;
+      float d = texture(uClouds, uv).r;
+      float puff = clamp((d - 0.42) * 4.0, 0.0, 1.0);
+      vec3 sea = uSeaColor * mix(0.8, 1.06, puff);
+      sea = mix(uHorizon, sea, clamp(-h * 5.0, 0.0, 1.0));
+      c = mix(c, sea, clamp(uSea.x * (0.45 + 0.8 * puff), 0.0, 1.0));
+    }
+#endif
     if (h > 0.03) {
       vec2 uv = dir.xz / (h + 0.15) * 0.12 * uScale;
       float d = texture(uClouds, uv).r;
@@ -520,8 +536,9 @@ inline std::string MeshFragmentSource(bool textured, int shadowTaps) {
 }
 
 // The variant of kSkyFragment for a picture sky or the gradient.
-inline std::string SkyFragmentSource(bool picture) {
-  return Source(kSkyFragment, std::string("#define PICTURE_SKY ") + (picture ? "1" : "0") + "\n");
+inline std::string SkyFragmentSource(bool picture, bool sea = false) {
+  return Source(kSkyFragment, std::string("#define PICTURE_SKY ") + (picture ? "1" : "0") +
+                                  "\n#define CLOUD_SEA " + (sea && !picture ? "1" : "0") + "\n");
 }
 
 // The instanced mesh programs' vertex shaders.

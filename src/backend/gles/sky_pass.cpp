@@ -48,11 +48,12 @@ std::vector<uint8_t> MakeCloudTexture(int size) {
 }  // namespace
 
 bool SkyPass::BuildPrograms() {
-  for (int picture = 0; picture < 2; ++picture)
-    programs_[picture].program =
+  for (int kind = 0; kind < 3; ++kind)
+    programs_[kind].program =
         gl::BuildProgram("sky", shaders::Source(shaders::kSkyVertex).c_str(),
-                         shaders::SkyFragmentSource(picture == 1).c_str());
-  if (!programs_[0].program || !programs_[1].program) return false;
+                         shaders::SkyFragmentSource(kind == 1, kind == 2).c_str());
+  for (const SkyProgram& sky : programs_)
+    if (!sky.program) return false;
   auto loc = [](GLuint p, const char* name) { return glGetUniformLocation(p, name); };
   for (SkyProgram& sky : programs_) {
     const GLuint p = sky.program;
@@ -65,7 +66,9 @@ bool SkyPass::BuildPrograms() {
            loc(p, "uScale"),
            loc(p, "uClouds"),
            loc(p, "uPicture"),
-           loc(p, "uCloudAmount")};
+           loc(p, "uCloudAmount"),
+           loc(p, "uSea"),
+           loc(p, "uSeaColor")};
   }
   return true;
 }
@@ -100,16 +103,20 @@ void SkyPass::Draw(const engine::RenderList& list, const FrameView& frame, Pictu
   Vector3 zenith = bg * Vector3(0.78f, 0.88f, 1.0f);
   Vector3 horizon = glm::mix(bg, Vector3(1.0f), 0.45f);
   Vector3 ground = glm::mix(bg, Vector3(1.0f), 0.25f) * 0.92f;
-  float clouds = 1;
+  float clouds = 1, sea = 0, seaScale = 1;
+  Vector3 seaColor{1.0f};
   if (list.sky.set) {
     zenith = Rgb(list.sky.zenith);
     horizon = Rgb(list.sky.horizon);
     ground = Rgb(list.sky.ground);
     clouds = std::isfinite(list.sky.clouds) ? std::clamp(list.sky.clouds, 0.0f, 1.0f) : 1.0f;
+    sea = std::isfinite(list.sky.sea) ? std::clamp(list.sky.sea, 0.0f, 1.0f) : 0.0f;
+    seaScale = std::isfinite(list.sky.seaScale) ? std::clamp(list.sky.seaScale, 0.05f, 50.0f) : 1;
+    seaColor = Rgb(list.sky.seaColor);
   }
   engine::Vector2 scale = list.skyTextureScale;
   if (!(std::abs(scale.x) > 1e-4f) || !(std::abs(scale.y) > 1e-4f)) scale = {1, 1};
-  const SkyProgram& sky = programs_[picture.texture ? 1 : 0];
+  const SkyProgram& sky = programs_[picture.texture ? 1 : sea > 0 ? 2 : 0];
   glUseProgram(sky.program);
   glUniformMatrix4fv(sky.inverseViewProjection, 1, GL_FALSE, glm::value_ptr(inverse));
   glUniform3f(sky.cameraPosition, 0, 0, 0);
@@ -118,6 +125,8 @@ void SkyPass::Draw(const engine::RenderList& list, const FrameView& frame, Pictu
   glUniform3fv(sky.ground, 1, glm::value_ptr(ground));
   glUniform2f(sky.scale, scale.x, scale.y);
   glUniform1f(sky.cloudAmount, clouds);
+  glUniform3f(sky.sea, sea, seaScale, 0);
+  glUniform3fv(sky.seaColor, 1, glm::value_ptr(seaColor));
   glUniform1i(sky.clouds, 0);
   glUniform1i(sky.picture, 1);
   glActiveTexture(GL_TEXTURE1);

@@ -1,7 +1,7 @@
 // The sky: one triangle over the screen at the far plane, drawn after the opaque meshes so only
 // the pixels they left pay for it. Per pixel from the view direction: the named sky picture
 // (with clouds in its light, daytime part), or a gradient of the camera's background colour
-// with drifting clouds.
+// with drifting clouds (and, high in a flight, a sea of cloud below).
 #pragma once
 
 #include <array>
@@ -15,7 +15,7 @@ namespace backend {
 
 class SkyPass {
  public:
-  // The two programs; false when one does not build.
+  // The three programs; false when one does not build.
   bool BuildPrograms();
   // The cloud texture, minified with `minFilter`.
   void CreateTextures(GLint minFilter);
@@ -29,9 +29,10 @@ class SkyPass {
   struct SkyProgram {
     GLuint program = 0;
     GLint inverseViewProjection, cameraPosition, zenith, horizon, ground, scale, clouds, picture,
-        cloudAmount;
+        cloudAmount, sea, seaColor;
   };
-  std::array<SkyProgram, 2> programs_{};  // the gradient, then the picture
+  std::array<SkyProgram, 3> programs_{};  // the gradient, the picture, the gradient over a sea
+
   GLuint emptyVao_ = 0, clouds_ = 0;
 };
 

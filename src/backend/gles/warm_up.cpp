@@ -51,6 +51,9 @@ void WarmUp::BuildStages() {
   stage({cube(plain)}, kOutlinePass);
   stage({cube(plain)}, kSkyPass);
   stage({cube(plain)}, kSkyPass)->skyTexture = "sky_stars";
+  engine::RenderList* seaBelow = stage({cube(plain)}, kSkyPass);
+  seaBelow->sky.set = true;
+  seaBelow->sky.sea = 1;
   stage({cube(plain), cube(material(see)), cube(material(seeTextured))}, kTransparentPass);
   stage({cube(plain), cube(material(see)), cube(material(seeTextured))}, kTransparentPass)
       ->light.direction = sunDown;
