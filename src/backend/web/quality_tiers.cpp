@@ -2,6 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <utility>
+
+#include "backend/web/web_preference_store.h"
+#include "engine/log.h"
 
 namespace backend {
 
@@ -72,6 +78,7 @@ void QualityTiers::Change(int to) {
   std::fill(std::begin(points_), std::end(points_), 0);
   cleanWindows_ = 0;
   lateInARow_ = 0;
+  windowsHeld_ = 0;
 }
 
 int QualityTiers::LatePoints() const {
@@ -98,6 +105,7 @@ bool QualityTiers::AddFrame(double intervalMs) {
   std::copy_backward(points_, points_ + kSpan - 1, points_ + kSpan);
   points_[0] = points;
   lateInARow_ = points > 0 ? lateInARow_ + 1 : 0;
+  ++windowsHeld_;
   const bool onProbation = windowsSinceRise_ >= 0 && windowsSinceRise_ < kWindowsToProve;
   if (windowsSinceRise_ >= 0) ++windowsSinceRise_;
   if (tier_ < kTiers - 1 && (LatePoints() >= kLateWindowsToDrop ||
@@ -117,6 +125,38 @@ bool QualityTiers::AddFrame(double intervalMs) {
   return false;
 }
 
+int QualityTiers::settledTier() const {
+  const bool onProbation = windowsSinceRise_ >= 0 && windowsSinceRise_ < kWindowsToProve;
+  return !onProbation && windowsHeld_ >= kWindowsToSettle ? tier_ : -1;
+}
+
+std::string QualityTiers::StorageKey() {
+  // FNV-1a over the ladder: short, and the same in every build of the same ladder.
+  std::uint32_t h = 2166136261u;
+  for (int t = 0; t < kTiers; ++t)
+    for (unsigned char c : Describe(t) + ";") h = (h ^ c) * 16777619u;
+  char digest[9];
+  std::snprintf(digest, sizeof digest, "%08x", static_cast<unsigned>(h));
+  return std::string("voltlift.quality-tier.") + digest;
+}
+
+std::optional<int> QualityTiers::ParseStored(std::string_view text, std::string* why) {
+  auto fail = [why](std::string reason) -> std::optional<int> {
+    if (why) *why = std::move(reason);
+    return std::nullopt;
+  };
+  if (text.empty()) return fail("it is empty");
+  // At most a few digits: anything longer is off the ladder, and cannot overflow.
+  if (text.size() > 3 ||
+      !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
+    return fail("\"" + std::string(text.substr(0, 32)) + "\" is not a tier");
+  const int tier = std::stoi(std::string(text));
+  if (tier >= kTiers)
+    return fail("tier " + std::to_string(tier) + " is past the last, " +
+                std::to_string(kTiers - 1));
+  return tier;
+}
+
 std::string QualityTiers::Describe(int tier) {
   const TierLook look = LookOf(tier);
   std::string s = "tier " + std::to_string(std::clamp(tier, 0, kTiers - 1)) + " (";
@@ -125,6 +165,44 @@ std::string QualityTiers::Describe(int tier) {
                                : ", shadow map " + std::to_string(look.shadowMapSize);
   s += ", " + std::to_string(static_cast<int>(look.ratioScale * 100.0f + 0.5f)) + "% ratio)";
   return s;
+}
+
+TierMemory::TierMemory(std::unique_ptr<WebStorage> storage) : storage_(std::move(storage)) {}
+TierMemory::~TierMemory() = default;
+
+int TierMemory::Recall() {
+  if (!storage_) return 0;
+  if (!storage_->available()) {
+    engine::Debug::LogWarning(
+        "The browser keeps no storage for the game: the quality tier starts at the top.");
+    storage_.reset();
+    return 0;
+  }
+  const std::optional<std::string> text = storage_->GetItem(QualityTiers::StorageKey());
+  if (!text) return 0;  // a first visit, or a new ladder
+  std::string why;
+  const std::optional<int> tier = QualityTiers::ParseStored(*text, &why);
+  if (!tier) {
+    engine::Debug::LogWarning("The stored quality tier is unusable (" + why +
+                              "): starting at the top.");
+    return 0;
+  }
+  stored_ = *tier;
+  engine::Debug::Log("Starting at " + QualityTiers::Describe(*tier) +
+                     ", where the last visit settled.");
+  return *tier;
+}
+
+void TierMemory::Keep(const QualityTiers& tiers) {
+  const int settled = tiers.settledTier();
+  if (!storage_ || settled < 0 || settled == stored_) return;
+  if (storage_->SetItem(QualityTiers::StorageKey(), QualityTiers::StoredText(settled))) {
+    stored_ = settled;
+    return;
+  }
+  engine::Debug::LogWarning(
+      "The browser refused to store the quality tier: the next visit starts at the top.");
+  storage_.reset();
 }
 
 }  // namespace backend

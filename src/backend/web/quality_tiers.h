@@ -35,11 +35,21 @@
 // kMaxCleanWindows), so a device at the edge of a tier settles on the one it can hold instead of
 // flickering. Intervals longer than kGapMs (a tab in the background, a debugger) are not frames
 // and are left out.
+//
+// The page remembers the tier a device settles on (held for kWindowsToSettle judged windows) and
+// starts the next visit there, so a weak phone does not stutter through its first seconds again;
+// from there it rises on probation and falls as on any visit. The key holds the ladder's shape,
+// so a new ladder starts afresh at the top instead of inheriting a tier that meant another look.
 #pragma once
 
+#include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 
 namespace backend {
+
+class WebStorage;
 
 struct TierLook {
   bool outlines = true;
@@ -71,6 +81,7 @@ class QualityTiers {
   static constexpr int kCleanWindowsToRise = 8;
   static constexpr int kMaxCleanWindows = 1024;  // about eight minutes
   static constexpr int kWindowsToProve = 8;
+  static constexpr int kWindowsToSettle = 8;  // judged windows at one tier (a rise: proven)
 
   static TierLook LookOf(int tier);
   // The buffer for a canvas of `cssWidth` x `cssHeight` CSS pixels on a display of
@@ -89,6 +100,18 @@ class QualityTiers {
   // "tier 1 (no outlines, shadow map 512, 100% ratio)" and the like.
   static std::string Describe(int tier);
 
+  // The tier held for kWindowsToSettle judged windows since the last change (a rise: once it
+  // has passed its probation), or -1 while it is still being tried.
+  int settledTier() const;
+
+  // The page's storage key for the settled tier: "voltlift.quality-tier." and a digest of the
+  // ladder (every tier's Describe), so changing a tier's look changes the key.
+  static std::string StorageKey();
+  // A stored value as written by StoredText: the tier, or nullopt with why in `why` (empty
+  // text, anything but plain digits, a tier off the ladder).
+  static std::optional<int> ParseStored(std::string_view text, std::string* why = nullptr);
+  static std::string StoredText(int tier) { return std::to_string(tier); }
+
  private:
   void Change(int to);
   // The points of the last kSpan judged windows at this tier.
@@ -104,6 +127,24 @@ class QualityTiers {
   int lateInARow_ = 0;
   int cleanWanted_ = kCleanWindowsToRise;
   int windowsSinceRise_ = -1;  // -1: the last change was not a rise
+  int windowsHeld_ = 0;        // judged windows since the last change
+};
+
+// The settled tier kept in the page's storage under QualityTiers::StorageKey() between visits.
+class TierMemory {
+ public:
+  explicit TierMemory(std::unique_ptr<WebStorage> storage);
+  ~TierMemory();
+  // The tier an earlier visit settled on; the top (0) when there is none, and with a log line
+  // when the value is not a tier or the browser keeps no storage.
+  int Recall();
+  // After each frame: stores the tier once it has settled and differs from the one stored. A
+  // refused write logs a line, and this visit stops trying.
+  void Keep(const QualityTiers& tiers);
+
+ private:
+  std::unique_ptr<WebStorage> storage_;  // null once refused
+  int stored_ = -1;                      // what storage holds, as far as this visit knows
 };
 
 }  // namespace backend

@@ -16,6 +16,7 @@
 #include "backend/web/quality_tiers.h"
 #include "backend/web/web_audio.h"
 #include "backend/web/web_input.h"
+#include "backend/web/web_preference_store.h"
 #include "engine/engine.h"
 #include "engine/log.h"
 #include "engine/render_system.h"
@@ -48,10 +49,11 @@ struct Loop {
   bool stopped = false;
   bool contextLost = false;  // the browser took the GL context away; nothing is drawn meanwhile
   QualityTiers tiers;
-  int scene = -1;                 // the scene active after the last frame
-  double ratio = 1;               // device pixels per CSS pixel drawn
-  std::vector<double> work;       // ms per frame: the engine's frame and the drawing calls
-  std::vector<double> intervals;  // ms between animation frames: what the player sees
+  std::optional<TierMemory> tierMemory;  // none when the page's address holds a tier
+  int scene = -1;                        // the scene active after the last frame
+  double ratio = 1;                      // device pixels per CSS pixel drawn
+  std::vector<double> work;              // ms per frame: the engine's frame and the drawing calls
+  std::vector<double> intervals;         // ms between animation frames: what the player sees
   std::vector<int> drawCalls;
 };
 
@@ -159,6 +161,7 @@ EM_BOOL Frame(double time, void* user) {
     engine::Debug::Log("Frames now drawn at " + QualityTiers::Describe(l.tiers.tier()) + ", " +
                        std::to_string(l.width) + "x" + std::to_string(l.height) + ".");
   }
+  if (l.tierMemory) l.tierMemory->Keep(l.tiers);
   emscripten_webgl_make_context_current(l.context);
   l.engine->Frame(std::clamp(dt, 0.0, 0.25));
   if (l.engine->hasQuit()) {
@@ -219,8 +222,15 @@ bool StartWeb(engine::Engine& engine, const WebOptions& options) {
   // In a software-drawn browser the pieces cost more than the lookups they save: whole batches
   // take a third fewer draws and about a fifth of the drawing time.
   l.renderer.SplitShadowReads(false);
+  // A tier held by the page's address is neither read nor stored; otherwise the visit starts
+  // where the last one settled.
   if (options.qualityTier >= 0) {
     l.tiers.Reset(options.qualityTier);
+  } else {
+    l.tierMemory.emplace(MakeLocalStorage());
+    l.tiers.Reset(l.tierMemory->Recall());
+  }
+  {
     const TierLook look = QualityTiers::LookOf(l.tiers.tier());
     l.renderer.SetLook(look.outlines, look.shadowMapSize);
   }

@@ -6,8 +6,14 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <map>
 #include <memory>
+#include <optional>
+#include <string>
 #include <vector>
+
+#include "backend/web/web_preference_store.h"
+#include "engine/log.h"
 
 namespace backend {
 namespace {
@@ -229,6 +235,163 @@ TEST(QualityTiers, ADeviceAtTheEdgeOfATierSettlesInsteadOfFlickering) {
   EXPECT_EQ(held.tier(), 3);
   held.Reset(42);
   EXPECT_EQ(held.tier(), Q::kTiers - 1);
+}
+
+// The page's storage as TierMemory meets it; `items` outlives the visits.
+struct FakeStorage final : WebStorage {
+  std::map<std::string, std::string>* items;
+  bool on = true, refuse = false;
+  int writes = 0;
+  explicit FakeStorage(std::map<std::string, std::string>* shared) : items(shared) {}
+  bool available() override { return on; }
+  std::optional<std::string> GetItem(const std::string& key) override {
+    if (!on || !items->count(key)) return std::nullopt;
+    return items->at(key);
+  }
+  bool SetItem(const std::string& key, const std::string& value) override {
+    ++writes;
+    if (!on || refuse) return false;
+    (*items)[key] = value;
+    return true;
+  }
+  void RemoveItem(const std::string& key) override { items->erase(key); }
+};
+
+// One visit of `seconds` on `device`, as the page plays it: recalled, played, kept frame by frame.
+struct Visit {
+  int started = 0;
+  Played run;
+};
+Visit PlayVisit(std::map<std::string, std::string>& items, const Device& device, double seconds) {
+  TierMemory memory(std::make_unique<FakeStorage>(&items));
+  Q q;
+  Visit v;
+  v.started = memory.Recall();
+  q.Reset(v.started);
+  // Play in slices of a window, keeping after each: the page keeps after every frame, and a
+  // settled tier holds for many windows, so a slice finds it as well.
+  for (double ms = 0; ms < seconds * 1000; ms += Q::kWindowMs) {
+    const Played slice = Play(q, device, Q::kWindowMs / 1000);
+    v.run.changes += slice.changes;
+    memory.Keep(q);
+  }
+  v.run.tier = q.tier();
+  return v;
+}
+
+TEST(QualityTiers, TheNextVisitStartsWhereTheLastSettledAndIsFreeToMoveFromThere) {
+  const Device weak = Missing({0.5, 0.45, 0.4, 0.02, 0});  // holds tier 3 only
+  struct Case {
+    const char* what;
+    Device first;
+    double firstS;
+    Device second;
+    int stored;   // after the first visit; -1: nothing
+    int started;  // the second visit's first tier
+    int ended;    // the second visit's last
+    int changes;  // the second visit's, at most
+  };
+  const Case cases[] = {
+      {"a device that holds the top", Missing({0}), 20, Missing({0}), 0, 0, 0, 0},
+      {"a weak device starts low and stays", weak, 40, weak, 3, 3, 3, 6},
+      {"too short a visit to settle stores nothing", weak, 2, Missing({0}), -1, 0, 0, 0},
+      {"a device grown faster rises from there", weak, 40, Missing({0}), 3, 3, 0, 3},
+      {"a device grown slower falls from there", Missing({0.5, 0.5, 0}), 40, Missing({1}), 2, 2,
+       Q::kTiers - 1, 2},
+  };
+  for (const Case& c : cases) {
+    std::map<std::string, std::string> items;
+    PlayVisit(items, c.first, c.firstS);
+    if (c.stored < 0)
+      EXPECT_TRUE(items.empty()) << c.what;
+    else
+      EXPECT_EQ(items[Q::StorageKey()], std::to_string(c.stored)) << c.what;
+    const Visit second = PlayVisit(items, c.second, 60);
+    EXPECT_EQ(second.started, c.started) << c.what;
+    EXPECT_EQ(second.run.tier, c.ended) << c.what;
+    EXPECT_LE(second.run.changes, c.changes) << c.what;
+  }
+}
+
+// `n` windows of kWindow frames with `longFrames` long ones: none is clean, two are neither clean
+// nor late.
+void Windows(Q& q, int n, int longFrames) {
+  for (int w = 0; w < n; ++w)
+    for (int f = 0; f < Q::kWindow; ++f) q.AddFrame(f < longFrames ? 25.0 : 13.6);
+}
+
+TEST(QualityTiers, ARiseSettlesOnlyOnceProvenAndATierOnlyOnceHeld) {
+  Q q;
+  q.Reset(2);
+  EXPECT_EQ(q.settledTier(), -1) << "just started";
+  Windows(q, Q::kWindowsToSettle, 2);  // the first is not judged
+  EXPECT_EQ(q.settledTier(), -1);
+  Windows(q, 1, 2);
+  EXPECT_EQ(q.settledTier(), 2);
+  Windows(q, Q::kCleanWindowsToRise, 0);
+  ASSERT_EQ(q.tier(), 1);
+  // On probation for kWindowsToProve judged windows: not settled until it has passed.
+  EXPECT_EQ(q.settledTier(), -1);
+  Windows(q, Q::kWindowsToProve, 2);
+  EXPECT_EQ(q.settledTier(), -1);
+  Windows(q, 1, 2);
+  EXPECT_EQ(q.settledTier(), 1);
+}
+
+TEST(QualityTiers, AStoredValueThatIsNoTierStartsAtTheTopWithALogLine) {
+  struct Case {
+    std::optional<std::string> stored;  // nullopt: no item
+    bool on, refuse;
+    int started;
+    const char* logged;  // nullptr: nothing logged
+  };
+  const Case cases[] = {
+      {"0", true, false, 0, "Starting at tier 0"},
+      {"4", true, false, 4, "Starting at tier 4"},
+      {std::nullopt, true, false, 0, nullptr},
+      {"", true, false, 0, "is unusable (it is empty)"},
+      {"5", true, false, 0, "tier 5 is past the last, 4"},
+      {"999", true, false, 0, "tier 999 is past the last"},
+      {"-1", true, false, 0, "\"-1\" is not a tier"},
+      {" 2", true, false, 0, "\" 2\" is not a tier"},
+      {"2.0", true, false, 0, "is not a tier"},
+      {"0x2", true, false, 0, "is not a tier"},
+      {"99999999999999999999", true, false, 0, "is not a tier"},
+      {"{\"tier\":2}", true, false, 0, "is not a tier"},
+      {"3", false, false, 0, "keeps no storage"},
+      {"3", true, true, 3, "Starting at tier 3"},  // reads still work when writes are refused
+  };
+  for (const Case& c : cases) {
+    const std::string what = (c.stored ? "\"" + *c.stored + "\"" : "no item") +
+                             (c.on ? "" : ", storage off") + (c.refuse ? ", refused" : "");
+    std::map<std::string, std::string> items;
+    if (c.stored) items[Q::StorageKey()] = *c.stored;
+    engine::LogCapture log;
+    auto storage = std::make_unique<FakeStorage>(&items);
+    storage->on = c.on;
+    storage->refuse = c.refuse;
+    FakeStorage* seen = storage.get();
+    TierMemory memory(std::move(storage));
+    EXPECT_EQ(memory.Recall(), c.started) << what;
+    if (c.logged)
+      EXPECT_TRUE(log.Contains(c.logged)) << what;
+    else
+      EXPECT_TRUE(log.lines().empty()) << what;
+    // Then it settles on tier 1: stored once where storage takes it, tried once where not.
+    Q q;
+    q.Reset(1);
+    Windows(q, 1 + Q::kWindowsToSettle, 2);
+    ASSERT_EQ(q.settledTier(), 1);
+    log.Clear();
+    for (int frame = 0; frame < 100; ++frame) memory.Keep(q);
+    EXPECT_EQ(seen->writes, c.on ? 1 : 0) << what;
+    EXPECT_EQ(items.count(Q::StorageKey()) && items[Q::StorageKey()] == "1", c.on && !c.refuse)
+        << what;
+    EXPECT_EQ(log.Contains("refused to store the quality tier"), c.refuse) << what;
+  }
+  // The key is our own and carries the ladder's digest.
+  EXPECT_EQ(Q::StorageKey().rfind("voltlift.quality-tier.", 0), 0u);
+  EXPECT_EQ(Q::StorageKey().size(), std::string("voltlift.quality-tier.").size() + 8);
 }
 
 }  // namespace
