@@ -16,7 +16,9 @@
 //    report (intervals, wasm frame work, tier and drawing buffer) is printed beside, with the
 //    tier changes since the page opened and the browser's own drawing time per frame: in
 //    SwiftShader the frame's GL work is done when the compositor swaps (read from a trace of
-//    SkiaOutputSurfaceImplOnGpu::SwapBuffers), which the wasm frame work does not include.
+//    SkiaOutputSurfaceImplOnGpu::SwapBuffers), which the wasm frame work does not include;
+//  - reload: the idle scene's first 3 s of frames after a reload (a player's next visit), the
+//    same goal.
 //
 //   node bench/web_budget.mjs [SITE_DIR...]   (after ./tools/web.sh; default build/web/web)
 // Given several sites (a build from before a change and one after), each profile runs on each
@@ -43,6 +45,7 @@ const kFewFrames = 6;
 // Long enough for a tier to settle: a step down takes a few seconds of late frames.
 const kSettleMs = 12000;
 const kMeasureMs = 5000;
+const kReloadMs = 3000;
 const link = { offline: false, latency: 60, downloadThroughput: 9e6 / 8, uploadThroughput: 9e6 / 8 };
 
 const allProfiles = [
@@ -97,12 +100,15 @@ function settled(report) {
   const m = /tier (\d+) \(.*\), buffer (\d+x\d+)/.exec(report || '');
   return m ? { tier: Number(m[1]), buffer: m[2] } : { tier: NaN, buffer: '?' };
 }
-// Tier changes the page logged since it opened: "0>1@3.2s 1>2@7.9s".
+// Tier changes the page logged since it opened: "0>1@3.2s 1>2@7.9s" (from the tier a visit
+// started at).
 function watchTiers(page) {
   const changes = [];
   let tier = 0;
   const opened = Date.now();
   page.on('console', (m) => {
+    const start = /Starting at tier (\d+)/.exec(m.text());
+    if (start) tier = Number(start[1]);
     const at = /Frames now drawn at tier (\d+)/.exec(m.text());
     if (!at) return;
     changes.push(`${tier}>${at[1]}@${((Date.now() - opened) / 1000).toFixed(1)}s`);
@@ -268,8 +274,20 @@ async function runProfile(browser, url, profile, site) {
   const idleFrames = frameLines('idle scene', await stopFrames(idle), await gameReport(idle), idleDrawing,
     idleChanges);
   results.idle = idleFrames.ok;
+  // A reload, as a player's next visit: its first kReloadMs of frames in the idle scene, which
+  // start at the tier the page kept rather than stuttering down from the top again.
+  const reloadChanges = watchTiers(idle);
+  await idle.reload();
+  await idle.waitForFunction(() => window.Module && Module.calledRun, null, { timeout: 60000 });
+  await poll(idle, (x) => x.scene === 4, 60);
+  await idle.evaluate(() => Module._voltlift_frame_reset());
+  await startFrames(idle);
+  const reloadDrawing = await drawingTimes(browser, idle, () => idle.waitForTimeout(kReloadMs));
+  const reloadFrames = frameLines(`the first ${s(kReloadMs)} after a reload`, await stopFrames(idle),
+    await gameReport(idle), reloadDrawing, reloadChanges);
+  results.reload = reloadFrames.ok;
   await idleContext.close();
-  return { name, results, frames: { 'mid-run': midRun, idle: idleFrames } };
+  return { name, results, frames: { 'mid-run': midRun, idle: idleFrames, reload: reloadFrames } };
 }
 
 const servers = await Promise.all(sites.map((dir) => serve(dir)));
@@ -295,7 +313,7 @@ try {
     return lo === hi ? lo.toFixed(digits) : `${lo.toFixed(digits)}-${hi.toFixed(digits)}`;
   };
   for (const [name, rs] of byName)
-    for (const part of ['mid-run', 'idle']) {
+    for (const part of ['mid-run', 'idle', 'reload']) {
       const f = rs.map((r) => r.frames[part]);
       console.log(`  ${name}, ${part}: ${range(f.map((x) => x.median))}/${range(f.map((x) => x.p95))} ms, ` +
         `tier ${f.map((x) => x.tier).join(',')}, buffer ${[...new Set(f.map((x) => x.buffer))].join(',')}, ` +

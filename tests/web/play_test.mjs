@@ -9,7 +9,8 @@
 // worker is active, and with the network cut and the server gone a reload plays a level to its
 // finish. In fresh browsers: the page's own loading bar fills on a slow connection, a browser
 // without WebGL2 says so on the page, a phone turned sideways is asked to turn back, and the
-// canvas fits a sharp phone screen, its turns and a desktop window.
+// canvas fits a sharp phone screen, its turns and a desktop window. A page that settled on a low
+// quality tier starts there after a reload.
 //
 // The game is read back through the page's hooks (tools/web/game_page.mjs). What reaches the
 // screen is judged from the browser's screenshots of the canvas at each key moment: a picture,
@@ -494,6 +495,50 @@ try {
     const wrong = said.filter((l) => l.type === 'error' && !/WebGL2|WebGL context/i.test(l.text));
     if (wrong.length) fail(`other errors without WebGL2: ${wrong.map((l) => l.text).join(' | ')}`);
     await bare.close();
+  }
+
+  begin('tier memory');
+  // A phone too slow for the top tier steps down and settles; the page keeps that tier, and the
+  // next visit starts there instead of stuttering down again. A tier held by the address is
+  // neither read nor kept.
+  {
+    const base = url.split('?')[0];
+    const kept = () => Object.entries(localStorage).filter(([k]) => k.startsWith('voltlift.quality-tier.'));
+    const slow = await browser.newContext(phone);
+    const p = await openGame(slow, `${base}?scene=4`, lines);
+    await waitFor(p, 'the idle scene', (s) => s.scene === 4, 30);
+    const cdp = await slow.newCDPSession(p);
+    await cdp.send('Emulation.setCPUThrottlingRate', { rate: 20 });
+    let stored = [];
+    for (const end = Date.now() + 60000; Date.now() < end; await p.waitForTimeout(500)) {
+      stored = await p.evaluate(kept);
+      if (stored.length && Number(stored[0][1]) >= 3) break;
+    }
+    await cdp.send('Emulation.setCPUThrottlingRate', { rate: 1 });
+    if (stored.length !== 1 || !(Number(stored[0][1]) >= 3))
+      fail(`a page slowed 20x kept ${JSON.stringify(stored)}, not a low tier`);
+    const tier = Number(stored[0][1]);
+    const from = lines.length;
+    await p.reload();
+    await p.waitForFunction(() => window.Module && Module.calledRun, null, { timeout: 30000 });
+    if (!lines.slice(from).some((l) => l.text.includes(`Starting at tier ${tier} `)))
+      fail(`the reload did not start at the kept tier ${tier}`);
+    // What reaches the screen: the buffer of that tier, a fraction of the canvas's CSS pixels.
+    const scale = { 3: 0.7, 4: 0.5 }[tier];
+    const width = await p.evaluate(() => document.getElementById('canvas').width);
+    if (width !== Math.round(phone.viewport.width * scale))
+      fail(`after the reload the canvas is ${width} pixels wide, not tier ${tier}'s`);
+    // Held by the address: the kept tier is not read, and stays as it was.
+    const heldFrom = lines.length;
+    await p.goto(`${base}?scene=4&quality-tier=0`);
+    await p.waitForFunction(() => window.Module && Module.calledRun, null, { timeout: 30000 });
+    await waitFor(p, 'the idle scene at tier 0', (s) => s.scene === 4, 30);
+    await p.waitForTimeout(6000);
+    if (lines.slice(heldFrom).some((l) => l.text.includes('Starting at tier')))
+      fail('a tier held by the address read the kept one');
+    if (JSON.stringify(await p.evaluate(kept)) !== JSON.stringify(stored))
+      fail(`a tier held by the address changed the kept one: ${JSON.stringify(await p.evaluate(kept))}`);
+    await slow.close();
   }
 
   begin('screens');
