@@ -46,6 +46,7 @@ const kFewFrames = 6;
 const kSettleMs = 12000;
 const kMeasureMs = 5000;
 const kReloadMs = 3000;
+const kKeepMs = 8000;
 const link = { offline: false, latency: 60, downloadThroughput: 9e6 / 8, uploadThroughput: 9e6 / 8 };
 
 const allProfiles = [
@@ -276,6 +277,13 @@ async function runProfile(browser, url, profile, site) {
   results.idle = idleFrames.ok;
   // A reload, as a player's next visit: its first kReloadMs of frames in the idle scene, which
   // start at the tier the page kept rather than stuttering down from the top again.
+  // The tier the page kept for it (a tier settles some seconds after its last change; waited
+  // for a while, as a player's visit lasts longer than this one).
+  const keptTier = () => idle.evaluate(() => Object.entries(localStorage)
+    .filter(([k]) => k.startsWith('voltlift.quality-tier.')).map(([, v]) => v).join(','));
+  for (const end = Date.now() + kKeepMs; !(await keptTier()) && Date.now() < end;) await idle.waitForTimeout(250);
+  const kept = await keptTier();
+  console.log(`  reloading; the page kept ${kept ? `tier ${kept}` : 'no tier'}`);
   const reloadChanges = watchTiers(idle);
   await idle.reload();
   await idle.waitForFunction(() => window.Module && Module.calledRun, null, { timeout: 60000 });
