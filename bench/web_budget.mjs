@@ -13,12 +13,18 @@
 //  - mid-run and idle scene: the intervals between the page's animation frames, timed in the
 //    page (what the player sees), after the quality tier has had time to settle; goal median
 //    16.7 ms (kMedianMs allows the timer's jitter) and p95 <= 20 ms. The game's own frame
-//    report (intervals, wasm frame work, tier and drawing buffer) is printed beside.
+//    report (intervals, wasm frame work, tier and drawing buffer) is printed beside, with the
+//    tier changes since the page opened and the browser's own drawing time per frame: in
+//    SwiftShader the frame's GL work is done when the compositor swaps (read from a trace of
+//    SkiaOutputSurfaceImplOnGpu::SwapBuffers), which the wasm frame work does not include.
 //
 //   node bench/web_budget.mjs [SITE_DIR...]   (after ./tools/web.sh; default build/web/web)
 // Given several sites (a build from before a change and one after), each profile runs on each
 // site in turn, so that they share whatever load the machine has.
 //   BUDGET_PROFILES="1x1 3x4" node bench/web_budget.mjs   (ratio x CPU slow-down; default all)
+//   BUDGET_RUNS=3 node bench/web_budget.mjs OLD NEW       (each profile 3 times; the summary gives
+//                                                          the spread: a loaded machine's frames
+//                                                          vary from run to run)
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { serve } from '../tools/web/serve.mjs';
@@ -34,7 +40,8 @@ const kP95Ms = 20.0;
 const kInteractiveMs = 2000;
 const kLoadingPacingMs = 2000;
 const kFewFrames = 6;
-const kSettleMs = 8000;
+// Long enough for a tier to settle: a step down takes a few seconds of late frames.
+const kSettleMs = 12000;
 const kMeasureMs = 5000;
 const link = { offline: false, latency: 60, downloadThroughput: 9e6 / 8, uploadThroughput: 9e6 / 8 };
 
@@ -45,6 +52,7 @@ const allProfiles = [
   { ratio: 3, cpu: 4, network: true },
 ];
 const wanted = (process.env.BUDGET_PROFILES || '').split(/\s+/).filter(Boolean);
+const runs = Math.max(1, Number(process.env.BUDGET_RUNS) || 1);
 const profiles = wanted.length
   ? allProfiles.filter((p) => wanted.includes(`${p.ratio}x${p.cpu}`))
   : allProfiles;
@@ -74,6 +82,35 @@ async function startFrames(page) {
     requestAnimationFrame((t) => { window.budgetIntervals.length = 0; });
   });
 }
+// The browser's drawing time per frame (ms), from a trace of the compositor's swaps, while
+// `during` runs.
+async function drawingTimes(browser, page, during) {
+  await browser.startTracing(page, { categories: ['viz'] });
+  await during();
+  const trace = JSON.parse(await browser.stopTracing());
+  return (trace.traceEvents || trace)
+    .filter((e) => e.ph === 'X' && e.name === 'SkiaOutputSurfaceImplOnGpu::SwapBuffers')
+    .map((e) => e.dur / 1000);
+}
+// The tier and buffer the game's report ends with: "tier 2 (...), buffer 680x1471 at ...".
+function settled(report) {
+  const m = /tier (\d+) \(.*\), buffer (\d+x\d+)/.exec(report || '');
+  return m ? { tier: Number(m[1]), buffer: m[2] } : { tier: NaN, buffer: '?' };
+}
+// Tier changes the page logged since it opened: "0>1@3.2s 1>2@7.9s".
+function watchTiers(page) {
+  const changes = [];
+  let tier = 0;
+  const opened = Date.now();
+  page.on('console', (m) => {
+    const at = /Frames now drawn at tier (\d+)/.exec(m.text());
+    if (!at) return;
+    changes.push(`${tier}>${at[1]}@${((Date.now() - opened) / 1000).toFixed(1)}s`);
+    tier = Number(at[1]);
+  });
+  return changes;
+}
+
 async function stopFrames(page) {
   return page.evaluate(() => {
     window.budgetTiming = false;
@@ -93,13 +130,15 @@ async function throttle(context, page, profile) {
   return cdp;
 }
 
-function frameLines(label, intervals, report) {
+function frameLines(label, intervals, report, drawing, changes) {
   const median = percentile(intervals, 0.5), p95 = percentile(intervals, 0.95);
   const ok = median <= kMedianMs && p95 <= kP95Ms;
   console.log(`  ${label}: ${intervals.length} frames, rAF interval median ${ms(median)}, p95 ${ms(p95)}, ` +
     `${(1000 / median).toFixed(1)} fps; goal median 16.7 ms, p95 <= 20 ms: ${verdict(ok)}`);
   for (const line of (report || 'the game reported no frames').split('\n')) console.log(`    game: ${line}`);
-  return ok;
+  console.log(`    browser drawing per frame: median ${ms(percentile(drawing, 0.5))}, p95 ${ms(percentile(drawing, 0.95))}` +
+    `; tier changes since the page opened: ${changes.length ? changes.join(' ') : 'none'}`);
+  return { ok, median, p95, drawing: percentile(drawing, 0.5), ...settled(report), changes: changes.length };
 }
 
 async function runProfile(browser, url, profile, site) {
@@ -107,6 +146,7 @@ async function runProfile(browser, url, profile, site) {
   console.log(`${phone.viewport.width}x${phone.viewport.height} CSS px, ${name}:`);
   const context = await browser.newContext({ ...phone, deviceScaleFactor: profile.ratio });
   const page = await context.newPage();
+  const runChanges = watchTiers(page);
   const cdp = await throttle(context, page, profile);
   const fetched = new Map();
   page.on('response', async (r) => {
@@ -215,17 +255,20 @@ async function runProfile(browser, url, profile, site) {
   await steer(Date.now() + kSettleMs);
   if (await page.evaluate(() => !!Module._voltlift_frame_reset)) await page.evaluate(() => Module._voltlift_frame_reset());
   await startFrames(page);
-  await steer(Date.now() + kMeasureMs);
+  const runDrawing = await drawingTimes(browser, page, () => steer(Date.now() + kMeasureMs));
   const runIntervals = await stopFrames(page);
   const runReport = await gameReport(page);
   await finger.up();
   const st = await page.evaluate(() => JSON.parse(UTF8ToString(Module._voltlift_state())));
-  results.midRun = frameLines(`mid-run (scene ${st.scene}, ${st.chain} batteries)`, runIntervals, runReport);
+  const midRun = frameLines(`mid-run (scene ${st.scene}, ${st.chain} batteries)`, runIntervals, runReport,
+    runDrawing, runChanges);
+  results.midRun = midRun.ok;
   await context.close();
 
   // The idle scene, opened straight, standing.
   const idleContext = await browser.newContext({ ...phone, deviceScaleFactor: profile.ratio });
   const idle = await idleContext.newPage();
+  const idleChanges = watchTiers(idle);
   await throttle(idleContext, idle, profile);
   await idle.goto(`${url}?fps-report&scene=4`);
   await idle.waitForFunction(() => window.Module && Module.calledRun, null, { timeout: 60000 });
@@ -233,24 +276,44 @@ async function runProfile(browser, url, profile, site) {
   await idle.waitForTimeout(kSettleMs);
   await idle.evaluate(() => Module._voltlift_frame_reset());
   await startFrames(idle);
-  await idle.waitForTimeout(kMeasureMs);
-  results.idle = frameLines('idle scene', await stopFrames(idle), await gameReport(idle));
+  const idleDrawing = await drawingTimes(browser, idle, () => idle.waitForTimeout(kMeasureMs));
+  const idleFrames = frameLines('idle scene', await stopFrames(idle), await gameReport(idle), idleDrawing,
+    idleChanges);
+  results.idle = idleFrames.ok;
   await idleContext.close();
-  return { name, results };
+  return { name, results, frames: { 'mid-run': midRun, idle: idleFrames } };
 }
 
 const servers = await Promise.all(sites.map((dir) => serve(dir)));
 const browser = await launch();
 try {
   const summary = [];
-  for (const profile of profiles)
-    for (let i = 0; i < sites.length; ++i)
-      summary.push(await runProfile(browser, servers[i].url, profile, sites[i]));
+  for (let run = 0; run < runs; ++run)
+    for (const profile of profiles)
+      for (let i = 0; i < sites.length; ++i)
+        summary.push(await runProfile(browser, servers[i].url, profile, sites[i]));
   console.log('summary:');
   for (const { name, results } of summary) {
     const parts = Object.entries(results).map(([k, ok]) => `${k} ${ok ? 'ok' : 'MISSED'}`);
     console.log(`  ${name}: ${parts.join(', ')}`);
   }
+  // Frames side by side, each profile's runs together: rAF median/p95 (ms), the tier and buffer
+  // it settled on, the browser's drawing per frame (median ms) and the tier changes of the page.
+  console.log(`frames (${runs} run${runs > 1 ? 's' : ''} of each; median/p95 ms, tier, buffer, drawing ms, changes):`);
+  const byName = new Map();
+  for (const r of summary) byName.set(r.name, [...(byName.get(r.name) || []), r]);
+  const range = (values, digits = 1) => {
+    const lo = Math.min(...values), hi = Math.max(...values);
+    return lo === hi ? lo.toFixed(digits) : `${lo.toFixed(digits)}-${hi.toFixed(digits)}`;
+  };
+  for (const [name, rs] of byName)
+    for (const part of ['mid-run', 'idle']) {
+      const f = rs.map((r) => r.frames[part]);
+      console.log(`  ${name}, ${part}: ${range(f.map((x) => x.median))}/${range(f.map((x) => x.p95))} ms, ` +
+        `tier ${f.map((x) => x.tier).join(',')}, buffer ${[...new Set(f.map((x) => x.buffer))].join(',')}, ` +
+        `drawing ${range(f.map((x) => x.drawing))} ms, changes ${f.map((x) => x.changes).join(',')}, ` +
+        `goal met ${f.filter((x) => x.ok).length} of ${f.length}`);
+    }
 } finally {
   await browser.close();
   for (const { server } of servers) server.close();

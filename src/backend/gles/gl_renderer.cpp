@@ -49,6 +49,7 @@ struct GlRenderer::Impl {
   bool software = false;
   unsigned skip = 0;     // passes left out for measuring (VOLTLIFT_SKIP_PASSES)
   unsigned plainer = 0;  // passes a lower quality tier leaves out (SetLook)
+  bool splitShadowReads = true;
 
   FrameView frame;
   MeshBatcher batcher;
@@ -160,6 +161,7 @@ void GlRenderer::Impl::Draw(const engine::RenderList& list, int width, int heigh
   frame.width = std::max(1, width);
   frame.height = std::max(1, height);
   frame.skip = leftOut;
+  frame.splitShadowReads = splitShadowReads;
   Clear(list);
   ui.Prepare(list, frame.width, frame.height, pictures);
   if (SetCamera(list.camera)) {
@@ -357,6 +359,10 @@ void GlRenderer::SetLook(bool outlines, int shadowMapSize) {
   Impl& r = *impl_;
   r.plainer = (outlines ? 0u : kOutlinePass) | (shadowMapSize > 0 ? 0u : kShadowPass);
   if (shadowMapSize > 0) r.shadow.SetMapSize(shadowMapSize);
+}
+
+void GlRenderer::SplitShadowReads(bool split) {
+  impl_->splitShadowReads = split;
 }
 
 int GlRenderer::samples() const {

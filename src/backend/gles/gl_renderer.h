@@ -85,6 +85,12 @@ class GlRenderer {
   // The look a lower quality tier asks for: outlines on or off, the shadow map's texels along a
   // side (0: no shadows). The full look (outlines, kMapSize) is the default.
   void SetLook(bool outlines, int shadowMapSize);
+  // Whether a batch that shadows reach only in part is drawn in pieces, reading the shadow map
+  // only where a shadow can fall (the default), or whole, reading it everywhere. Pieces pay off
+  // where shading pixels is what costs (a software rasteriser drawing natively); where every draw
+  // runs all its vertices again at a price (a browser's rasteriser behind its GL layer, a phone's
+  // driver), whole is cheaper. The picture is the same.
+  void SplitShadowReads(bool split);
 
   const RenderStats& stats() const;
   // Samples per pixel the frames are drawn with: 4 on a GPU, none on a software rasteriser or

@@ -109,7 +109,7 @@ void MeshPass::DrawLit(const engine::RenderList& list, const MeshBatcher& batche
   const PixelRect& whole = batchReach_.whole();
   const int shaded = gathered ? batchReach_.pieceCount() : batchReach_.bandCount();
   const long shadedArea = gathered ? batchReach_.PiecesArea() : batchReach_.ShadedArea();
-  if (shaded == 0 || whole.Area() - shadedArea < worthSplitting) {
+  if (shaded == 0 || !frame.splitShadowReads || whole.Area() - shadedArea < worthSplitting) {
     Use(texture != 0, shaded > 0);
     geometry.DrawBound(batch, stats.drawCalls);
   } else if (gathered) {

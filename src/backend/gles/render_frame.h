@@ -38,6 +38,9 @@ struct FrameView {
   engine::Vector3 cameraPosition{0}, cameraRight{1, 0, 0}, cameraUp{0, 1, 0},
       cameraForward{0, 0, 1};
   float pixelsPerUnit = 0;  // screen pixels of one unit at one unit of depth
+  // A batch that a shadow can reach only in part is drawn in pieces, the shadow read only over
+  // the pieces it can reach (GlRenderer::SplitShadowReads).
+  bool splitShadowReads = true;
   bool Skips(RenderPass pass) const { return (skip & pass) != 0; }
 };
 

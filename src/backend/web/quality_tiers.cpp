@@ -12,11 +12,11 @@ TierLook QualityTiers::LookOf(int tier) {
       break;
     case 1:
       look.outlines = false;
+      look.shadowMapSize = 512;
       break;
     case 2:
       look.outlines = false;
-      look.shadowMapSize = 512;
-      look.ratioScale = 0.85f;
+      look.shadowMapSize = 0;
       break;
     case 3:
       look.outlines = false;
@@ -53,12 +53,9 @@ DrawingBuffer QualityTiers::BufferFor(double cssWidth, double cssHeight, double 
 }
 
 void QualityTiers::Reset(int tier) {
-  tier_ = std::clamp(tier, 0, kTiers - 1);
+  Change(std::clamp(tier, 0, kTiers - 1));
   frames_ = longFrames_ = 0;
   windowMs_ = 0;
-  judging_ = false;
-  cleanWindows_ = 0;
-  lateWindows_ = 0;
   cleanWanted_ = kCleanWindowsToRise;
   windowsSinceRise_ = -1;
 }
@@ -72,8 +69,15 @@ void QualityTiers::SceneChanged() {
 void QualityTiers::Change(int to) {
   tier_ = to;
   judging_ = false;
+  std::fill(std::begin(points_), std::end(points_), 0);
   cleanWindows_ = 0;
-  lateWindows_ = 0;
+  lateInARow_ = 0;
+}
+
+int QualityTiers::LatePoints() const {
+  int sum = 0;
+  for (int p : points_) sum += p;
+  return sum;
 }
 
 bool QualityTiers::AddFrame(double intervalMs) {
@@ -82,20 +86,24 @@ bool QualityTiers::AddFrame(double intervalMs) {
   windowMs_ += intervalMs;
   if (intervalMs > kLongFrameMs) ++longFrames_;
   if (frames_ < kWindow && windowMs_ < kWindowMs) return false;
-  const int longFrames = longFrames_, frames = frames_;
+  const double share = static_cast<double>(longFrames_) / frames_;
+  const int longFrames = longFrames_;
   frames_ = longFrames_ = 0;
   windowMs_ = 0;
   if (!judging_) {
     judging_ = true;
     return false;
   }
+  const int points = share >= kVeryLateShare ? 2 : share >= kLateShare ? 1 : 0;
+  std::copy_backward(points_, points_ + kSpan - 1, points_ + kSpan);
+  points_[0] = points;
+  lateInARow_ = points > 0 ? lateInARow_ + 1 : 0;
+  const bool onProbation = windowsSinceRise_ >= 0 && windowsSinceRise_ < kWindowsToProve;
   if (windowsSinceRise_ >= 0) ++windowsSinceRise_;
-  lateWindows_ = longFrames >= kLongShareToDrop * frames ? lateWindows_ + 1 : 0;
-  if (lateWindows_ >= kLateWindowsToDrop) {
-    if (tier_ == kTiers - 1) return false;
+  if (tier_ < kTiers - 1 && (LatePoints() >= kLateWindowsToDrop ||
+                             (onProbation && lateInARow_ >= kLateWindowsOnProbation))) {
     // A rise that could not hold: the next one waits twice as long.
-    if (windowsSinceRise_ >= 0 && windowsSinceRise_ <= kWindowsToProve)
-      cleanWanted_ = std::min(kMaxCleanWindows, cleanWanted_ * 2);
+    if (onProbation) cleanWanted_ = std::min(kMaxCleanWindows, cleanWanted_ * 2);
     windowsSinceRise_ = -1;
     Change(tier_ + 1);
     return true;

@@ -7,23 +7,34 @@
 // picture up to the canvas), then scaled by the tier. A phone of ratio 3 would otherwise shade
 // nine times the pixels of ratio 1 for a picture few eyes can tell apart.
 //
-// Tiers, from the top (0, the full look) down:
+// Tiers, from the top (0, the full look) down, each a step a software-drawn browser feels: there
+// the shadows cost about as much as the rest of the scene, whatever the map's size or the
+// buffer's (drawing the casters again, and the lookups), the outlines about a sixth of the frame,
+// and the pixels count once those are gone.
 //   0  everything, at the capped ratio;
-//   1  no outlines;
-//   2  no outlines, a shadow map of half the texels, 85% of the ratio;
+//   1  no outlines, a shadow map of half the texels;
+//   2  no outlines, no shadows;
 //   3  no outlines, no shadows, 70% of the ratio;
 //   4  no outlines, no shadows, half the ratio (never below kMinRatio).
-// A frame is long when it comes more than kLongFrameMs after the one before. A window of
-// kWindow frames (or fewer that took kWindowMs, so a slow device steps down in good time) with
-// kLongShareToDrop of them or more long is a late window; kLateWindowsToDrop late windows in a row
-// step one tier down (a busy machine's stalls come in bursts, a device short of time misses its
-// frames in every window); the first window
-// after a change is not judged (a new buffer costs its first frames). After kCleanWindowsToRise
-// clean windows in a row (no more than kLongFramesClean long frames) it tries one tier up; a rise
-// that is followed by a drop within kWindowsToProve windows doubles the clean run the next rise
-// waits for (up to kMaxCleanWindows), so a device at the edge of a tier settles instead of
-// flickering. Intervals longer than kGapMs (a tab in the background, a debugger) are not frames and
-// are left out.
+//
+// A frame is long when it comes more than kLongFrameMs after the one before: it missed the
+// display's beat. Frames are judged in windows of kWindow frames (or fewer that took kWindowMs,
+// so a slow device is judged in good time). A window is late when an eighth of its frames or more
+// are long (its 7/8th-percentile frame is long: a picture that stutters that often is one a
+// plainer tier should cure), very late when three quarters are. A busy machine's stalls are stray
+// frames and short bursts; a device short of time misses a steady share of its frames in window
+// after window. So one tier down takes a sustained shortfall:
+// kLateWindowsToDrop points in the last kSpan judged windows, a late window scoring one and a very
+// late one two (about three seconds of late windows, half that when the frames come at half the
+// rate or worse). The first window after a change is not judged (a new buffer costs its first
+// frames).
+//
+// After kCleanWindowsToRise clean windows in a row (no more than kLongFramesClean long frames) it
+// tries one tier up. The rise is on probation for kWindowsToProve windows: two late windows in a
+// row then take it back down at once, and the next rise waits for twice the clean run (up to
+// kMaxCleanWindows), so a device at the edge of a tier settles on the one it can hold instead of
+// flickering. Intervals longer than kGapMs (a tab in the background, a debugger) are not frames
+// and are left out.
 #pragma once
 
 #include <string>
@@ -50,15 +61,16 @@ class QualityTiers {
   static constexpr double kLongFrameMs = 20.0;
   static constexpr double kGapMs = 250.0;
   static constexpr int kWindow = 30;
-  static constexpr double kWindowMs = 750.0;
-  // A third: a device whose pixels are too many misses frames in a steady beat, where a busy
-  // machine's stray stalls are fewer and no plainer picture would cure them.
-  static constexpr double kLongShareToDrop = 1.0 / 3.0;
-  static constexpr int kLongFramesClean = 1;
-  static constexpr int kLateWindowsToDrop = 2;  // a window with no more than this is clean
+  static constexpr double kWindowMs = 500.0;
+  static constexpr double kLateShare = 0.125;
+  static constexpr double kVeryLateShare = 0.75;
+  static constexpr int kSpan = 6;
+  static constexpr int kLateWindowsToDrop = 5;  // points in the last kSpan windows
+  static constexpr int kLateWindowsOnProbation = 2;
+  static constexpr int kLongFramesClean = 1;  // a window with no more than this is clean
   static constexpr int kCleanWindowsToRise = 8;
   static constexpr int kMaxCleanWindows = 1024;  // about eight minutes
-  static constexpr int kWindowsToProve = 4;
+  static constexpr int kWindowsToProve = 8;
 
   static TierLook LookOf(int tier);
   // The buffer for a canvas of `cssWidth` x `cssHeight` CSS pixels on a display of
@@ -74,18 +86,22 @@ class QualityTiers {
   void SceneChanged();
   // Starts at `tier` (clamped), as after a change; the page starts at the top.
   void Reset(int tier = 0);
-  // "tier 2 (no outlines, half shadow map, 85% ratio)" and the like.
+  // "tier 1 (no outlines, shadow map 512, 100% ratio)" and the like.
   static std::string Describe(int tier);
 
  private:
   void Change(int to);
+  // The points of the last kSpan judged windows at this tier.
+  int LatePoints() const;
 
   int tier_ = 0;
   int frames_ = 0, longFrames_ = 0;  // in the window being filled
   double windowMs_ = 0;
   bool judging_ = false;  // false for the first window after a change
+  // Points of the judged windows at this tier, newest first (0 on time, 1 late, 2 very late).
+  int points_[kSpan] = {};
   int cleanWindows_ = 0;
-  int lateWindows_ = 0;
+  int lateInARow_ = 0;
   int cleanWanted_ = kCleanWindowsToRise;
   int windowsSinceRise_ = -1;  // -1: the last change was not a rise
 };

@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
+#include <memory>
+#include <vector>
 
 namespace backend {
 namespace {
@@ -22,8 +26,9 @@ TEST(QualityTiers, TheBufferIsCappedAndScaledByTheTier) {
       {390, 844, 2, 0, 680, 1471},   // capped by the pixel budget, not at 780x1688
       {390, 844, 3, 0, 680, 1471},   // the same budget at ratio 3
       {200, 300, 3, 0, 400, 600},    // small canvas: the ratio cap of 2
-      {390, 844, 1, 1, 390, 844},    // tier 1 only leaves the outlines out
-      {390, 844, 1, 2, 332, 717},    // 85%
+      {390, 844, 1, 1, 390, 844},    // tiers 1 and 2 keep the ratio
+      {390, 844, 3, 2, 680, 1471},   // (they leave outlines and shadows out)
+      {390, 844, 1, 3, 273, 591},    // 70%
       {390, 844, 3, 4, 340, 736},    // half the capped ratio
       {390, 844, 1, 4, 195, 422},    // half, and no lower than 0.5
       {0, -5, nan, 0, 1, 1},         // unusable sizes: one pixel
@@ -53,98 +58,172 @@ TEST(QualityTiers, EachTierIsPlainerThanTheOneAbove) {
   }
 }
 
-// Feeds `windows` windows of frames, `longFrames` of each window long (21 ms, so that a window
-// of them still takes less than kWindowMs), the rest on time.
-void Feed(Q& q, int windows, int longFrames, int* changes = nullptr) {
-  for (int w = 0; w < windows; ++w)
-    for (int f = 0; f < Q::kWindow; ++f)
-      if (q.AddFrame(f < longFrames ? 21.0 : 16.7) && changes) ++*changes;
+// A device, as the tiers meet it: the interval of the `i`th frame at `tier`.
+using Device = std::function<double(int tier, long i)>;
+
+constexpr double kOnTime = 16.7, kMissed = 33.4;
+
+// A device that misses the display's beat on `share[tier]` of its frames, spread evenly.
+Device Missing(std::vector<double> share) {
+  return [share](int tier, long i) {
+    const double p = share[static_cast<size_t>(std::min<int>(tier, share.size() - 1))];
+    return std::floor((i + 1) * p) > std::floor(i * p) ? kMissed : kOnTime;
+  };
 }
 
-TEST(QualityTiers, TwoLateWindowsInARowStepDownOneTierAndTheFirstWindowAfterIsNotJudged) {
-  Q q;
-  Feed(q, 100, 0);
-  EXPECT_EQ(q.tier(), 0) << "frames on time keep the full look";
-  for (int burst = 0; burst < 10; ++burst) {
-    Feed(q, 1, Q::kWindow);
-    Feed(q, 1, 0);
-  }
-  EXPECT_EQ(q.tier(), 0) << "a late window now and then is a busy machine's burst";
-  Feed(q, 2, Q::kWindow);
-  EXPECT_EQ(q.tier(), 1);
-  Feed(q, 2, Q::kWindow);
-  EXPECT_EQ(q.tier(), 1) << "the first window at a new tier is not judged";
-  Feed(q, 1, Q::kWindow);
-  EXPECT_EQ(q.tier(), 2);
-  Feed(q, 40, Q::kWindow);
-  EXPECT_EQ(q.tier(), Q::kTiers - 1) << "and no further than the last";
-}
+struct Played {
+  int tier = 0;
+  int changes = 0;
+  int lowest = 0;         // the plainest tier it went to
+  double reachedS = -1;   // seconds into the run it first came to the tier it ends at
+  double missedLate = 0;  // the share of frames missed in the run's second half
+};
 
-TEST(QualityTiers, ASlowDeviceStepsDownWithinSecondsNotWindowsOfFrames) {
-  Q q;
+// Plays `seconds` of frames from `device` through `q`.
+Played Play(Q& q, const Device& device, double seconds) {
+  Played run;
+  run.lowest = q.tier();
+  std::vector<std::pair<double, int>> arrivals{{0.0, q.tier()}};
+  long lateFrames = 0, lateMissed = 0;
   double ms = 0;
-  while (q.tier() < Q::kTiers - 1 && ms < 60000) {
-    q.AddFrame(100.0);  // ten frames a second
-    ms += 100.0;
+  for (long i = 0; ms < seconds * 1000; ++i) {
+    const double interval = device(q.tier(), i);
+    ms += interval;
+    if (ms > seconds * 500) {
+      ++lateFrames;
+      lateMissed += interval > Q::kLongFrameMs;
+    }
+    if (q.AddFrame(interval)) {
+      ++run.changes;
+      arrivals.push_back({ms / 1000, q.tier()});
+    }
+    run.lowest = std::max(run.lowest, q.tier());
   }
-  EXPECT_EQ(q.tier(), Q::kTiers - 1);
-  EXPECT_LE(ms, (1 + Q::kLateWindowsToDrop) * Q::kTiers * Q::kWindowMs + 1000);
+  run.tier = q.tier();
+  for (const auto& [at, tier] : arrivals)
+    if (tier == run.tier) {
+      run.reachedS = at;
+      break;
+    }
+  run.missedLate = lateFrames ? static_cast<double>(lateMissed) / lateFrames : 0;
+  return run;
 }
 
-TEST(QualityTiers, HitchesGapsAndNonsenseDoNotStepDown) {
+TEST(QualityTiers, ABusyMachinesLateFramesKeepTheTierAndADeviceShortOfTimeStepsDown) {
+  struct Case {
+    const char* what;
+    Device device;
+    int tier;           // where it ends
+    int lowest;         // the plainest tier it went to
+    int changes;        // at most
+    double reachedS;    // came to its tier within this
+    double missedLate;  // at most this share missed in the second half, once settled
+  };
+  // A busy machine: a burst of `burstMs` of frames of `interval` every `everyMs`, otherwise on
+  // time.
+  auto bursts = [](double burstMs, double everyMs, double interval) -> Device {
+    auto clock = std::make_shared<double>(0);
+    return [=](int, long) {
+      const double v = std::fmod(*clock, everyMs) < burstMs ? interval : kOnTime;
+      *clock += v;
+      return v;
+    };
+  };
+  const Case cases[] = {
+      {"frames on time", Missing({0}), 0, 0, 0, 0, 0},
+      {"one frame in ten missed, at every tier", Missing({0.1}), 0, 0, 0, 0, 1},
+      {"a second of stalls every five", bursts(1000, 5000, kMissed), 0, 0, 0, 0, 1},
+      {"half a second at 10 fps every four", bursts(500, 4000, 100), 0, 0, 0, 0, 1},
+      {"quarter-second stalls every two", bursts(250, 2000, 250), 0, 0, 0, 0, 1},
+      // Short of time: down within seconds, then held (with a try up now and then).
+      {"a device that holds tier 3 only", Missing({0.5, 0.45, 0.4, 0.02, 0}), 3, 3, 11, 15, 0.08},
+      {"one in five missed up to tier 2", Missing({0.2, 0.2, 0.2, 0.01}), 3, 3, 11, 15, 0.08},
+      {"a third missed up to tier 2", Missing({0.34, 0.34, 0.34, 0.01}), 3, 3, 11, 15, 0.08},
+      {"a weak device, 10 fps at the top, 40 at the bottom",
+       [](int tier, long) { return 100.0 - 15.0 * tier; }, Q::kTiers - 1, Q::kTiers - 1,
+       Q::kTiers - 1, 16, 1},
+      {"30 fps at every tier", Missing({1}), Q::kTiers - 1, Q::kTiers - 1, Q::kTiers - 1, 16, 1},
+      {"10 fps at every tier", [](int, long) { return 100.0; }, Q::kTiers - 1, Q::kTiers - 1,
+       Q::kTiers - 1, 16, 1},
+  };
+  for (const Case& c : cases) {
+    Q q;
+    const Played run = Play(q, c.device, 90);
+    EXPECT_EQ(run.tier, c.tier) << c.what;
+    EXPECT_EQ(run.lowest, c.lowest) << c.what;
+    EXPECT_LE(run.changes, c.changes) << c.what;
+    EXPECT_LE(run.reachedS, c.reachedS) << c.what;
+    EXPECT_LE(run.missedLate, c.missedLate) << c.what;
+  }
+}
+
+TEST(QualityTiers, TheFirstWindowAfterAChangeOrASceneIsNotJudged) {
+  // A window of 30 frames on time, 8 of them long, or one of 20 long frames.
+  enum Kind { kClean, kLate, kVeryLate };
+  const auto window = [](Q& q, Kind kind) {
+    int changes = 0;
+    if (kind == kVeryLate)
+      for (int f = 0; f < 20; ++f) changes += q.AddFrame(25.0);
+    else
+      for (int f = 0; f < Q::kWindow; ++f)
+        changes += q.AddFrame(kind == kLate && f < Q::kWindow / 4 + 1 ? 25.0 : 13.6);
+    return changes;
+  };
+  // Very late windows score two: three of them after the unjudged first step down.
   Q q;
-  Feed(q, 50, Q::kWindow / 3 - 1);  // a scene load's few long frames now and then
-  EXPECT_EQ(q.tier(), 0);
-  Feed(q, 2, Q::kWindow);
-  ASSERT_EQ(q.tier(), 1);
-  Feed(q, 2 * Q::kCleanWindowsToRise, Q::kLongFramesClean + 1);
-  EXPECT_EQ(q.tier(), 1) << "windows with stray long frames are not a clean run";
-  Feed(q, Q::kCleanWindowsToRise, Q::kLongFramesClean);
-  EXPECT_EQ(q.tier(), 0);
+  EXPECT_EQ(window(q, kVeryLate), 0) << "the first window";
+  EXPECT_EQ(window(q, kVeryLate) + window(q, kVeryLate), 0);
+  EXPECT_EQ(window(q, kVeryLate), 1);
+  EXPECT_EQ(q.tier(), 1);
+  // Late windows score one: five of them in the last six.
+  EXPECT_EQ(window(q, kLate), 0) << "the first window";
+  for (Kind k : {kLate, kLate, kClean, kLate, kLate}) EXPECT_EQ(window(q, k), 0);
+  EXPECT_EQ(window(q, kLate), 1);
+  EXPECT_EQ(q.tier(), 2);
   // A scene coming in: the window it falls in and the next are not judged.
-  for (int i = 0; i < Q::kWindow - 5; ++i) q.AddFrame(16.7);
+  window(q, kClean);
+  for (int i = 0; i < Q::kWindow - 5; ++i) q.AddFrame(kOnTime);
   q.SceneChanged();
-  Feed(q, 2, Q::kWindow);
-  EXPECT_EQ(q.tier(), 0) << "a scene's first frames";
-  Feed(q, 1, Q::kWindow);
-  EXPECT_EQ(q.tier(), 1) << "but late frames after it count";
+  EXPECT_EQ(window(q, kVeryLate), 0);
+  EXPECT_EQ(window(q, kVeryLate) + window(q, kVeryLate), 0);
+  EXPECT_EQ(window(q, kVeryLate), 1) << "but late frames after it count";
+  // Nonsense is no frame.
   q.Reset();
   for (double bad : {std::nan(""), -5.0, 1e9, Q::kGapMs + 1}) {
-    for (int i = 0; i < 10 * Q::kWindow; ++i) q.AddFrame(bad);
+    for (int i = 0; i < 10 * Q::kWindow; ++i) EXPECT_FALSE(q.AddFrame(bad)) << bad;
     EXPECT_EQ(q.tier(), 0) << bad;
   }
 }
 
-TEST(QualityTiers, ACleanRunStepsBackUpAndAFailedRiseWaitsTwiceAsLongNextTime) {
+TEST(QualityTiers, ACleanRunStepsBackUpAndAFailedRiseFallsBackAtOnceAndWaitsTwiceAsLong) {
   Q q;
-  Feed(q, 6, Q::kWindow);  // the first window, and the first after each change, go unjudged
-  ASSERT_EQ(q.tier(), 2);
-  // Up after the clean run (plus the unjudged window).
-  Feed(q, Q::kCleanWindowsToRise, 0);
-  EXPECT_EQ(q.tier(), 2);
-  Feed(q, 1, 0);
-  EXPECT_EQ(q.tier(), 1);
-  // That rise fails at once: down again, and the next rise needs twice the clean run.
-  Feed(q, 3, Q::kWindow);
-  ASSERT_EQ(q.tier(), 2);
-  Feed(q, 1 + Q::kCleanWindowsToRise, 0);
-  EXPECT_EQ(q.tier(), 2) << "a failed rise doubles the wait";
-  Feed(q, Q::kCleanWindowsToRise, 0);
-  EXPECT_EQ(q.tier(), 1);
+  q.Reset(2);
+  // Up after the clean run (the first window after the reset is not judged).
+  Played run = Play(q, Missing({0}), (1 + Q::kCleanWindowsToRise) * Q::kWindow * kOnTime / 1000);
+  EXPECT_EQ(run.tier, 1);
+  EXPECT_EQ(run.changes, 1);
+  // Tier 1 cannot hold: two late windows after its unjudged first take it back down.
+  run = Play(q, Missing({0, 1, 0}), 3 * Q::kWindowMs / 1000 + 0.05);
+  EXPECT_EQ(run.tier, 2);
+  // The next rise waits for twice the clean run.
+  run = Play(q, Missing({0}), (1 + Q::kCleanWindowsToRise) * Q::kWindow * kOnTime / 1000);
+  EXPECT_EQ(run.tier, 2) << "a failed rise doubles the wait";
+  run = Play(q, Missing({0}), Q::kCleanWindowsToRise * Q::kWindow * kOnTime / 1000);
+  EXPECT_EQ(run.tier, 1);
+  // Stray long frames make no clean run.
+  q.Reset(1);
+  run = Play(q, Missing({0.1}), 60);
+  EXPECT_EQ(run.tier, 1);
 }
 
 TEST(QualityTiers, ADeviceAtTheEdgeOfATierSettlesInsteadOfFlickering) {
-  // A device that holds tier 1 but not tier 0: every rise to 0 fails at once.
+  // A device that holds tier 1 but not tier 0: every rise to 0 fails.
   Q q;
-  int early = 0, late = 0;
-  constexpr int kHalfHour = 3600;  // windows of 30 frames at 60 frames a second
-  for (int w = 0; w < kHalfHour; ++w) {
-    const int longFrames = q.tier() == 0 ? Q::kWindow : 0;
-    Feed(q, 1, longFrames, w < kHalfHour / 2 ? &early : &late);
-  }
-  EXPECT_LE(early, 20);
-  EXPECT_LE(late, 4) << "once settled, a try at the top tier now and then at most";
-  EXPECT_EQ(q.tier() <= 1, true);
+  const Device device = Missing({0.5, 0});
+  const Played early = Play(q, device, 15 * 60), late = Play(q, device, 15 * 60);
+  EXPECT_LE(early.changes, 20);
+  EXPECT_LE(late.changes, 4) << "once settled, a try at the top tier now and then at most";
+  EXPECT_EQ(late.tier, 1);
   Q held;
   held.Reset(3);
   EXPECT_EQ(held.tier(), 3);
