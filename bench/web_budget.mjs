@@ -188,7 +188,15 @@ async function runProfile(browser, url, profile, site) {
   }
   if (accept) {
     await page.evaluate(() => {
-      window.budgetLoad = { accept: performance.now(), loader: null, playable: null };
+      window.budgetLoad = { accept: performance.now(), loader: null, playable: null, tap: 0 };
+      try {
+        new PerformanceObserver((list) => {
+          for (const e of list.getEntries())
+            if (e.name.startsWith('touch') && e.startTime >= window.budgetLoad.accept)
+              window.budgetLoad.tap = Math.max(window.budgetLoad.tap, e.processingEnd - e.processingStart);
+        }).observe({ type: 'event', durationThreshold: 16 });
+      } catch (e) {
+      }
       (function watch() {
         const st = JSON.parse(UTF8ToString(Module._voltlift_state()));
         const now = performance.now();
@@ -210,6 +218,10 @@ async function runProfile(browser, url, profile, site) {
       const bar = load.loader !== null ? `, the loading bar shown after ${s(load.loader - load.accept)}` : '';
       console.log(`  Accept to playable: ${s(took)}${bar}; goal <= ${s(allowed)} (the bar's pacing and ` +
         `${kFewFrames} frames): ${verdict(results.accept)}`);
+      // How long the tap's touch handlers held the page (the browser times only those of 16 ms
+      // or more).
+      const tap = await page.evaluate(() => window.budgetLoad.tap);
+      console.log(`    the tap's touch handlers: ${tap > 0 ? ms(tap) : 'under 16 ms'}`);
     } else {
       results.accept = false;
       console.log('  Accept to playable: the game scene never came: MISSES THE GOAL');

@@ -84,7 +84,8 @@ const browser = await launch();
 try {
   await inFreshPhone('sound and focus', '', async (page, lines) => {
     check(await poll(page, (s) => s.scene === 0 && s.time > 1, 30), 'the launch scene did not run');
-    check((await audioState(page)) === 'none', 'sound started before the player touched the page');
+    // Made ahead, so the tap only lets it run, but silent until then.
+    check((await audioState(page)) === 'suspended', `sound started before the player touched the page, or no context was made ahead (${await audioState(page)})`);
     check(await tapButton(page, 'AcceptButton', 20), 'no Accept button');
     await page.waitForTimeout(500);
     check((await audioState(page)) === 'running', `sound did not start with the first touch (${await audioState(page)})`);

@@ -5,17 +5,21 @@
 #include "engine/log.h"
 
 // clang-format off
-// Makes the context and the node that plays the game's samples, and lets it run. The node is an
-// audio worklet (audio_worklet.js beside the page) that asks for blocks of `frames` or fewer and
-// gets them mixed by `voltlift_audio_mix` here, on the page's thread. A page without audio
-// worklets (an address other than localhost over plain http is not a secure context, and gets
-// none) plays through a script processor node instead. Returns the sample rate, or 0 when the
-// browser has no Web Audio.
+// Makes the context and the node that plays the game's samples, held suspended until the player's
+// first gesture lets it run (voltlift_audio_run): browsers let a page make a context at any
+// time, only its start needs the gesture, and making one takes long enough on a slow phone to
+// delay the tap that starts the game. The node is an audio worklet (audio_worklet.js beside the
+// page) that asks for blocks of `frames` or fewer and gets them mixed by `voltlift_audio_mix`
+// here, on the page's thread. A page without audio worklets (an address other than localhost
+// over plain http is not a secure context, and gets none) plays through a script processor node
+// instead. Returns the sample rate, or 0 when the browser has no Web Audio.
 EM_JS(int, voltlift_audio_open, (void* audio, void* buffer, int frames), {
   try {
     var Context = window.AudioContext || window.webkitAudioContext;
     if (!Context) return 0;
     var context = new Context();
+    // A browser that allows sound without a gesture starts the context at once; it waits too.
+    if (context.state === 'running') context.suspend();
     var state = {context: context, node: null};
     Module.voltliftAudio = state;
     // `n` frames of interleaved stereo from the game, in the heap's buffer.
@@ -62,7 +66,7 @@ EM_JS(int, voltlift_audio_open, (void* audio, void* buffer, int frames), {
     } else {
       attach(scriptNode());
     }
-    context.resume();
+    if (window.performance && performance.mark) performance.mark('voltlift:audio');
     return context.sampleRate | 0;
   } catch (e) {
     console.warn('Web Audio: ' + e);
@@ -110,11 +114,8 @@ WebAudio::~WebAudio() {
   if (synth_) voltlift_audio_close();
 }
 
-void WebAudio::Unlock() {
-  if (synth_ || failed_) {
-    if (synth_ && !paused_) voltlift_audio_run(1);
-    return;
-  }
+void WebAudio::Open() {
+  if (synth_ || failed_) return;
   int rate = voltlift_audio_open(this, gBuffer, kFrames);
   if (rate <= 0) {
     failed_ = true;
@@ -123,21 +124,31 @@ void WebAudio::Unlock() {
   }
   synth_ = std::make_unique<ToneSynth>(rate);
   synth_->SetMuted(muted_);
-  for (const auto& [source, loop] : loops_) {
-    synth_->Apply(loop.first);
-    if (loop.second) {
-      engine::AudioCommand pause = loop.first;
-      pause.action = engine::AudioCommand::Action::Pause;
-      synth_->Apply(pause);
+}
+
+void WebAudio::Unlock() {
+  if (!unlocked_) {
+    Open();  // a gesture before the frame that makes the context
+    if (!synth_) return;
+    unlocked_ = true;
+    for (const auto& [source, loop] : loops_) {
+      synth_->Apply(loop.first);
+      if (loop.second) {
+        engine::AudioCommand pause = loop.first;
+        pause.action = engine::AudioCommand::Action::Pause;
+        synth_->Apply(pause);
+      }
     }
+    loops_.clear();
   }
-  loops_.clear();
-  if (paused_) voltlift_audio_run(0);
+  if (!paused_) voltlift_audio_run(1);
 }
 
 void WebAudio::Submit(const std::vector<engine::AudioCommand>& commands) {
   using Action = engine::AudioCommand::Action;
-  if (synth_) {
+  // The first frame goes to the screen without waiting for the context; the next one makes it.
+  if (submits_ < 2 && ++submits_ == 2 && !muted_) Open();
+  if (unlocked_) {
     for (const engine::AudioCommand& c : commands) synth_->Apply(c);
     return;
   }
@@ -164,11 +175,11 @@ void WebAudio::SetMuted(bool muted) {
 
 void WebAudio::SetPaused(bool paused) {
   paused_ = paused;
-  if (synth_) voltlift_audio_run(paused ? 0 : 1);
+  if (unlocked_) voltlift_audio_run(paused ? 0 : 1);
 }
 
 void WebAudio::Mix(float* out, int frames) {
-  if (synth_)
+  if (unlocked_)
     synth_->Mix(out, frames);
   else
     for (int i = 0; i < 2 * frames; ++i) out[i] = 0;

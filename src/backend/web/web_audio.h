@@ -1,9 +1,11 @@
 // Sound through the Web Audio API: the frame's AudioCommands go to the tone synthesiser, whose
 // samples an audio worklet node (app/web/audio_worklet.js) asks for ahead of time; they are mixed
 // on the page's main thread, where the synthesiser lives. Browsers let a page start
-// sound only after the player touched, clicked or typed, so the context is made then (Unlock).
-// Sounds asked for before that are dropped, as they would play late, except loops (music), which
-// start at the unlock as they stand then. No Web Audio: one warning, silence.
+// sound only after the player touched, clicked or typed: the context is made suspended on the
+// second frame (Submit), so that the gesture only has to let it run (Unlock). Sounds asked for
+// before that are dropped, as they would play late, except loops (music), which start at the
+// unlock as they stand then. Muted from the start: no context. No Web Audio: one warning,
+// silence.
 #pragma once
 
 #include <map>
@@ -22,9 +24,11 @@ class WebAudio {
   WebAudio(const WebAudio&) = delete;
   WebAudio& operator=(const WebAudio&) = delete;
 
-  // From a user gesture: makes the audio context (once) and lets it run.
+  // Makes the audio context (once), suspended; Submit calls it on the second frame.
+  void Open();
+  // From a user gesture: lets the context run, making it first if no frame has yet.
   void Unlock();
-  bool started() const { return synth_ != nullptr; }
+  bool started() const { return unlocked_; }
 
   void Submit(const std::vector<engine::AudioCommand>& commands);
   void SetMuted(bool muted);
@@ -42,6 +46,8 @@ class WebAudio {
   bool muted_ = false;
   bool paused_ = false;
   bool failed_ = false;
+  bool unlocked_ = false;
+  int submits_ = 0;
 };
 
 }  // namespace backend
