@@ -45,36 +45,29 @@ struct Staged {
   int pictureFrame;
 };
 
+// A game on the given level with the given coins, as most moments start.
+std::function<void(GameConstants&)> AtLevel(int level, int coins) {
+  return [level, coins](GameConstants& gc) {
+    gc.currentLevelNo = level;
+    gc.Coins = coins;
+  };
+}
+
 std::vector<Staged> StagedMoments() {
   return {
-      {"start_level2",
-       540,
-       960,
-       scenes::kGameScene,
-       [](GameConstants& gc) {
-         gc.currentLevelNo = 2;
-         gc.Coins = 720;
-       },
-       {},
-       50},
+      {"start_level2", 540, 960, scenes::kGameScene, AtLevel(2, 720), {}, 50},
       {"pause",
        540,
        960,
        scenes::kGameScene,
-       [](GameConstants& gc) {
-         gc.currentLevelNo = 2;
-         gc.Coins = 720;
-       },
+       AtLevel(2, 720),
        {{40, {engine::KeyCode::Escape, nullptr}}},
        70},
       {"shop_short",
        540,
        960,
        scenes::kGameScene,
-       [](GameConstants& gc) {
-         gc.currentLevelNo = 3;
-         gc.Coins = 77;
-       },
+       AtLevel(3, 77),
        {{40, {engine::KeyCode::None, b::kRocketShop}},
         {100, {engine::KeyCode::None, b::kNextRocket}},
         {190, {engine::KeyCode::None, b::kUnlock}}},
@@ -104,36 +97,15 @@ std::vector<Staged> StagedMoments() {
        540,
        960,
        scenes::kGameScene,
-       [](GameConstants& gc) {
-         gc.currentLevelNo = 3;
-         gc.Coins = 77;
-       },
+       AtLevel(3, 77),
        // Mid-way through the camera's glide back from the shop, where it looks down close at
        // the character and its shadow.
        {{40, {engine::KeyCode::None, b::kRocketShop}},
         {100, {engine::KeyCode::None, b::kShopBack}}},
        142},
-      {"idle_390x844",
-       390,
-       844,
-       scenes::kIdleScene,
-       [](GameConstants& gc) {
-         gc.currentLevelNo = 2;
-         gc.Coins = 261;
-       },
-       {},
-       180},
+      {"idle_390x844", 390, 844, scenes::kIdleScene, AtLevel(2, 261), {}, 180},
       // A desktop window made full screen: the board framed small, its tags with it.
-      {"idle_1280x720",
-       1280,
-       720,
-       scenes::kIdleScene,
-       [](GameConstants& gc) {
-         gc.currentLevelNo = 2;
-         gc.Coins = 261;
-       },
-       {},
-       180},
+      {"idle_1280x720", 1280, 720, scenes::kIdleScene, AtLevel(2, 261), {}, 180},
   };
 }
 

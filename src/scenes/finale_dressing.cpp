@@ -123,14 +123,42 @@ void AddCorners(engine::Transform& root, std::vector<Vector3>& points) {
   }
 }
 
-// Where a view turned as `rotation` (with `tanHalf` the tangent of half its vertical field and
-// `aspect` the screen's) is nearest `points` while every one of them shows between the heights
-// `bottom` and `top` (0..1 from the screen's bottom) and within `side` of the half width, at
-// `nearest` units or more. The view moves only up or down and along its forward axis from
-// `from`; nothing when no such place is within reach.
+// Of `seen` (points in the view's own axes), the ones that can decide the search below: for
+// each of its tests (too near, out at the side, the lowest and the highest height the view can
+// stand at), a point that is no nearer the view than another and no further out on that test's
+// own side never decides it, since every step of the test's arithmetic keeps the order of its
+// inputs. Empty when the shortcut does not hold (a view tilted past its own frame, a point not
+// finite): then every point takes part.
+std::vector<Vector3> Deciding(const std::vector<Vector3>& seen, float lo, float hi, float wide,
+                              float nearest) {
+  std::vector<Vector3> kept;
+  if (!(hi >= 0) || !(lo <= 0) || !(wide >= 0) || !std::isfinite(hi) || !std::isfinite(lo) ||
+      !std::isfinite(wide) || !std::isfinite(nearest))
+    return kept;
+  for (const Vector3& c : seen)
+    if (!std::isfinite(c.x) || !std::isfinite(c.y) || !std::isfinite(c.z)) return kept;
+  std::vector<Vector3> order = seen;
+  std::sort(order.begin(), order.end(),
+            [](const Vector3& a, const Vector3& b) { return a.z < b.z; });
+  // Walking from the nearest, a point is kept when it beats every nearer one on some test.
+  float highest = -INFINITY, lowest = INFINITY, widest = -INFINITY;
+  for (const Vector3& c : order) {
+    const float out = std::abs(c.x);
+    if (!(c.y > highest) && !(lowest > c.y) && !(out > widest)) continue;
+    kept.push_back(c);
+    highest = std::max(highest, c.y);
+    lowest = std::min(lowest, c.y);
+    widest = std::max(widest, out);
+  }
+  return kept;
+}
+
+}  // namespace
+
 std::optional<Vector3> FramedView(const engine::Quaternion& rotation, const Vector3& from,
                                   float tanHalf, float aspect, const std::vector<Vector3>& points,
-                                  float bottom, float top, float side, float nearest) {
+                                  float bottom, float top, float side, float nearest,
+                                  bool shortcut) {
   if (points.empty() || !(tanHalf > 0) || !(aspect > 0)) return std::nullopt;
   const float lo = (bottom * 2 - 1) * tanHalf, hi = (top * 2 - 1) * tanHalf;
   const float wide = side * tanHalf * aspect;
@@ -138,17 +166,25 @@ std::optional<Vector3> FramedView(const engine::Quaternion& rotation, const Vect
   seen.reserve(points.size());
   const engine::Quaternion back = glm::inverse(rotation);
   for (const Vector3& p : points) seen.push_back(back * (p - from));
+  // The search asks many times whether a place fits; only the deciding points can say no, or
+  // set the range of heights. The place found is measured against them all once more.
+  std::vector<Vector3> deciding;
+  if (shortcut) deciding = Deciding(seen, lo, hi, wide, nearest);
   // Moved `forward` along the view: the range of heights the view can stand at, if any.
-  auto heights = [&](float forward, float& low, float& high) {
+  auto heightsOf = [&](const std::vector<Vector3>& cloud, float forward, float& low, float& high) {
     low = -1e30f;
     high = 1e30f;
-    for (const Vector3& c : seen) {
+    for (const Vector3& c : cloud) {
       const float depth = c.z - forward;
       if (depth < nearest || std::abs(c.x) > wide * depth) return false;
       low = std::max(low, c.y - hi * depth);
       high = std::min(high, c.y - lo * depth);
     }
     return low <= high;
+  };
+  const std::vector<Vector3>& asked = deciding.empty() ? seen : deciding;
+  auto heights = [&](float forward, float& low, float& high) {
+    return heightsOf(asked, forward, low, high);
   };
   // The places that fit form one stretch along the view; find its near end.
   constexpr float kBack = 40;
@@ -173,11 +209,9 @@ std::optional<Vector3> FramedView(const engine::Quaternion& rotation, const Vect
     else
       miss = mid;
   }
-  heights(best, low, high);
+  heightsOf(seen, best, low, high);
   return from + rotation * Vector3{0, (low + high) * 0.5f, best};
 }
-
-}  // namespace
 
 void PourFraming::LateUpdate() {
   engine::Camera* cam = gameObject().GetComponent<engine::Camera>();

@@ -131,6 +131,18 @@ class PourFraming : public engine::Component {
   float weight_ = 0;  // 0 the camera's own view .. 1 the framed one
 };
 
+// Where a view turned as `rotation` (with `tanHalf` the tangent of half its vertical field and
+// `aspect` the screen's) is nearest `points` while every one of them shows between the heights
+// `bottom` and `top` (0..1 from the screen's bottom) and within `side` of the half width, at
+// `nearest` units or more. The view moves only up or down and along its forward axis from
+// `from`; nothing when no such place is within reach. `shortcut` asks the many trial places
+// only of the points that can decide them; the answer is the same to the bit either way.
+std::optional<engine::Vector3> FramedView(const engine::Quaternion& rotation,
+                                          const engine::Vector3& from, float tanHalf, float aspect,
+                                          const std::vector<engine::Vector3>& points, float bottom,
+                                          float top, float side, float nearest,
+                                          bool shortcut = true);
+
 // Confetti over the screens that pay: a burst when the payout opens and again when the next
 // rocket's picture opens, falling over the panels (its own canvas, on top, never in the way of
 // a press). Its randomness comes from a fixed sequence, never from the game's generator.

@@ -12,16 +12,12 @@
 #include <vector>
 
 #include "backend/gles/font_atlas.h"
-#include "backend/sdl/picture_taker.h"
 #include "backend/sdl/sdl_input.h"
 #include "engine/render_list.h"
 #include "scenes/idle_scene.h"
 #include "scenes/scenes.h"
+#include "support/offscreen_gl.h"
 #include "support/phone_fixture.h"
-
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
-#endif
 
 namespace {
 
@@ -39,24 +35,13 @@ struct Box {
   }
 };
 
-class IdleSignsTest : public testing_support::PhoneFixture {
+class IdleSignsTest
+    : public testing_support::OffscreenGlFixture<kWidth, kHeight, testing_support::WithoutGl::Fail,
+                                                 testing_support::PhoneFixture> {
  protected:
   void SetUp() override {
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    PhoneFixture::SetUp();
-#if defined(__SANITIZE_ADDRESS__)
-    __lsan_disable();  // the GL driver keeps allocations it never frees; they are not ours
-#endif
-    gl_ = std::make_unique<backend::PictureTaker>(kWidth, kHeight, VOLTLIFT_BUILD_ASSETS);
+    OffscreenGlFixture::SetUp();
     input_.SetSizes(kWidth, kHeight, kWidth, kHeight);
-  }
-  void TearDown() override {
-    gl_.reset();
-#if defined(__SANITIZE_ADDRESS__)
-    __lsan_enable();
-#endif
-    PhoneFixture::TearDown();
-    unsetenv("SDL_VIDEODRIVER");
   }
 
   // The screen box of the world words `text`, laid out with the shipped font and projected
@@ -131,7 +116,6 @@ class IdleSignsTest : public testing_support::PhoneFixture {
     return {r.min.x, r.min.y, r.max.x, r.max.y};
   }
 
-  std::unique_ptr<backend::PictureTaker> gl_;
   backend::SdlInput input_;
   backend::FontAtlas font_;
   std::vector<backend::GlyphQuad> glyphs_;

@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <functional>
 
-#include "engine/input.h"
 #include "engine/render_system.h"
 #include "level/game_manager.h"
 #include "level/player_controller.h"
@@ -17,27 +16,17 @@
 #include "scenes/scenes.h"
 #include "sdk/ad_overlay.h"
 #include "state/game_constants.h"
-#include "support/phone_fixture.h"
+#include "support/run_fixture.h"
 #include "support/screen_space.h"
 
 namespace {
 
 using game::GameConstants;
 
-class FeedbackTest : public testing_support::PhoneFixture {
+class FeedbackTest : public testing_support::RunFixture {
  protected:
   game::PlayerController* StartRun() {
-    scenes::RegisterScenes();
-    GameConstants::Instance().currentLevelNo = 1;
-    eng().LoadSceneNow(scenes::kGameScene);
-    Seconds(0.5);
-    engine::InputWriter::TouchDown(0, {270, 300});
-    Frames(1);
-    for (int i = 1; i <= 6; ++i) {
-      engine::InputWriter::TouchMove(0, {270.0f + 4.0f * i, 300});
-      Frames(1);
-    }
-    engine::InputWriter::TouchUp(0);
+    RunFixture::StartRun();
     Frames(1);
     EXPECT_TRUE(GameConstants::LevelStarted);
     return game::GameManager::inst->playerController.get();
@@ -119,10 +108,7 @@ TEST_F(FeedbackTest, PassingTheBestHeightMidClimbBringsTheBannerThenAndOnlyThen)
 TEST_F(FeedbackTest, ThePourAndTheFlightStayClearOfTheBannerAndConfettiGreetsThePourAndPayout) {
   game::PlayerController* pc = StartRun();
   ASSERT_TRUE(pc);
-  for (int i = 0; i < 3; ++i) {
-    pc->AddNewBattery();
-    Seconds(0.5);
-  }
+  JoinBatteries(*pc, 3, 0.5);
   ASSERT_TRUE(RunUntil([] { return GameConstants::reachEnd; }, 60 * 90));
   const float bannerTop = sdk::AdBannerStrip::kHeight * 960 / 1920.0f;
   engine::Camera* cam = engine::Camera::main();

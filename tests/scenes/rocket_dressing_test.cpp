@@ -10,15 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "engine/input.h"
-#include "level/game_manager.h"
 #include "level/player_controller.h"
-#include "scenes/game_scene.h"
 #include "scenes/scenes.h"
 #include "scenes/theme_dressing.h"
 #include "sdk/ad_overlay.h"
 #include "state/game_constants.h"
-#include "support/phone_fixture.h"
+#include "support/run_fixture.h"
 #include "support/screen_space.h"
 
 namespace {
@@ -28,28 +25,14 @@ using testing_support::ScreenRect;
 
 constexpr float kWidth = testing_support::kPhoneWidth, kHeight = testing_support::kPhoneHeight;
 
-class FlightViewTest : public testing_support::PhoneFixture,
+class FlightViewTest : public testing_support::RunFixture,
                        public ::testing::WithParamInterface<int> {};
 
 TEST_P(FlightViewTest, TheRocketIsSeenWholeFromBesideItAsItClimbsAboveASeaOfCloud) {
-  scenes::RegisterScenes();
-  GameConstants::Instance().currentLevelNo = 1;
   GameConstants::Instance().selectedRocketIndex = GetParam();
-  eng().LoadSceneNow(scenes::kGameScene);
-  Seconds(0.5);
-  engine::InputWriter::TouchDown(0, {270, 300});
-  Frames(1);
-  for (int i = 1; i <= 6; ++i) {
-    engine::InputWriter::TouchMove(0, {270.0f + 4.0f * i, 300});
-    Frames(1);
-  }
-  engine::InputWriter::TouchUp(0);
-  game::PlayerController* pc = game::GameManager::inst->playerController.get();
+  game::PlayerController* pc = StartRun();
   ASSERT_TRUE(pc);
-  for (int i = 0; i < 4; ++i) {
-    pc->AddNewBattery();
-    Seconds(0.4);
-  }
+  JoinBatteries(*pc, 4, 0.4);
   ASSERT_TRUE(RunUntil([pc] { return pc->heightBar && pc->heightBar->activeSelf(); }, 60 * 120))
       << "no launch";
   engine::Camera* cam = engine::Camera::main();

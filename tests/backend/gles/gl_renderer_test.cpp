@@ -9,11 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "backend/sdl/picture_taker.h"
-
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
-#endif
+#include "support/offscreen_gl.h"
 
 namespace {
 
@@ -23,25 +19,8 @@ using engine::Color;
 using engine::Vector2;
 using engine::Vector3;
 
-class GlRendererTest : public ::testing::Test {
+class GlRendererTest : public testing_support::OffscreenGlFixture<kWidth, kHeight> {
  protected:
-  void SetUp() override {
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-#if defined(__SANITIZE_ADDRESS__)
-    // The GL driver keeps allocations it never frees; they are not ours.
-    __lsan_disable();
-#endif
-    gl_ = std::make_unique<backend::PictureTaker>(kWidth, kHeight, VOLTLIFT_BUILD_ASSETS);
-    if (!gl_->ok()) GTEST_SKIP() << "no off-screen GL here: " << gl_->why();
-  }
-  void TearDown() override {
-    gl_.reset();
-#if defined(__SANITIZE_ADDRESS__)
-    __lsan_enable();
-#endif
-    unsetenv("SDL_VIDEODRIVER");
-  }
-
   // One window frame, read back top row first.
   std::vector<uint8_t> Frame(const engine::RenderList& list) {
     std::vector<uint8_t> rgba;
@@ -87,8 +66,6 @@ class GlRendererTest : public ::testing::Test {
     engine::Vector4 clip = projection * view * engine::Vector4(world, 1);
     return (Vector2(clip) / clip.w * 0.5f + 0.5f) * Vector2(kWidth, kHeight);
   }
-
-  std::unique_ptr<backend::PictureTaker> gl_;
 };
 
 TEST_F(GlRendererTest, ScreensWithoutACameraShowOnlyThemselvesWhileTheRendererWarmsUp) {

@@ -15,11 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "backend/sdl/picture_taker.h"
-
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
-#endif
+#include "support/offscreen_gl.h"
 
 namespace {
 
@@ -43,24 +39,8 @@ struct Case {
   Vector3 eye, target;
 };
 
-class MeshPassTest : public ::testing::Test {
+class MeshPassTest : public testing_support::OffscreenGlFixture<kWidth, kHeight> {
  protected:
-  void SetUp() override {
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-#if defined(__SANITIZE_ADDRESS__)
-    __lsan_disable();  // the GL driver keeps allocations it never frees; they are not ours
-#endif
-    gl_ = std::make_unique<backend::PictureTaker>(kWidth, kHeight, VOLTLIFT_BUILD_ASSETS);
-    if (!gl_->ok()) GTEST_SKIP() << "no off-screen GL here: " << gl_->why();
-  }
-  void TearDown() override {
-    gl_.reset();
-#if defined(__SANITIZE_ADDRESS__)
-    __lsan_enable();
-#endif
-    unsetenv("SDL_VIDEODRIVER");
-  }
-
   // The parts in a pale yellow under a light from behind the eye and a strong ambient, so the
   // body stays bright up to its rim; a plain blue sky with no clouds.
   std::vector<Seen> Picture(const Case& c) {
@@ -106,7 +86,6 @@ class MeshPassTest : public ::testing::Test {
   }
 
   static constexpr Color kSky{0.55f, 0.75f, 0.95f, 1};
-  std::unique_ptr<backend::PictureTaker> gl_;
 };
 
 TEST_F(MeshPassTest, TheOutlineClosesRoundEveryBodyEvenlyAndDrawsNoSeamInside) {

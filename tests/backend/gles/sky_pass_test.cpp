@@ -9,11 +9,7 @@
 #include <memory>
 #include <vector>
 
-#include "backend/sdl/picture_taker.h"
-
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
-#endif
+#include "support/offscreen_gl.h"
 
 namespace {
 
@@ -22,24 +18,8 @@ constexpr int kWidth = 180, kHeight = 320;
 using engine::Color;
 using engine::Vector3;
 
-class SkyPassTest : public ::testing::Test {
+class SkyPassTest : public testing_support::OffscreenGlFixture<kWidth, kHeight> {
  protected:
-  void SetUp() override {
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-#if defined(__SANITIZE_ADDRESS__)
-    __lsan_disable();  // the GL driver keeps allocations it never frees
-#endif
-    gl_ = std::make_unique<backend::PictureTaker>(kWidth, kHeight, VOLTLIFT_BUILD_ASSETS);
-    if (!gl_->ok()) GTEST_SKIP() << "no off-screen GL here: " << gl_->why();
-  }
-  void TearDown() override {
-    gl_.reset();
-#if defined(__SANITIZE_ADDRESS__)
-    __lsan_enable();
-#endif
-    unsetenv("SDL_VIDEODRIVER");
-  }
-
   // The lower third of the picture (well below the horizon): its mean colour, and how far its
   // brightness strays from one pixel to the next on average.
   struct Below {
@@ -65,8 +45,6 @@ class SkyPassTest : public ::testing::Test {
     out.grain /= n;
     return out;
   }
-
-  std::unique_ptr<backend::PictureTaker> gl_;
 };
 
 TEST_F(SkyPassTest, ASeaOfCloudCoversTheGroundBelowTheHorizonAsItComesIn) {

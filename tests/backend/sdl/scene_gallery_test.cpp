@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "backend/sdl/desktop_backend.h"
-#include "backend/sdl/picture_taker.h"
 #include "engine/input.h"
 #include "engine/render_list.h"
 #include "level/game_manager.h"
@@ -26,36 +25,17 @@
 #include "sdk/consent_overlay.h"
 #include "sdk/device_preferences_store.h"
 #include "state/game_constants.h"
+#include "support/offscreen_gl.h"
 #include "support/phone_fixture.h"
-
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
-#endif
 
 namespace {
 
 constexpr int kWidth = testing_support::kPhoneWidth, kHeight = testing_support::kPhoneHeight;
 
-class SceneGalleryTest : public testing_support::PhoneFixture {
+class SceneGalleryTest
+    : public testing_support::OffscreenGlFixture<kWidth, kHeight, testing_support::WithoutGl::Fail,
+                                                 testing_support::PhoneFixture> {
  protected:
-  void SetUp() override {
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    PhoneFixture::SetUp();
-#if defined(__SANITIZE_ADDRESS__)
-    // The GL driver keeps allocations it never frees; they are not ours.
-    __lsan_disable();
-#endif
-    gl_ = std::make_unique<backend::PictureTaker>(kWidth, kHeight, VOLTLIFT_BUILD_ASSETS);
-  }
-  void TearDown() override {
-    gl_.reset();
-#if defined(__SANITIZE_ADDRESS__)
-    __lsan_enable();
-#endif
-    PhoneFixture::TearDown();
-    unsetenv("SDL_VIDEODRIVER");
-  }
-
   // Draws the last frame and checks it; the picture is kept when asked for.
   void Shoot(const std::string& moment) {
     SCOPED_TRACE(moment);
@@ -86,7 +66,6 @@ class SceneGalleryTest : public testing_support::PhoneFixture {
     Frames(1);
   }
 
-  std::unique_ptr<backend::PictureTaker> gl_;
   std::vector<std::string> drawCalls_;
 };
 
