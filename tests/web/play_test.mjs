@@ -552,7 +552,6 @@ try {
     await p.setViewportSize({ width: 844, height: 390 });
     await p.waitForTimeout(800);
     await checkGeometry(p, { width: 844, height: 390 }, 'the phone turned sideways');
-    // ... where the page asks for it to be turned back, over the whole screen.
     // ... where the page asks for it to be turned back, over the whole screen, and the game
     // waits meanwhile.
     const turned = await pageScreen(p, 'turn');
