@@ -50,11 +50,19 @@ TEST(XWindow, FitsTheScreenInItsShapeHasItsIconFillsTheScreenOnF11AndKeepsItsSiz
   fs::create_directories(dir / "data");
   const std::string run = "'" VOLTLIFT_EXE "' --mute --data-dir '" + (dir / "data").string() +
                           "' >> '" + (dir / "log").string() + "' 2>&1 &\n";
-  // Waits for the window, then prints its size as X has it.
+  // Waits for the window and for the window manager to frame it (on a busy machine that can
+  // take a while after the window shows), then lets the game settle its size.
   const std::string find =
       "w=$(timeout 60 xdotool search --sync --name '^Voltlift$' | head -1)\n"
       "[ -n \"$w\" ] || { kill $pid; exit 3; }\n"
+      "for i in $(seq 150); do xprop -id $w _NET_FRAME_EXTENTS 2>/dev/null | grep -q = && "
+      "break; sleep 0.1; done\n"
       "sleep 1.5\n";
+  // Waits up to 15 s for the window's width to be (or, with "!=", to leave) a value.
+  auto widthWait = [](const char* test, int width) {
+    return "for i in $(seq 150); do [ \"$(xwininfo -id $w | awk '/ Width:/{print $2}')\" " +
+           std::string(test) + " " + std::to_string(width) + " ] && break; sleep 0.1; done\n";
+  };
   auto size = [](const char* name) {
     return std::string(
                "xwininfo -id $w | awk '/ Width:/{w=$2} / Height:/{h=$2} END{print \"size ") +
@@ -64,7 +72,7 @@ TEST(XWindow, FitsTheScreenInItsShapeHasItsIconFillsTheScreenOnF11AndKeepsItsSiz
   std::ofstream(script) << "set -u\n"
                         << "openbox --sm-disable > /dev/null 2>&1 &\n"
                         << "wm=$!\n"
-                        << "for i in $(seq 100); do xprop -root _NET_SUPPORTING_WM_CHECK 2>&1 | "
+                        << "for i in $(seq 300); do xprop -root _NET_SUPPORTING_WM_CHECK 2>&1 | "
                            "grep -q window && break; sleep 0.1; done\n"
                         << run << "pid=$!\n"
                         << find << size("open")
@@ -75,9 +83,9 @@ TEST(XWindow, FitsTheScreenInItsShapeHasItsIconFillsTheScreenOnF11AndKeepsItsSiz
                         << "xprop -id $w _NET_WM_ICON | head -c 120\n"
                         << "echo\n"
                         << "xdotool windowfocus --sync $w key F11\n"
-                        << "sleep 1.5\n"
+                        << widthWait("=", 1366) << "sleep 1\n"
                         << size("full") << "xdotool key F11\n"
-                        << "sleep 1.5\n"
+                        << widthWait("!=", 1366) << "sleep 1\n"
                         << size("back") << "xdotool windowsize --sync $w 300 533\n"
                         << "sleep 1\n"
                         << "kill $pid; wait $pid\n"
