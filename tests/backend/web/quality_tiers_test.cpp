@@ -237,12 +237,15 @@ TEST(QualityTiers, ADeviceAtTheEdgeOfATierSettlesInsteadOfFlickering) {
   EXPECT_EQ(held.tier(), Q::kTiers - 1);
 }
 
-// The page's storage as TierMemory meets it; `items` outlives the visits.
+// The page's storage as TierMemory meets it; `items` and the write count outlive the visits
+// (and the storage itself, which the memory drops when the browser keeps none).
 struct FakeStorage final : WebStorage {
   std::map<std::string, std::string>* items;
   bool on = true, refuse = false;
-  int writes = 0;
-  explicit FakeStorage(std::map<std::string, std::string>* shared) : items(shared) {}
+  int ownWrites = 0;
+  int& writes;
+  explicit FakeStorage(std::map<std::string, std::string>* shared, int* counted = nullptr)
+      : items(shared), writes(counted ? *counted : ownWrites) {}
   bool available() override { return on; }
   std::optional<std::string> GetItem(const std::string& key) override {
     if (!on || !items->count(key)) return std::nullopt;
@@ -367,10 +370,10 @@ TEST(QualityTiers, AStoredValueThatIsNoTierStartsAtTheTopWithALogLine) {
     std::map<std::string, std::string> items;
     if (c.stored) items[Q::StorageKey()] = *c.stored;
     engine::LogCapture log;
-    auto storage = std::make_unique<FakeStorage>(&items);
+    int writes = 0;
+    auto storage = std::make_unique<FakeStorage>(&items, &writes);
     storage->on = c.on;
     storage->refuse = c.refuse;
-    FakeStorage* seen = storage.get();
     TierMemory memory(std::move(storage));
     EXPECT_EQ(memory.Recall(), c.started) << what;
     if (c.logged)
@@ -384,7 +387,7 @@ TEST(QualityTiers, AStoredValueThatIsNoTierStartsAtTheTopWithALogLine) {
     ASSERT_EQ(q.settledTier(), 1);
     log.Clear();
     for (int frame = 0; frame < 100; ++frame) memory.Keep(q);
-    EXPECT_EQ(seen->writes, c.on ? 1 : 0) << what;
+    EXPECT_EQ(writes, c.on ? 1 : 0) << what;
     EXPECT_EQ(items.count(Q::StorageKey()) && items[Q::StorageKey()] == "1", c.on && !c.refuse)
         << what;
     EXPECT_EQ(log.Contains("refused to store the quality tier"), c.refuse) << what;
